@@ -1,0 +1,676 @@
+#pragma once
+// One reader and one writer for every record: a record states its fields once in a
+// RecordSpec, and the templates below walk that list for every sink and both readers.
+//
+//   template <> struct RecordSpec<Attribute> {
+//     static constexpr std::string_view name = "Attribute";
+//     static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+//     static constexpr auto fields = std::tuple{required("name", &Attribute::name), ...};
+//   };
+//
+// Irregular records add small hooks beside the list (see the concepts below).
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/json/reader.hpp"
+#include "model/json/sink.hpp"
+#include "model/json/value.hpp"
+#include "model/json/writer.hpp"
+
+namespace brovik::json {
+
+enum class UnknownKeys { Skip, Reject };
+
+// Required: a missing key fails. Optional: a missing key reads as absent, but the array form
+// still needs its element. Defaulted: a missing key, or a missing trailing element of the
+// array form, keeps the value the record's type gives the member.
+enum class Presence { Required, Optional, Defaulted };
+
+template <class T, class M>
+struct Field {
+  std::string_view key;
+  M T::*member;
+  Presence presence;
+};
+
+template <class T>
+struct is_std_optional : std::false_type {};
+template <class T>
+struct is_std_optional<std::optional<T>> : std::true_type {};
+
+template <class T, class M>
+constexpr Field<T, M> required(std::string_view key, M T::*member) {
+  return {key, member, Presence::Required};
+}
+template <class T, class M>
+constexpr Field<T, M> optional(std::string_view key, M T::*member) {
+  static_assert(is_std_optional<M>::value, "an optional field is a std::optional");
+  return {key, member, Presence::Optional};
+}
+template <class T, class M>
+constexpr Field<T, M> defaulted(std::string_view key, M T::*member) {
+  return {key, member, Presence::Defaulted};
+}
+
+template <class T>
+struct RecordSpec;  // specialised by each record
+template <class E>
+struct EnumSpec;  // specialised by each enumeration: name, and names as {value, "Name"} pairs
+template <class V>
+struct TaggedSpec;  // specialised by each tagged record (a std::variant of records)
+
+template <class T>
+concept Record = requires { RecordSpec<T>::fields; };
+template <class E>
+concept Enumeration = std::is_enum_v<E> && requires { EnumSpec<E>::names; };
+template <class V>
+concept Tagged = requires { TaggedSpec<V>::tag; };
+
+// Hooks of irregular records.
+template <class T, class R>
+concept HandlesUnknownKeys = requires(R& r, T& rec, std::string_view key) {
+  { RecordSpec<T>::read_unknown(r, rec, key) } -> std::same_as<bool>;
+};
+template <class T, class R>
+concept FinishesRead = requires(R& r, T& rec) {
+  { RecordSpec<T>::finish(r, rec) } -> std::same_as<bool>;
+};
+template <class T, class W>
+concept WritesExtra = requires(W& w, const T& rec) { RecordSpec<T>::write_extra(w, rec); };
+template <class T>
+concept ObjectOnly = requires { requires RecordSpec<T>::object_only; };
+
+template <class T, class = void>
+struct Kind;
+
+template <class R, class T>
+bool read_value(R& r, T& out) {
+  return Kind<T>::read(r, out);
+}
+template <class W, class T>
+void write_value(W& w, const T& v) {
+  Kind<T>::write(w, v);
+}
+
+// ---- scalar kinds ----
+
+template <class T>
+struct IntegerKind {
+  template <class R>
+  static bool read(R& r, T& out) {
+    JsonNumber n;
+    if (!r.read_number(n)) return false;
+    if (n.cls == JsonNumber::Class::Float) return r.fail_type(expectation());
+    if (n.cls == JsonNumber::Class::Unsigned) {
+      if (n.u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        return r.fail("invalid value: integer out of range");
+      out = static_cast<T>(n.u);
+      return true;
+    }
+    if constexpr (std::is_unsigned_v<T>) {
+      return r.fail("invalid value: integer out of range");
+    } else {
+      out = static_cast<T>(n.i);
+      return true;
+    }
+  }
+  template <class W>
+  static void write(W& w, T v) {
+    if constexpr (std::is_unsigned_v<T>)
+      w.u64(v);
+    else
+      w.i64(v);
+  }
+  static std::string_view expectation() {
+    if constexpr (std::is_same_v<T, std::uint16_t>) return "u16";
+    if constexpr (std::is_same_v<T, std::uint32_t>) return "u32";
+    if constexpr (std::is_same_v<T, std::uint64_t>) return "u64";
+    return "i64";
+  }
+};
+template <>
+struct Kind<std::uint16_t> : IntegerKind<std::uint16_t> {};
+template <>
+struct Kind<std::uint32_t> : IntegerKind<std::uint32_t> {};
+template <>
+struct Kind<std::uint64_t> : IntegerKind<std::uint64_t> {};
+template <>
+struct Kind<std::int64_t> : IntegerKind<std::int64_t> {};
+
+template <>
+struct Kind<double> {
+  template <class R>
+  static bool read(R& r, double& out) {
+    JsonNumber n;
+    if (!r.read_number(n)) return false;
+    switch (n.cls) {
+      case JsonNumber::Class::Unsigned: out = static_cast<double>(n.u); break;
+      case JsonNumber::Class::Negative: out = static_cast<double>(n.i); break;
+      case JsonNumber::Class::Float: out = n.f; break;
+    }
+    return true;
+  }
+  template <class W>
+  static void write(W& w, double v) {
+    w.f64(v);
+  }
+};
+
+template <>
+struct Kind<JsonNumber> {
+  template <class R>
+  static bool read(R& r, JsonNumber& out) {
+    return r.read_number(out);
+  }
+  template <class W>
+  static void write(W& w, const JsonNumber& n) {
+    switch (n.cls) {
+      case JsonNumber::Class::Unsigned: return w.u64(n.u);
+      case JsonNumber::Class::Negative: return w.i64(n.i);
+      case JsonNumber::Class::Float: return w.f64(n.f);
+    }
+  }
+};
+
+template <>
+struct Kind<bool> {
+  template <class R>
+  static bool read(R& r, bool& out) {
+    return r.read_bool(out);
+  }
+  template <class W>
+  static void write(W& w, bool v) {
+    w.boolean(v);
+  }
+};
+
+template <>
+struct Kind<std::string> {
+  template <class R>
+  static bool read(R& r, std::string& out) {
+    std::string_view s;
+    if (!r.read_string(s)) return false;
+    out.assign(s);
+    return true;
+  }
+  template <class W>
+  static void write(W& w, const std::string& v) {
+    w.string(v);
+  }
+};
+
+template <class T>
+struct Kind<std::optional<T>> {
+  template <class R>
+  static bool read(R& r, std::optional<T>& out) {
+    if (r.peek() == 'n') {
+      out.reset();
+      return r.read_null();
+    }
+    return read_value(r, out.emplace());
+  }
+  template <class W>
+  static void write(W& w, const std::optional<T>& v) {
+    if (v)
+      write_value(w, *v);
+    else
+      w.null();
+  }
+};
+
+template <class T>
+struct Kind<std::vector<T>> {
+  template <class R>
+  static bool read(R& r, std::vector<T>& out) {
+    if (r.peek() != '[') {
+      if (r.at_end()) return r.fail("unexpected end of input");
+      return r.fail_type("a sequence");
+    }
+    if (!r.enter()) return false;
+    r.advance();
+    out.clear();
+    if (r.peek() == ']') {
+      r.advance();
+      r.leave();
+      return true;
+    }
+    for (;;) {
+      if (!read_value(r, out.emplace_back())) return false;
+      const char c = r.peek();
+      if (c == ',') {
+        r.advance();
+        continue;
+      }
+      if (c == ']') {
+        r.advance();
+        r.leave();
+        return true;
+      }
+      if (r.at_end()) return r.fail("EOF while parsing a list");
+      return r.fail("expected ',' or ']'");
+    }
+  }
+  template <class W>
+  static void write(W& w, const std::vector<T>& v) {
+    w.raw("[");
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      if (i) w.raw(",");
+      write_value(w, v[i]);
+    }
+    w.raw("]");
+  }
+};
+
+// ---- any JSON value ----
+
+template <>
+struct Kind<JsonValue> {
+  template <class R>
+  static bool read(R& r, JsonValue& out) {
+    std::string_view s;
+    switch (r.peek()) {
+      case 'n':
+        out = nullptr;
+        return r.read_null();
+      case 't':
+      case 'f': {
+        bool b = false;
+        if (!r.read_bool(b)) return false;
+        out = b;
+        return true;
+      }
+      case '"':
+        if (!r.read_string(s)) return false;
+        out = std::string(s);
+        return true;
+      case '[': {
+        JsonValue::Array a;
+        if (!read_value(r, a)) return false;
+        out = std::move(a);
+        return true;
+      }
+      case '{': {
+        if (!r.enter()) return false;
+        r.advance();
+        JsonValue::Object o;
+        if (r.peek() == '}') {
+          r.advance();
+        } else {
+          for (;;) {
+            if (!r.read_string(s)) return false;
+            std::string key(s);
+            if (!r.expect(':')) return false;
+            JsonValue item;
+            if (!read(r, item)) return false;
+            o.insert_or_assign(std::move(key), std::move(item));  // a repeated key keeps the later value
+            const char c = r.peek();
+            if (c == ',') {
+              r.advance();
+              continue;
+            }
+            if (c == '}') {
+              r.advance();
+              break;
+            }
+            if (r.at_end()) return r.fail("EOF while parsing an object");
+            return r.fail("expected ',' or '}'");
+          }
+        }
+        r.leave();
+        out = std::move(o);
+        return true;
+      }
+      default: {
+        JsonNumber n;
+        if (!r.read_number(n)) return false;
+        out = n;
+        return true;
+      }
+    }
+  }
+  template <class W>
+  static void write(W& w, const JsonValue& v) {
+    std::visit(
+        [&](const auto& x) {
+          using X = std::decay_t<decltype(x)>;
+          if constexpr (std::is_same_v<X, std::nullptr_t>) {
+            w.null();
+          } else if constexpr (std::is_same_v<X, JsonValue::Object>) {
+            w.raw("{");
+            bool first = true;
+            for (const auto& [key, item] : x) {  // the map keeps keys in byte order
+              if (!first) w.raw(",");
+              first = false;
+              w.string(key);
+              w.raw(":");
+              write(w, item);
+            }
+            w.raw("}");
+          } else {
+            write_value(w, x);
+          }
+        },
+        v.v);
+  }
+};
+
+// ---- enumerations without data ----
+
+template <Enumeration E>
+struct Kind<E> {
+  static std::string expected_names() {
+    std::string s;
+    for (const auto& [value, name] : EnumSpec<E>::names) {
+      if (!s.empty()) s += ", ";
+      s += '`';
+      s += name;
+      s += '`';
+    }
+    return s;
+  }
+  template <class R>
+  static bool match(R& r, std::string_view name, E& out) {
+    for (const auto& [value, n] : EnumSpec<E>::names)
+      if (n == name) {
+        out = value;
+        return true;
+      }
+    return r.fail("unknown variant `" + std::string(name) + "`, expected one of " + expected_names());
+  }
+  template <class R>
+  static bool read(R& r, E& out) {
+    std::string_view s;
+    const char c = r.peek();
+    if (c == '"') return r.read_string(s) && match(r, s, out);
+    if (c == '{') {
+      if (!r.enter()) return false;
+      r.advance();
+      if (r.peek() != '"') return r.fail("expected value");
+      if (!r.read_string(s) || !match(r, s, out) || !r.expect(':')) return false;
+      if (r.peek() != 'n') return r.fail_type("unit variant");
+      if (!r.read_null() || !r.expect('}')) return false;
+      r.leave();
+      return true;
+    }
+    if (r.at_end()) return r.fail("unexpected end of input");
+    return r.fail_type(std::string("enum ") + std::string(EnumSpec<E>::name));
+  }
+  template <class W>
+  static void write(W& w, E v) {
+    for (const auto& [value, name] : EnumSpec<E>::names)
+      if (value == v) return w.string(name);
+    w.null();  // not a value of the enumeration: no record holds one
+  }
+};
+
+template <Enumeration E>
+constexpr std::string_view enum_name(E v) {
+  for (const auto& [value, name] : EnumSpec<E>::names)
+    if (value == v) return name;
+  return {};
+}
+
+// ---- records ----
+
+template <Record T>
+struct Kind<T> {
+  static constexpr auto& fields = RecordSpec<T>::fields;
+  static constexpr std::size_t kCount = std::tuple_size_v<std::remove_cvref_t<decltype(RecordSpec<T>::fields)>>;
+  static_assert(kCount <= 64, "a record has at most 64 fields");
+  static constexpr std::size_t kNoField = kCount;
+
+  static std::string struct_name() { return "struct " + std::string(RecordSpec<T>::name); }
+
+  // The key identifier: the field's position in declaration order, or kNoField.
+  static std::size_t field_id(std::string_view key) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      std::size_t id = kNoField;
+      (void)((std::get<I>(fields).key == key ? (id = I, true) : false) || ...);
+      return id;
+    }(std::make_index_sequence<kCount>{});
+  }
+
+  static std::string expected_keys() {
+    std::string s;
+    std::apply([&](const auto&... f) { ((s += (s.empty() ? "`" : ", `"), s += f.key, s += '`'), ...); }, fields);
+    return s;
+  }
+
+  template <class R>
+  static bool read_field(R& r, T& out, std::size_t id) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool ok = false;
+      (void)((id == I ? (ok = read_value(r, out.*(std::get<I>(fields).member)), true) : false) || ...);
+      return ok;
+    }(std::make_index_sequence<kCount>{});
+  }
+
+  template <class R>
+  static bool read(R& r, T& out) {
+    const char c = r.peek();
+    if (c == '{') {
+      if (!r.enter()) return false;
+      r.advance();
+      if (!read_object(r, out)) return false;
+    } else if (c == '[' && !ObjectOnly<T>) {
+      if (!r.enter()) return false;
+      r.advance();
+      if (!read_array(r, out)) return false;
+    } else {
+      if (r.at_end()) return r.fail("unexpected end of input");
+      return r.fail_type(struct_name());
+    }
+    r.leave();
+    if constexpr (FinishesRead<T, R>) return RecordSpec<T>::finish(r, out);
+    return true;
+  }
+
+  template <class R>
+  static bool read_object(R& r, T& out) {
+    std::uint64_t seen = 0;
+    if (r.peek() == '}') {
+      r.advance();
+    } else {
+      for (;;) {
+        std::string_view key;
+        if (r.peek() != '"') return r.at_end() ? r.fail("EOF while parsing an object") : r.fail("key must be a string");
+        if (!r.read_string(key)) return false;
+        const std::size_t id = field_id(key);
+        if (id == kNoField) {
+          if constexpr (HandlesUnknownKeys<T, R>) {
+            if (!r.expect(':') || !RecordSpec<T>::read_unknown(r, out, key)) return false;
+          } else if constexpr (RecordSpec<T>::unknown == UnknownKeys::Reject) {
+            return r.fail("unknown field `" + std::string(key) + "`, expected one of " + expected_keys());
+          } else {
+            if (!r.expect(':') || !r.skip_value()) return false;
+          }
+        } else {
+          if (seen & (std::uint64_t{1} << id)) return r.fail("duplicate field `" + std::string(key) + "`");
+          seen |= std::uint64_t{1} << id;
+          if (!r.expect(':') || !read_field(r, out, id)) return false;
+        }
+        const char c = r.peek();
+        if (c == ',') {
+          r.advance();
+          if (r.peek() == '}') return r.fail("trailing comma");
+          continue;
+        }
+        if (c == '}') {
+          r.advance();
+          break;
+        }
+        if (r.at_end()) return r.fail("EOF while parsing an object");
+        return r.fail("expected ',' or '}'");
+      }
+    }
+    // Fields that did not come.
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool ok = true;
+      (void)((ok = (seen & (std::uint64_t{1} << I)) || std::get<I>(fields).presence != Presence::Required ||
+                   r.fail("missing field `" + std::string(std::get<I>(fields).key) + "`")) &&
+             ...);
+      return ok;
+    }(std::make_index_sequence<kCount>{});
+  }
+
+  template <class R>
+  static bool read_array(R& r, T& out) {
+    bool ended = false;
+    const auto invalid_length = [&] {
+      return r.fail("invalid length, expected " + struct_name() + " with " + std::to_string(kCount) + " elements");
+    };
+    const bool ok = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      return ([&] {
+        const auto& f = std::get<I>(fields);
+        if (!ended) {
+          const char c = r.peek();
+          if (c == ']') {
+            ended = true;
+          } else if (I > 0) {
+            if (c != ',') return r.at_end() ? r.fail("EOF while parsing a list") : r.fail("expected ',' or ']'");
+            r.advance();
+          }
+        }
+        if (ended) return f.presence == Presence::Defaulted || invalid_length();
+        return read_value(r, out.*(f.member));
+      }() && ...);
+    }(std::make_index_sequence<kCount>{});
+    if (!ok) return false;
+    if (!ended && r.peek() != ']') {
+      if (r.peek() == ',') return r.fail("trailing characters: expected " + struct_name() + " with " + std::to_string(kCount) + " elements");
+      return r.at_end() ? r.fail("EOF while parsing a list") : r.fail("expected ']'");
+    }
+    r.advance();
+    return true;
+  }
+
+  template <class W>
+  static void write_fields(W& w, const T& v, bool first) {
+    const auto one = [&](const auto& f) {
+      if (!first) w.raw(",");
+      first = false;
+      w.string(f.key);
+      w.raw(":");
+      write_value(w, v.*(f.member));
+    };
+    std::apply([&](const auto&... f) { (one(f), ...); }, fields);
+    if constexpr (WritesExtra<T, W>) RecordSpec<T>::write_extra(w, v);
+  }
+
+  template <class W>
+  static void write(W& w, const T& v) {
+    w.raw("{");
+    write_fields(w, v, true);
+    w.raw("}");
+  }
+};
+
+// ---- tagged records: std::variant<Kinds...>, written {"tag":"Kind",fields...} ----
+// TaggedSpec<V> gives `tag` (the key) and `names` (one per alternative, in order).
+
+template <Tagged V>
+struct Kind<V> {
+  static constexpr std::size_t kAlternatives = std::variant_size_v<V>;
+
+  template <class R>
+  static bool read(R& r, V& out) {
+    using Entry = std::pair<std::string, JsonValue>;
+    if (r.peek() != '{') {
+      if (r.at_end()) return r.fail("unexpected end of input");
+      return r.fail_type("internally tagged enum");
+    }
+    // The whole object is held first: the tag may come at any position.
+    if (!r.enter()) return false;
+    r.advance();
+    std::vector<Entry> held;
+    std::optional<std::size_t> kind;
+    if (r.peek() == '}') {
+      r.advance();
+    } else {
+      for (;;) {
+        std::string_view key;
+        if (!r.read_string(key)) return false;
+        if (key == TaggedSpec<V>::tag) {
+          if (kind) return r.fail("duplicate field `" + std::string(key) + "`");
+          if (!r.expect(':')) return false;
+          if (r.peek() != '"') return r.fail_type("variant identifier");
+          std::string_view name;
+          if (!r.read_string(name)) return false;
+          for (std::size_t i = 0; i < kAlternatives; ++i)
+            if (TaggedSpec<V>::names[i] == name) kind = i;
+          if (!kind) return r.fail("unknown variant `" + std::string(name) + "`");
+        } else {
+          Entry e{std::string(key), {}};
+          if (!r.expect(':') || !read_value(r, e.second)) return false;
+          held.push_back(std::move(e));
+        }
+        const char c = r.peek();
+        if (c == ',') {
+          r.advance();
+          continue;
+        }
+        if (c == '}') {
+          r.advance();
+          break;
+        }
+        if (r.at_end()) return r.fail("EOF while parsing an object");
+        return r.fail("expected ',' or '}'");
+      }
+    }
+    r.leave();
+    if (!kind) return r.fail("missing field `" + std::string(TaggedSpec<V>::tag) + "`");
+    // The held keys, in arrival order, are read as the fields of the named kind.
+    JsonBuffer buffer;
+    BufferSink sink{buffer};
+    JsonWriter<BufferSink> w(sink);
+    w.raw("{");
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      if (i) w.raw(",");
+      w.string(held[i].first);
+      w.raw(":");
+      write_value(w, held[i].second);
+    }
+    w.raw("}");
+    return read_alternative(r, out, *kind, buffer.bytes());
+  }
+
+  template <class R>
+  static bool read_alternative(R& r, V& out, std::size_t kind, std::string_view fields_text) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool ok = false;
+      (void)((kind == I ? (ok = read_held<I>(r, out, fields_text), true) : false) || ...);
+      return ok;
+    }(std::make_index_sequence<kAlternatives>{});
+  }
+
+  template <std::size_t I, class R>
+  static bool read_held(R& r, V& out, std::string_view fields_text) {
+    using Alt = std::variant_alternative_t<I, V>;
+    JsonTextReader inner(fields_text);
+    Alt alt{};
+    if (!read_value(inner, alt) || !inner.finish()) return r.fail(inner.error().message);
+    out.template emplace<I>(std::move(alt));
+    return true;
+  }
+
+  template <class W>
+  static void write(W& w, const V& v) {
+    w.raw("{");
+    w.string(TaggedSpec<V>::tag);
+    w.raw(":");
+    w.string(TaggedSpec<V>::names[v.index()]);
+    std::visit([&](const auto& alt) { Kind<std::decay_t<decltype(alt)>>::write_fields(w, alt, false); }, v);
+    w.raw("}");
+  }
+};
+
+}  // namespace brovik::json
