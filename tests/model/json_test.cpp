@@ -20,7 +20,6 @@ struct Sample {
 
 struct Strict {
   std::string name;
-  friend bool operator==(const Strict&, const Strict&) = default;
 };
 
 struct ListJob {
@@ -79,7 +78,6 @@ struct TaggedSpec<Job> {
 template <>
 struct RecordSpec<Keeper> {
   static constexpr std::string_view name = "Keeper";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{required("id", &Keeper::id)};
   template <class R>
   static bool read_unknown(R& r, Keeper& k, std::string_view key) {
