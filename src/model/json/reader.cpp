@@ -1,6 +1,7 @@
 #include "model/json/reader.hpp"
 
 #include <cstring>
+#include <string.h>
 
 #include "model/json/numbers.hpp"
 
@@ -89,6 +90,11 @@ bool valid_utf8(std::string_view bytes) {
     p += len;
   }
   return true;
+}
+
+template <bool CheckUtf8>
+BasicReader<CheckUtf8>::~BasicReader() {
+  explicit_bzero(scratch_.data(), scratch_.capacity() + 1);
 }
 
 template <bool CheckUtf8>

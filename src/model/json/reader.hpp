@@ -27,6 +27,10 @@ template <bool CheckUtf8>
 class BasicReader {
  public:
   explicit BasicReader(std::string_view input) : in_(input) {}
+  // The scratch text may hold a decoded password or token.
+  ~BasicReader();
+  BasicReader(const BasicReader&) = delete;
+  BasicReader& operator=(const BasicReader&) = delete;
 
   void skip_ws() {
     while (pos_ < in_.size()) {

@@ -1,0 +1,70 @@
+#pragma once
+// A password, token or job request: its whole buffer, spare capacity included, is
+// overwritten with zeros when it is released or replaced.
+#include <string>
+#include <string_view>
+
+#include "model/json/record.hpp"
+
+namespace brovik {
+
+class Secret {
+ public:
+  Secret() = default;
+  explicit Secret(std::string_view text) { s_.assign(text); }
+  // Takes the caller's buffer over without copying it; whatever stays in `text` is wiped.
+  explicit Secret(std::string&& text) : s_(std::move(text)) { wipe(text); }
+  Secret(const Secret& other) : s_(other.s_) {}
+  Secret(Secret&& other) noexcept : s_(std::move(other.s_)) { wipe(other.s_); }
+  Secret& operator=(const Secret& other) {
+    if (this != &other) {
+      wipe(s_);
+      s_.clear();
+      s_.shrink_to_fit();
+      s_ = other.s_;
+    }
+    return *this;
+  }
+  Secret& operator=(Secret&& other) noexcept {
+    if (this != &other) {
+      wipe(s_);
+      s_ = std::move(other.s_);
+      wipe(other.s_);
+    }
+    return *this;
+  }
+  ~Secret() { wipe(s_); }
+
+  std::string_view view() const { return s_; }
+  bool empty() const { return s_.empty(); }
+  std::size_t size() const { return s_.size(); }
+  friend bool operator==(const Secret& a, const Secret& b) { return a.s_ == b.s_; }
+
+  // Zeros every byte of the string's buffer, the spare capacity included.
+  static void wipe(std::string& s);
+
+ private:
+  std::string s_;
+};
+
+}  // namespace brovik
+
+namespace brovik::json {
+
+// A secret is written and read as a text.
+template <>
+struct Kind<Secret> {
+  template <class R>
+  static bool read(R& r, Secret& out) {
+    std::string_view s;
+    if (!r.read_string(s)) return false;
+    out = Secret(s);
+    return true;
+  }
+  template <class W>
+  static void write(W& w, const Secret& v) {
+    w.string(v.view());
+  }
+};
+
+}  // namespace brovik::json
