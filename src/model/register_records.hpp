@@ -1,0 +1,160 @@
+#pragma once
+// The records of one fiscal register: its connection and cashier, the shift operations, the
+// fiscal job's request and reply, and the check of a connection before it is used.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/json/record.hpp"
+#include "model/result.hpp"
+#include "model/secret.hpp"
+
+namespace brovik {
+
+// The register family; selects the driver.
+enum class FiscalKind { Atol, Evotor, Shtrih, Dreamkas };
+
+enum class FiscalOperation { Status, OpenShift, CloseShift };
+
+// Expired: open for longer than 24 hours.
+enum class ShiftState { Closed, Open, Expired, Unknown };
+
+// One register's connection and the cashier who works on it. The member initializers are
+// the default connection: a missing key or array element keeps them.
+struct Config {
+  FiscalKind kind = FiscalKind::Atol;
+  std::string serial;              // factory number; every driver compares it with the register's
+  std::string library;             // absolute path of the ATOL driver library
+  std::uint16_t com = 1;           // COM port (Shtrih-M)
+  std::uint32_t baud = 115200;     // serial line speed (Shtrih-M)
+  std::string host = "192.168.1.100";  // the register's IPv4 address (Evotor)
+  std::uint16_t service_port = 8088;   // local VikiDriver service (Dreamkas)
+  std::string cashier;
+  std::string cashier_inn;  // empty or 12 digits
+  friend bool operator==(const Config&, const Config&) = default;
+};
+
+// The request of one fiscal job. The password is typed by the cashier for this one
+// operation; it is wiped with the job.
+struct FiscalJob {
+  Config config;
+  FiscalOperation operation = FiscalOperation::Status;
+  Secret password;
+  friend bool operator==(const FiscalJob&, const FiscalJob&) = default;
+};
+
+// The register's state as a fiscal job confirmed it. `pending`: an earlier operation on this
+// register has no confirmed outcome, so repeats are blocked.
+struct State {
+  std::string serial;
+  ShiftState shift = ShiftState::Unknown;
+  bool pending = false;
+  friend bool operator==(const State&, const State&) = default;
+};
+
+// No state means the job failed; the reply carries no reason.
+struct FiscalReply {
+  std::optional<State> state;
+  friend bool operator==(const FiscalReply&, const FiscalReply&) = default;
+};
+
+// A fiscal job's request or reply is taken in from another process only up to this size.
+inline constexpr std::size_t kMaxFiscalMessageBytes = 131'072;
+
+using Ipv4Address = std::array<std::uint8_t, 4>;
+
+Config default_fiscal_config();
+
+// Checked before a connection is saved or used; success or the text for the cashier.
+Result<void, std::string> validate_fiscal_config(const Config& config);
+
+// An Evotor register is reached over the local network only: its host must be a private or
+// loopback IPv4 address in strict dotted-decimal form.
+Result<Ipv4Address, std::string> check_evotor_address(const Config& config);
+
+}  // namespace brovik
+
+namespace brovik::json {
+
+template <>
+struct EnumSpec<FiscalKind> {
+  static constexpr std::string_view name = "FiscalKind";
+  static constexpr std::array names{
+      std::pair{FiscalKind::Atol, std::string_view("Atol")},
+      std::pair{FiscalKind::Evotor, std::string_view("Evotor")},
+      std::pair{FiscalKind::Shtrih, std::string_view("Shtrih")},
+      std::pair{FiscalKind::Dreamkas, std::string_view("Dreamkas")},
+  };
+};
+
+template <>
+struct EnumSpec<FiscalOperation> {
+  static constexpr std::string_view name = "FiscalOperation";
+  static constexpr std::array names{
+      std::pair{FiscalOperation::Status, std::string_view("Status")},
+      std::pair{FiscalOperation::OpenShift, std::string_view("OpenShift")},
+      std::pair{FiscalOperation::CloseShift, std::string_view("CloseShift")},
+  };
+};
+
+template <>
+struct EnumSpec<ShiftState> {
+  static constexpr std::string_view name = "ShiftState";
+  static constexpr std::array names{
+      std::pair{ShiftState::Closed, std::string_view("Closed")},
+      std::pair{ShiftState::Open, std::string_view("Open")},
+      std::pair{ShiftState::Expired, std::string_view("Expired")},
+      std::pair{ShiftState::Unknown, std::string_view("Unknown")},
+  };
+};
+
+template <>
+struct RecordSpec<Config> {
+  static constexpr std::string_view name = "Config";
+  static constexpr UnknownKeys unknown = UnknownKeys::Reject;
+  static constexpr auto fields = std::tuple{
+      defaulted("kind", &Config::kind),
+      defaulted("serial", &Config::serial),
+      defaulted("library", &Config::library),
+      defaulted("com", &Config::com),
+      defaulted("baud", &Config::baud),
+      defaulted("host", &Config::host),
+      defaulted("service_port", &Config::service_port),
+      defaulted("cashier", &Config::cashier),
+      defaulted("cashier_inn", &Config::cashier_inn),
+  };
+};
+
+template <>
+struct RecordSpec<FiscalJob> {
+  static constexpr std::string_view name = "FiscalJob";
+  static constexpr UnknownKeys unknown = UnknownKeys::Reject;
+  static constexpr auto fields = std::tuple{
+      required("config", &FiscalJob::config),
+      required("operation", &FiscalJob::operation),
+      required("password", &FiscalJob::password),
+  };
+};
+
+template <>
+struct RecordSpec<State> {
+  static constexpr std::string_view name = "State";
+  static constexpr UnknownKeys unknown = UnknownKeys::Reject;
+  static constexpr auto fields = std::tuple{
+      required("serial", &State::serial),
+      required("shift", &State::shift),
+      defaulted("pending", &State::pending),
+  };
+};
+
+template <>
+struct RecordSpec<FiscalReply> {
+  static constexpr std::string_view name = "FiscalReply";
+  static constexpr UnknownKeys unknown = UnknownKeys::Reject;
+  static constexpr auto fields = std::tuple{
+      optional("state", &FiscalReply::state),
+  };
+};
+
+}  // namespace brovik::json
