@@ -1,0 +1,17 @@
+#include "api/sign_in_error.hpp"
+
+#include "model/texts.hpp"
+
+namespace brovik {
+
+std::string_view SignInError::display() const {
+  struct Visitor {
+    std::string_view operator()(const Message& m) const { return m.text; }
+    std::string_view operator()(const SessionInvalid&) const { return text::session_invalid; }
+    std::string_view operator()(const CodeRequired&) const { return text::code_required; }
+    std::string_view operator()(const ChallengeRequired&) const { return text::challenge_required; }
+  };
+  return std::visit(Visitor{}, kind_);
+}
+
+}  // namespace brovik
