@@ -197,6 +197,33 @@ TEST(JsonText, ByteReaderRefusesInvalidUtf8) {
   EXPECT_TRUE(from_json_bytes<std::string>("\"Привет\"").has_value());
 }
 
+TEST(JsonText, Utf8CheckOverLongRuns) {
+  // Runs long enough for the eight-byte paths, with the fault at every alignment.
+  struct Case {
+    std::string_view name;
+    std::string bytes;
+    bool ok;
+  };
+  const std::string zh = "ЖЖЖЖЖЖЖЖ";
+  const Case cases[] = {
+      {"Cyrillic", zh + "a" + zh, true},
+      {"four-byte", zh + "\xF0\x9F\x98\x80" + zh, true},
+      {"overlong C1 in a pair", "ЖЖЖ\xC1\x81ЖЖ", false},
+      {"overlong C0 after one byte", "aЖЖЖ\xC0\x80ЖЖ", false},
+      {"lead then ASCII", "ЖЖ\xD0\x41ЖЖЖЖ", false},
+      {"truncated at the end", zh + "\xD0", false},
+      {"lone continuation", "ЖЖЖЖ\x80ЖЖЖ", false},
+      {"surrogate", zh + "\xED\xA0\x80", false},
+      {"above U+10FFFF", zh + "\xF4\x90\x80\x80", false},
+      {"overlong three-byte", zh + "\xE0\x80\xAF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(valid_utf8(c.bytes), c.ok);
+    EXPECT_EQ(from_json_bytes<std::string>("\"" + c.bytes + "\"").has_value(), c.ok);
+  }
+}
+
 template <class T>
 void expect_integer_kind(std::string_view max, std::string_view next, bool is_signed) {
   SCOPED_TRACE(max);

@@ -51,43 +51,44 @@ constexpr auto kStops = [] {
 bool valid_utf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
+  const auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
   while (p < end) {
-    // ASCII eight bytes at a time.
+    // Eight bytes at a time while they are all ASCII or four two-byte sequences (Cyrillic).
     while (end - p >= 8) {
       std::uint64_t word;
       std::memcpy(&word, p, 8);
-      if (word & 0x8080808080808080ULL) break;
+      if ((word & 0x8080808080808080ULL) == 0) {
+        p += 8;
+        continue;
+      }
+      const bool pairs = (word & 0xC0E0C0E0C0E0C0E0ULL) == 0x80C080C080C080C0ULL &&
+                         (word & 0x1EULL) && (word & 0x1E0000ULL) && (word & 0x1E00000000ULL) &&
+                         (word & 0x1E000000000000ULL);  // no overlong lead C0 or C1
+      if (!pairs) break;
       p += 8;
     }
     if (p >= end) break;
     const unsigned char c = *p;
     if (c < 0x80) {
       ++p;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
+    } else if (c < 0xC2) {
+      return false;  // a continuation byte first, or an overlong two-byte form
+    } else if (c < 0xE0) {
+      if (end - p < 2 || !cont(p[1])) return false;
+      p += 2;
+    } else if (c < 0xF0) {
+      if (end - p < 3 || !cont(p[1]) || !cont(p[2])) return false;
+      if (c == 0xE0 && p[1] < 0xA0) return false;  // overlong
+      if (c == 0xED && p[1] >= 0xA0) return false;  // surrogates
+      p += 3;
+    } else if (c < 0xF5) {
+      if (end - p < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return false;
+      if (c == 0xF0 && p[1] < 0x90) return false;  // overlong
+      if (c == 0xF4 && p[1] >= 0x90) return false;  // beyond U+10FFFF
+      p += 4;
     } else {
       return false;
     }
-    if (static_cast<std::size_t>(end - p) < len) return false;
-    for (std::size_t i = 1; i < len; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    p += len;
   }
   return true;
 }
@@ -195,10 +196,21 @@ bool BasicReader<CheckUtf8>::read_string(std::string_view& out) {
   const char* data = in_.data();
   const std::size_t size = in_.size();
   std::size_t i = start;
-  while (i < size && !kStops.stop[static_cast<unsigned char>(data[i])]) ++i;
+  std::uint64_t high = 0;  // any byte beyond ASCII seen: only then is UTF-8 checked
+  // Eight bytes at a time while none of them is a quotation mark, a backslash or a control byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  while (size - i >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    if (((w - kOnes * 0x20) & ~w & kHighs) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) break;
+    high |= w;
+    i += 8;
+  }
+  while (i < size && !kStops.stop[static_cast<unsigned char>(data[i])]) high |= static_cast<unsigned char>(data[i++]);
   if (i < size && data[i] == '"') {
     out = in_.substr(start, i - start);
-    if (CheckUtf8 && !valid_utf8(out)) {
+    if (CheckUtf8 && (high & kHighs) && !valid_utf8(out)) {
       pos_ = i;
       return fail("invalid unicode in string");
     }

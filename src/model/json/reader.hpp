@@ -41,6 +41,7 @@ class BasicReader {
   }
   // The next byte after white space, or 0 at the end of the input.
   char peek() {
+    if (pos_ < in_.size() && static_cast<unsigned char>(in_[pos_]) > ' ') return in_[pos_];
     skip_ws();
     return pos_ < in_.size() ? in_[pos_] : '\0';
   }

@@ -1,0 +1,79 @@
+// The byte reader building Product records against RapidJSON building its document from the
+// same bytes, and the writer against RapidJSON's writer.
+#include <benchmark/benchmark.h>
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "model/json/json.hpp"
+#include "products.hpp"
+
+namespace {
+
+const std::vector<brovik::Product>& page() {
+  static const auto products = brovik::bench::realistic_products(1000);
+  return products;
+}
+
+const std::string& page_text() {
+  static const std::string text = brovik::json::to_json(page()).value();
+  return text;
+}
+
+void BM_ReadProducts_ByteReader(benchmark::State& state) {
+  const std::string& text = page_text();
+  for (auto _ : state) {
+    auto products = brovik::json::from_json_bytes<std::vector<brovik::Product>>(text);
+    if (!products) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(products);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadProducts_ByteReader);
+
+void BM_ReadProducts_TextReader(benchmark::State& state) {
+  const std::string& text = page_text();
+  for (auto _ : state) {
+    auto products = brovik::json::from_json_text<std::vector<brovik::Product>>(text);
+    benchmark::DoNotOptimize(products);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadProducts_TextReader);
+
+void BM_ParseDocument_RapidJson(benchmark::State& state) {
+  const std::string& text = page_text();
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    // Validating UTF-8 as the byte reader does.
+    doc.Parse<rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
+    if (doc.HasParseError()) state.SkipWithError("parse failed");
+    benchmark::DoNotOptimize(doc);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseDocument_RapidJson);
+
+void BM_WriteProducts(benchmark::State& state) {
+  for (auto _ : state) {
+    auto text = brovik::json::to_json(page());
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page_text().size()));
+}
+BENCHMARK(BM_WriteProducts);
+
+void BM_WriteDocument_RapidJson(benchmark::State& state) {
+  rapidjson::Document doc;
+  doc.Parse(page_text().data(), page_text().size());
+  for (auto _ : state) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    doc.Accept(writer);
+    benchmark::DoNotOptimize(buffer.GetString());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page_text().size()));
+}
+BENCHMARK(BM_WriteDocument_RapidJson);
+
+}  // namespace
