@@ -1,0 +1,31 @@
+#pragma once
+// The label dialog's remembered choice of printer and template.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/json/record.hpp"
+
+namespace brovik {
+
+struct PrintSettings {
+  std::string printer;                      // as the system lists it
+  std::optional<std::uint64_t> template_id;  // none: the built-in template
+  friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
+};
+
+}  // namespace brovik
+
+namespace brovik::json {
+
+template <>
+struct RecordSpec<PrintSettings> {
+  static constexpr std::string_view name = "PrintSettings";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      required("printer", &PrintSettings::printer),
+      optional("template_id", &PrintSettings::template_id),
+  };
+};
+
+}  // namespace brovik::json

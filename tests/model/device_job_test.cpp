@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <optional>
+
+#include "model/device_job.hpp"
+#include "model/json/json.hpp"
+
+namespace brovik {
+namespace {
+
+DeviceJob print_job() { return device_job::Print{"Office \"A\"", 2, Secret(std::string_view("JVBERi0="))}; }
+
+TEST(DeviceJobJson, TagFirstThenTheKindsFields) {
+  EXPECT_EQ(json::to_json(DeviceJob{device_job::List{}}).value(), R"({"action":"List"})");
+  EXPECT_EQ(json::to_json(print_job()).value(),
+            R"({"action":"Print","printer":"Office \"A\"","copies":2,"pdf":"JVBERi0="})");
+}
+
+TEST(DeviceJobJson, PipeCarriesTheSameBytes) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_TRUE(json::write_json_pipe(print_job(), fds[1]).has_value());
+  close(fds[1]);
+  std::string got;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  EXPECT_EQ(got, json::to_json(print_job()).value());
+}
+
+TEST(DeviceJobJson, ReadingRules) {
+  struct Case {
+    std::string_view name, input;
+    std::optional<DeviceJob> expected;
+  };
+  const Case cases[] = {
+      {"list", R"({"action":"List"})", DeviceJob{device_job::List{}}},
+      {"list ignores other keys", R"({"printer":"x","action":"List","n":[1]})", DeviceJob{device_job::List{}}},
+      {"tag after the fields", R"({"printer":"Office \"A\"","copies":2,"pdf":"JVBERi0=","action":"Print"})",
+       print_job()},
+      {"no tag", R"({"printer":"P","copies":1,"pdf":""})", std::nullopt},
+      {"tag in other letters", R"({"action":"list"})", std::nullopt},
+      {"tag twice", R"({"action":"List","action":"List"})", std::nullopt},
+      {"tag not a text", R"({"action":1})", std::nullopt},
+      {"unknown kind", R"({"action":"Scan"})", std::nullopt},
+      {"print refuses another key", R"({"action":"Print","printer":"P","copies":1,"pdf":"","tray":1})",
+       std::nullopt},
+      {"print needs the pdf", R"({"action":"Print","printer":"P","copies":1})", std::nullopt},
+      {"copies beyond 16 bits", R"({"action":"Print","printer":"P","copies":65536,"pdf":""})", std::nullopt},
+      {"not an object", R"(["List"])", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto read = json::from_json_bytes<DeviceJob>(c.input);
+    ASSERT_EQ(read.has_value(), c.expected.has_value());
+    if (c.expected) {
+      EXPECT_EQ(*read, *c.expected);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace brovik
