@@ -1,0 +1,75 @@
+#include "model/intent.hpp"
+
+#include <algorithm>
+
+#include "model/code_points.hpp"
+#include "model/limits.hpp"
+#include "model/sale.hpp"
+#include "model/texts.hpp"
+
+namespace brovik {
+
+namespace {
+
+Failure<std::string> payment_failure() { return fail(std::string(text::payment_check_failed)); }
+
+bool valid_inn(std::string_view inn) {
+  return (inn.size() == 10 || inn.size() == 12) &&
+         std::all_of(inn.begin(), inn.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Everything that makes the amounts and identities of a payment trustworthy.
+bool payment_consistent(const Intent& in) {
+  if (!valid_operation_id(in.operation_id)) return false;
+  if (!valid_id(in.created_at) || !valid_id(in.organization_id) || !valid_id(in.warehouse_id) ||
+      !valid_id(in.client_id) || !valid_id(in.user_id))
+    return false;
+  const auto& lines = in.draft.lines;
+  if (lines.empty() || lines.size() > kMaxCartLines) return false;
+  if (in.total_minor < 1 || in.total_minor > kMaxMoneyMinor) return false;
+  std::int64_t sum = 0;
+  for (const CartLine& line : lines) {
+    const auto& price = line.product.reference_price_minor;
+    std::int64_t amount = 0;
+    if (!price || __builtin_mul_overflow(static_cast<std::int64_t>(line.quantity), *price, &amount) ||
+        __builtin_add_overflow(sum, amount, &sum))
+      return false;
+  }
+  return sum == in.total_minor && in.received_minor >= in.total_minor && in.received_minor <= kMaxMoneyMinor;
+}
+
+}  // namespace
+
+Result<void, std::string> validate_checkout_intent(const Intent& in) {
+  if (in.tender == Tender::Card) return fail(std::string(text::card_payment_unavailable));
+  if (!payment_consistent(in)) return payment_failure();
+  const auto& lines = in.draft.lines;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Product& product = lines[i].product;
+    if (auto card = validate_product_card(product); !card) return card;
+    const auto earlier = lines.begin() + static_cast<std::ptrdiff_t>(i);
+    const bool repeated =
+        std::any_of(lines.begin(), earlier, [&](const CartLine& l) { return l.product.id == product.id; });
+    if (product.details.organization_id != in.organization_id || lines[i].quantity < 1 ||
+        lines[i].quantity > kMaxLineQuantity || repeated || is_blank(product.name) ||
+        has_control_character(product.name))
+      return payment_failure();
+  }
+  if (!valid_inn(in.seller_inn)) return payment_failure();
+  const bool all_unmarked =
+      std::all_of(lines.begin(), lines.end(), [](const CartLine& l) { return l.product.details.marked == false; });
+  if (!all_unmarked) return fail(std::string(text::marked_product_refused));
+  if (auto config = validate_fiscal_config(in.config); !config) return config;
+  if (!in.settings.system || !in.settings.vat || !in.settings.card_prices_rub)
+    return fail(std::string(text::sale_settings_incomplete));
+  if (is_blank(in.config.cashier)) return fail(std::string(text::cashier_missing));
+  if (in.draft.customer) {
+    if (auto customer = validate_customer(*in.draft.customer); !customer) return customer;
+  }
+  const auto text = encode_intent(in);
+  if (!text) return fail(std::string(text::unsupported_format));
+  if (text->size() > kMaxRecordJsonBytes) return payment_failure();
+  return {};
+}
+
+}  // namespace brovik
