@@ -82,4 +82,20 @@ inline constexpr std::string_view local_customers_too_many = "Локальная
 inline constexpr std::string_view photo_settings_invalid = "Некорректные настройки кэша фотографий.";
 inline constexpr std::string_view photo_folder_not_absolute = "Укажите полный путь к папке фотографий.";
 inline constexpr std::string_view photo_data_folder_not_found = "Не найден каталог данных.";
+
+// ---- drafts and checkouts ----
+inline constexpr std::string_view store_cart_invalid = "Некорректная корзина магазина.";
+inline constexpr std::string_view cart_line_quantity_invalid = "Некорректное количество товара в корзине.";
+inline constexpr std::string_view customer_not_in_store = "Клиент не найден в локальной базе этого кабинета.";
+inline constexpr std::string_view draft_frozen_by_checkout =
+    "Текущая оплата ещё не завершена. Состав чека изменять нельзя.";
+inline constexpr std::string_view cart_changed = "Корзина изменилась. Проверьте сумму заново.";
+inline constexpr std::string_view checkout_already_active =
+    "Сначала завершите текущую оплату. Повторное списание заблокировано.";
+inline constexpr std::string_view outbox_full_before_checkout =
+    "Очередь продаж заполнена. Восстановите связь с Brovik перед новой оплатой.";
+
+// ---- sales and the outbox ----
+inline constexpr std::string_view outbox_full =
+    "Слишком много неотправленных продаж. Сначала восстановите обмен с Brovik.";
 }  // namespace brovik::text
