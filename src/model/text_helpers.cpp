@@ -72,6 +72,19 @@ std::optional<std::int64_t> parse_money_minor(std::string_view text) {
   return amount;
 }
 
+std::optional<std::int64_t> cart_total_minor(std::span<const CartLine> lines) {
+  std::int64_t total = 0;
+  for (const CartLine& line : lines) {
+    if (!line.product.reference_price_minor) return std::nullopt;
+    std::int64_t cost = 0;
+    if (__builtin_mul_overflow(std::int64_t{line.quantity}, *line.product.reference_price_minor, &cost) ||
+        __builtin_add_overflow(total, cost, &total)) {
+      return std::nullopt;
+    }
+  }
+  return total;
+}
+
 SizeSortKey size_sort_key(std::string_view size) {
   const std::string_view trimmed = trim_white_space(size);
   std::optional<std::string> upper = to_upper_case(trimmed);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/cart.hpp"
 #include "model/customer.hpp"
 #include "model/product.hpp"
 #include "model/result.hpp"
@@ -21,6 +22,10 @@ std::optional<std::int64_t> parse_money_input(std::string_view text);
 // A strict decimal text: digits, then optionally a point and at most two digits ("12", "12.",
 // "12.5", "12.05"). No sign, spaces, comma or exponent. Amounts above kMaxMoneyMinor are refused.
 std::optional<std::int64_t> parse_money_minor(std::string_view text);
+
+// The sum of quantity × reference price over the lines, in minor units. Nothing when a line's
+// product has no price or the sum leaves signed 64 bits; an empty cart costs 0.
+std::optional<std::int64_t> cart_total_minor(std::span<const CartLine> lines);
 
 // How a product list ordered by size places a size text: the letter ladder XXXS..XXXXL first,
 // then whole numbers by value, then everything else by the bytes of its upper-cased text.

@@ -79,6 +79,37 @@ TEST(ParseMoneyMinor, AcceptsOnlyStrictDecimalText) {
   }
 }
 
+CartLine line(std::optional<std::int64_t> price, std::uint32_t quantity) {
+  CartLine l;
+  l.product.id = 1;
+  l.product.reference_price_minor = price;
+  l.quantity = quantity;
+  return l;
+}
+
+TEST(CartTotalMinor, SumsPricedLinesWithoutOverflow) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    std::string_view name;
+    std::vector<CartLine> lines;
+    std::optional<std::int64_t> total;
+  } cases[] = {
+      {"empty cart", {}, 0},
+      {"two lines", {line(1000, 3), line(250, 2)}, 3500},
+      {"free product", {line(0, 5), line(199, 1)}, 199},
+      {"largest line", {line(100'000'000'000, 9999)}, 999'900'000'000'000},
+      {"unpriced last line", {line(1000, 1), line(std::nullopt, 1)}, kNone},
+      {"unpriced first line", {line(std::nullopt, 1), line(1000, 1)}, kNone},
+      {"line overflows", {line(kMax / 2 + 1, 2)}, kNone},
+      {"sum overflows", {line(kMax, 1), line(1, 1)}, kNone},
+      {"sum reaches the limit exactly", {line(kMax - 1, 1), line(1, 1)}, kMax},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cart_total_minor(c.lines), c.total);
+  }
+}
+
 TEST(SizeSortKey, ClassifiesSizeTexts) {
   constexpr auto L = SizeKind::Ladder;
   constexpr auto N = SizeKind::Number;
