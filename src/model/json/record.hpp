@@ -216,7 +216,8 @@ struct Kind<std::optional<T>> {
       out.reset();
       return r.read_null();
     }
-    return read_value(r, out.emplace());
+    out = T{};  // not emplace(): clang 14 cannot see JsonValue as default-constructible there
+    return read_value(r, *out);
   }
   template <class W>
   static void write(W& w, const std::optional<T>& v) {
