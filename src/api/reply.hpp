@@ -1,0 +1,25 @@
+#pragma once
+// Reading one record from the body of a web-service answer. A body that does not read as
+// the whole record is the one format text; nothing of it is used.
+#include <cstddef>
+#include <string_view>
+
+#include "api/sign_in_error.hpp"
+#include "model/json/json.hpp"
+#include "model/result.hpp"
+#include "model/texts.hpp"
+
+namespace brovik {
+
+// No answer of the web service is read beyond 8 MiB.
+inline constexpr std::size_t kMaxResponseBytes = 8 * 1024 * 1024;
+
+template <class T>
+Result<T, SignInError> read_reply(std::string_view body) {
+  if (body.size() > kMaxResponseBytes) return fail(SignInError::message(text::unsupported_format));
+  auto record = json::from_json_bytes<T>(body);
+  if (!record) return fail(SignInError::message(text::unsupported_format));
+  return std::move(record).value();
+}
+
+}  // namespace brovik

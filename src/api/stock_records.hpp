@@ -1,0 +1,68 @@
+#pragma once
+// The web service's answer to a stock request: one row per product, each perhaps naming
+// the storage cell that holds it. Read only, by the byte reader; keys in camelCase.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/json/record.hpp"
+
+namespace brovik {
+
+struct StockCell {
+  std::optional<std::uint64_t> warehouse_id;
+  std::optional<std::string> name;
+  std::optional<std::string> full_name;
+  friend bool operator==(const StockCell&, const StockCell&) = default;
+};
+
+struct StockProduct {
+  std::uint64_t id = 0;
+  std::optional<std::int64_t> stock;
+  std::optional<std::int64_t> reserved;
+  std::optional<StockCell> cell;
+  friend bool operator==(const StockProduct&, const StockProduct&) = default;
+};
+
+struct StockPage {
+  std::vector<StockProduct> rows;
+  friend bool operator==(const StockPage&, const StockPage&) = default;
+};
+
+}  // namespace brovik
+
+namespace brovik::json {
+
+template <>
+struct RecordSpec<StockCell> {
+  static constexpr std::string_view name = "StockCell";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      optional("warehouseId", &StockCell::warehouse_id),
+      optional("name", &StockCell::name),
+      optional("fullName", &StockCell::full_name),
+  };
+};
+
+template <>
+struct RecordSpec<StockProduct> {
+  static constexpr std::string_view name = "StockProduct";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      required("id", &StockProduct::id),
+      optional("stock", &StockProduct::stock),
+      optional("reserved", &StockProduct::reserved),
+      optional("cell", &StockProduct::cell),
+  };
+};
+
+template <>
+struct RecordSpec<StockPage> {
+  static constexpr std::string_view name = "StockPage";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{required("rows", &StockPage::rows)};
+};
+
+}  // namespace brovik::json
