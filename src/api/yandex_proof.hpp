@@ -1,0 +1,31 @@
+#pragma once
+// The Yandex sign-in child's reply on its standard output: the authorisation code from the
+// redirect and the state token it was given. Both are secrets.
+#include <string_view>
+
+#include "model/json/record.hpp"
+#include "model/secret.hpp"
+
+namespace brovik {
+
+struct Proof {
+  Secret code;
+  Secret state;
+  friend bool operator==(const Proof&, const Proof&) = default;
+};
+
+}  // namespace brovik
+
+namespace brovik::json {
+
+template <>
+struct RecordSpec<Proof> {
+  static constexpr std::string_view name = "Proof";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      required("code", &Proof::code),
+      required("state", &Proof::state),
+  };
+};
+
+}  // namespace brovik::json
