@@ -1,0 +1,53 @@
+#pragma once
+// The label render job's request and reply. The job goes to the "--render-label" child and on
+// to the label page; the reply comes back from the page through the child. The session
+// token ties a reply to its job.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/json/record.hpp"
+#include "model/secret.hpp"
+
+namespace brovik {
+
+struct RenderJob {
+  Secret session;
+  json::JsonValue label;  // the template's object with the page size in points
+  json::JsonValue data;   // the object the template's placeholders read
+  friend bool operator==(const RenderJob&, const RenderJob&) = default;
+};
+
+// Without `pdf` the page failed; its failure report reads as such a reply.
+struct RenderReply {
+  Secret session;
+  std::optional<std::string> pdf;  // standard base64
+  friend bool operator==(const RenderReply&, const RenderReply&) = default;
+};
+
+}  // namespace brovik
+
+namespace brovik::json {
+
+template <>
+struct RecordSpec<RenderJob> {
+  static constexpr std::string_view name = "RenderJob";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      required("session", &RenderJob::session),
+      required("label", &RenderJob::label),
+      required("data", &RenderJob::data),
+  };
+};
+
+template <>
+struct RecordSpec<RenderReply> {
+  static constexpr std::string_view name = "RenderReply";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      required("session", &RenderReply::session),
+      optional("pdf", &RenderReply::pdf),
+  };
+};
+
+}  // namespace brovik::json
