@@ -1,0 +1,144 @@
+#include "store/local_store.hpp"
+
+#include <string>
+#include <vector>
+
+#include "model/json/json.hpp"
+#include "model/limits.hpp"
+#include "model/texts.hpp"
+#include "platform/data_folder.hpp"
+
+namespace brovik {
+
+namespace {
+
+constexpr std::string_view kAppFolder = "Brovik.retail";
+constexpr std::string_view kDatabaseFile = "retail.sqlite";
+
+// Every table of the store, created when missing; existing tables are left as they are.
+// Statements are separated by a line break and 13 spaces, continued lines indented by 17.
+constexpr std::string_view kSchema =
+    "CREATE TABLE IF NOT EXISTS catalog (product_id INTEGER PRIMARY KEY, payload TEXT NOT NULL);\n"
+    "             CREATE TABLE IF NOT EXISTS drafts (store_id INTEGER PRIMARY KEY, payload TEXT NOT NULL);\n"
+    "             CREATE TABLE IF NOT EXISTS metadata (key TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+    "             CREATE TABLE IF NOT EXISTS customers (id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "                 name TEXT NOT NULL, phone TEXT NOT NULL, email TEXT NOT NULL);\n"
+    "             CREATE TABLE IF NOT EXISTS stock_snapshots (\n"
+    "                 store_id INTEGER NOT NULL, product_id INTEGER NOT NULL, payload TEXT NOT NULL,\n"
+    "                 PRIMARY KEY(store_id,product_id));\n"
+    "             CREATE TABLE IF NOT EXISTS sales (\n"
+    "                 number TEXT PRIMARY KEY, operation_id TEXT NOT NULL UNIQUE, warehouse_id INTEGER NOT NULL, "
+    "total_minor INTEGER NOT NULL,\n"
+    "                 payload TEXT NOT NULL, created_at INTEGER NOT NULL, remote_id INTEGER);\n"
+    "             CREATE TABLE IF NOT EXISTS sale_outbox (\n"
+    "                 sale_number TEXT PRIMARY KEY REFERENCES sales(number), attempts INTEGER NOT NULL,\n"
+    "                 next_attempt INTEGER NOT NULL);\n"
+    "             CREATE TABLE IF NOT EXISTS checkouts (operation_id TEXT PRIMARY KEY,\n"
+    "                 warehouse_id INTEGER NOT NULL,phase TEXT NOT NULL,payload TEXT NOT NULL);\n"
+    "             CREATE INDEX IF NOT EXISTS idx_checkouts_active ON checkouts(operation_id)\n"
+    "                 WHERE phase NOT IN ('Complete','Canceled');\n"
+    "             PRAGMA user_version=4;";
+static_assert(kSchema.size() == 1497);
+
+constexpr std::string_view kScopeKey = "scope";
+constexpr std::string_view kCappedSettingSql =
+    "SELECT CASE WHEN length(value)<=16384 THEN value ELSE NULL END FROM metadata WHERE key=?1";
+
+std::string scope_text(std::uint64_t client_id, std::uint64_t user_id) {
+  return json::to_json(std::vector<std::uint64_t>{client_id, user_id}).value();
+}
+
+// The version as SQLite keeps it: a signed 32-bit number in the file's header.
+sql::SqlResult<std::int64_t> read_user_version(sql::Connection& db) {
+  auto stmt = sql::prepare_statement(db, "PRAGMA user_version");
+  if (!stmt) return fail(stmt.error());
+  auto row = sql::next_row(*stmt);
+  if (!row) return fail(row.error());
+  const auto version = *row ? stmt->integer(0) : std::nullopt;
+  if (!version) return fail(sql::SqlError{});
+  return *version;
+}
+
+// A pragma that answers with a row (journal_mode names the mode it set).
+sql::SqlResult<void> run_pragma(sql::Connection& db, std::string_view sql) {
+  auto stmt = sql::prepare_statement(db, sql);
+  if (!stmt) return fail(stmt.error());
+  for (;;) {
+    auto row = sql::next_row(*stmt);
+    if (!row) return fail(row.error());
+    if (!*row) return {};
+  }
+}
+
+// The batch always writes (at least the version), and a deferred transaction that has read
+// the schema cannot wait for the write lock: SQLite refuses the upgrade at once rather than
+// risk a deadlock. Taking the lock first lets the open wait out a writer on another thread.
+sql::SqlResult<void> apply_schema(sql::Connection& db) {
+  auto tx = sql::Transaction::begin(db, sql::Transaction::Mode::Immediate);
+  if (!tx) return fail(tx.error());
+  if (auto done = sql::execute_batch(db, kSchema); !done) return fail(done.error());
+  return tx->commit();
+}
+
+sql::SqlResult<std::optional<std::string>> read_scope_row(sql::Connection& db) {
+  auto stmt = sql::prepare_statement(db, "SELECT value FROM metadata WHERE key='scope'");
+  if (!stmt) return fail(stmt.error());
+  auto row = sql::next_row(*stmt);
+  if (!row) return fail(row.error());
+  if (!*row) return std::optional<std::string>();
+  const auto value = stmt->text(0);
+  if (!value) return fail(sql::SqlError{});
+  return std::optional<std::string>(std::string(*value));
+}
+
+}  // namespace
+
+StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_id) {
+  const auto base = platform::local_app_data_folder();
+  if (!base) return fail(SignInError::message(text::app_data_folder_not_found));
+  // Ids are bound as signed 64-bit values: anything beyond would name another row.
+  if (!valid_id(client_id) || !valid_id(user_id)) return fail(SignInError::session_invalid());
+
+  const std::string account = std::to_string(client_id) + "-" + std::to_string(user_id);
+  const auto folder = platform::create_private_folders(*base, {kAppFolder, account});
+  if (!folder) return fail(SignInError::message(text::data_folder_not_created));
+
+  auto db = sql::open_sqlite_connection(*folder / kDatabaseFile);
+  if (!db) return fail(store_failure());
+  if (sqlite3_busy_timeout(db->get(), 3000) != SQLITE_OK) return fail(store_failure());
+
+  // The version is read before anything can write: a newer file is never changed, not even
+  // by the switch of its journal mode.
+  const auto version = read_user_version(*db);
+  if (!version || *version < 0) return fail(store_failure());
+  if (*version > kStoreSchemaVersion) return fail(SignInError::message(text::store_from_newer_version));
+
+  if (!run_pragma(*db, "PRAGMA journal_mode=WAL") || !run_pragma(*db, "PRAGMA synchronous=FULL"))
+    return fail(store_failure());
+  if (!apply_schema(*db)) return fail(store_failure());
+
+  const std::string scope = scope_text(client_id, user_id);
+  if (!sql::execute_with_text_param(*db, "INSERT OR IGNORE INTO metadata(key,value) VALUES ('scope',?1)", scope))
+    return fail(store_failure());
+  const auto stored = read_scope_row(*db);
+  if (!stored || !*stored) return fail(store_failure());
+  if (**stored != scope) return fail(SignInError::session_invalid());
+  return LocalStore(std::move(*db));
+}
+
+StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store) {
+  auto stmt = sql::prepare_statement(store.connection(), kCappedSettingSql);
+  if (!stmt || !stmt->bind(1, kScopeKey)) return fail(store_failure());
+  auto row = sql::next_row(*stmt);
+  if (!row) return fail(store_failure());
+  if (!*row) return std::optional<StoredScope>();
+  const auto value = stmt->text(0);
+  if (!value) return fail(store_failure());
+  const auto ids = json::from_json_text<std::optional<std::vector<std::uint64_t>>>(*value);
+  if (!ids) return fail(SignInError::message(text::unsupported_format));
+  if (!*ids) return std::optional<StoredScope>();
+  if ((*ids)->size() != 2) return fail(SignInError::message(text::unsupported_format));
+  return std::optional<StoredScope>(StoredScope{(**ids)[0], (**ids)[1]});
+}
+
+}  // namespace brovik

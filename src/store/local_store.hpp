@@ -1,0 +1,49 @@
+#pragma once
+// The local store: one SQLite database per account scope (client id, user id), bound to its
+// account by a "scope" row written by the first open. Each thread opens its own.
+#include <cstdint>
+#include <optional>
+
+#include "api/sign_in_error.hpp"
+#include "model/result.hpp"
+#include "model/texts.hpp"
+#include "store/sqlite.hpp"
+
+namespace brovik {
+
+template <class T>
+using StoreResult = Result<T, SignInError>;
+
+// The handle of an open database: one connection and nothing else. Used on one thread;
+// releasing it closes the connection.
+class LocalStore {
+ public:
+  sql::Connection& connection() { return db_; }
+
+ private:
+  explicit LocalStore(sql::Connection db) : db_(std::move(db)) {}
+  friend StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_id);
+  sql::Connection db_;
+};
+
+inline constexpr std::int32_t kStoreSchemaVersion = 4;
+
+// Opens, prepares and checks the database of the signed-in account, creating it when
+// missing. A file of a newer version is refused and left exactly as it was; a file of
+// another account, or ids outside 1 to 2^63-1, give SessionInvalid.
+StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_id);
+
+struct StoredScope {
+  std::uint64_t client_id = 0;
+  std::uint64_t user_id = 0;
+  friend bool operator==(const StoredScope&, const StoredScope&) = default;
+};
+
+// The account the file is bound to; none when no scope row exists or it holds null. Callers
+// compare it with the ids of the record they handle, before any transaction of their own.
+StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store);
+
+// The failure of every SQLite step of a store operation.
+inline SignInError store_failure() { return SignInError::message(text::store_failure); }
+
+}  // namespace brovik
