@@ -1,0 +1,112 @@
+#pragma once
+// The receipt job's request and reply between the checkout worker and the "--receipt-job"
+// child, and the receipt as a register reports it.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "model/intent.hpp"
+#include "model/json/record.hpp"
+#include "model/sale.hpp"
+#include "model/secret.hpp"
+
+namespace brovik {
+
+enum class ReceiptAction {
+  Preflight,  // check that the register can sell the intent now; nothing is printed
+  Print,
+  Resume,  // Print again, for a checkout that already asked for its receipt once
+  Ack,     // the sale is stored: clear the register journal's entry
+};
+
+// Why a job failed; the parent shows one fixed text for each.
+enum class ProblemKind { OpenShift, Organization, Tax, OpenDocument, Connection, Unknown };
+
+struct Receipt {
+  FiscalEvidence fiscal;
+  std::uint64_t occurred_at = 0;  // Unix seconds at which the driver read the receipt back
+  bool printed = false;           // the register reports the paper printed completely
+  friend bool operator==(const Receipt&, const Receipt&) = default;
+};
+
+// The job owns the register password handed on by the checkout worker.
+struct ReceiptJob {
+  Intent intent;
+  ReceiptAction action = ReceiptAction::Preflight;
+  Secret password;
+  friend bool operator==(const ReceiptJob&, const ReceiptJob&) = default;
+};
+
+// The child writes `ok` true without a problem on success (with or without a receipt), and
+// `ok` false with a problem and no receipt on failure.
+struct ReceiptReply {
+  std::optional<ProblemKind> problem;
+  std::optional<Receipt> receipt;
+  bool ok = false;
+  friend bool operator==(const ReceiptReply&, const ReceiptReply&) = default;
+};
+
+}  // namespace brovik
+
+namespace brovik::json {
+
+template <>
+struct EnumSpec<ReceiptAction> {
+  static constexpr std::string_view name = "ReceiptAction";
+  static constexpr std::array names{
+      std::pair{ReceiptAction::Preflight, std::string_view("Preflight")},
+      std::pair{ReceiptAction::Print, std::string_view("Print")},
+      std::pair{ReceiptAction::Resume, std::string_view("Resume")},
+      std::pair{ReceiptAction::Ack, std::string_view("Ack")},
+  };
+};
+
+template <>
+struct EnumSpec<ProblemKind> {
+  static constexpr std::string_view name = "ProblemKind";
+  static constexpr std::array names{
+      std::pair{ProblemKind::OpenShift, std::string_view("OpenShift")},
+      std::pair{ProblemKind::Organization, std::string_view("Organization")},
+      std::pair{ProblemKind::Tax, std::string_view("Tax")},
+      std::pair{ProblemKind::OpenDocument, std::string_view("OpenDocument")},
+      std::pair{ProblemKind::Connection, std::string_view("Connection")},
+      std::pair{ProblemKind::Unknown, std::string_view("Unknown")},
+  };
+};
+
+template <>
+struct RecordSpec<Receipt> {
+  static constexpr std::string_view name = "Receipt";
+  static constexpr UnknownKeys unknown = UnknownKeys::Reject;
+  static constexpr auto fields = std::tuple{
+      required("fiscal", &Receipt::fiscal),
+      required("occurred_at", &Receipt::occurred_at),
+      required("printed", &Receipt::printed),
+  };
+};
+
+template <>
+struct RecordSpec<ReceiptJob> {
+  static constexpr std::string_view name = "ReceiptJob";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      required("intent", &ReceiptJob::intent),
+      required("action", &ReceiptJob::action),
+      required("password", &ReceiptJob::password),
+  };
+};
+
+template <>
+struct RecordSpec<ReceiptReply> {
+  static constexpr std::string_view name = "ReceiptReply";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      optional("problem", &ReceiptReply::problem),
+      optional("receipt", &ReceiptReply::receipt),
+      required("ok", &ReceiptReply::ok),
+  };
+};
+
+}  // namespace brovik::json

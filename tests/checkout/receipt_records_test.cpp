@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checkout/receipt_records.hpp"
+#include "model/intent_fixture.hpp"
+#include "model/secret_json.hpp"
+
+namespace brovik {
+namespace {
+
+const Receipt kReceipt{{"00106707128553", "9960440300123456", 17, "0352612345", 4}, 1767000123, true};
+constexpr std::string_view kReceiptText =
+    R"({"fiscal":{"register_serial":"00106707128553","storage_serial":"9960440300123456","document_number":17,)"
+    R"("fiscal_sign":"0352612345","shift_number":4},"occurred_at":1767000123,"printed":true})";
+
+TEST(ReceiptReplyForm, WritesCompactlyWithNullForNothing) {
+  EXPECT_EQ(json::to_json(ReceiptReply{std::nullopt, kReceipt, true}).value(),
+            R"({"problem":null,"receipt":)" + std::string(kReceiptText) + R"(,"ok":true})");
+  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::OpenDocument, std::nullopt, false}).value(),
+            R"({"problem":"OpenDocument","receipt":null,"ok":false})");
+}
+
+TEST(ReceiptReplyForm, ReadsTheChildsRepliesAndRefusesEveryBreach) {
+  const std::string printed = R"({"problem":null,"receipt":)" + std::string(kReceiptText) + R"(,"ok":true})";
+  const std::string receipt_array = R"([null,[["00106707128553","9960440300123456",17,"0352612345",4],1767000123,true],true])";
+  const std::string receipt_extra = R"({"receipt":{"fiscal":["a","b",1,"c",2],"occurred_at":1,"printed":true,"x":1},"ok":true})";
+  const std::string evidence_extra =
+      R"({"receipt":{"fiscal":{"register_serial":"a","storage_serial":"b","document_number":1,"fiscal_sign":"c","shift_number":2,"x":1},"occurred_at":1,"printed":true},"ok":true})";
+  const std::string evidence_short = R"({"receipt":[["a","b",1,"c"],1,true],"ok":true})";
+  struct Case {
+    std::string name;
+    std::string text;
+    std::optional<ReceiptReply> expected;
+  };
+  const Case cases[] = {
+      {"printed", printed, ReceiptReply{std::nullopt, kReceipt, true}},
+      {"printed, array forms", receipt_array, ReceiptReply{std::nullopt, kReceipt, true}},
+      {"preflight passed", R"({"ok":true})", ReceiptReply{std::nullopt, std::nullopt, true}},
+      {"failure with a problem and an unknown key", R"({"ok":false,"problem":"OpenShift","detail":"x"})",
+       ReceiptReply{ProblemKind::OpenShift, std::nullopt, false}},
+      {"problem as a one-key object", R"({"problem":{"Tax":null},"receipt":null,"ok":false})",
+       ReceiptReply{ProblemKind::Tax, std::nullopt, false}},
+      {"followed by white space", "{\"ok\":true}\r\n", ReceiptReply{std::nullopt, std::nullopt, true}},
+      {"ok missing", R"({"problem":"Unknown"})", std::nullopt},
+      {"ok null", R"({"ok":null})", std::nullopt},
+      {"array of two", R"([null,true])", std::nullopt},
+      {"ok twice", R"({"ok":true,"ok":true})", std::nullopt},
+      {"problem in another letter case", R"({"problem":"openShift","ok":false})", std::nullopt},
+      {"problem not known", R"({"problem":"Paper","ok":false})", std::nullopt},
+      {"unknown key in the receipt", receipt_extra, std::nullopt},
+      {"unknown key in the evidence", evidence_extra, std::nullopt},
+      {"evidence of four values", evidence_short, std::nullopt},
+      {"text after the reply", R"({"ok":true}{})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = json::from_json_bytes<ReceiptReply>(c.text);
+    ASSERT_EQ(got.has_value(), c.expected.has_value());
+    if (got) {
+      EXPECT_EQ(*got, *c.expected);
+    }
+  }
+}
+
+TEST(ReceiptJobForm, CarriesTheIntentStrictlyAndThePassword) {
+  const ReceiptJob job{testing::valid_intent(), ReceiptAction::Resume, Secret(std::string_view("30"))};
+  const Secret text = json::to_secret_json(job);
+  const std::string intent = encode_intent(job.intent).value();
+  EXPECT_EQ(text.view(), R"({"intent":)" + intent + R"(,"action":"Resume","password":"30"})");
+  const auto back = json::from_json_bytes<ReceiptJob>(text.view());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(*back, job);
+
+  // The array form of three values, the action in its one-key form; a fourth value is refused.
+  EXPECT_TRUE(json::from_json_bytes<ReceiptJob>("[" + intent + R"(,{"Ack":null},""])").has_value());
+  EXPECT_FALSE(json::from_json_bytes<ReceiptJob>("[" + intent + R"(,{"Ack":null},"",1])").has_value());
+  // Unknown keys are skipped beside the intent, refused inside it.
+  EXPECT_TRUE(json::from_json_bytes<ReceiptJob>(R"({"x":[],"intent":)" + intent + R"(,"action":"Ack","password":""})")
+                  .has_value());
+  std::string loose_intent = intent;
+  loose_intent.insert(1, R"("x":1,)");
+  EXPECT_FALSE(json::from_json_bytes<ReceiptJob>(R"({"intent":)" + loose_intent + R"(,"action":"Ack","password":""})")
+                   .has_value());
+  EXPECT_FALSE(json::from_json_bytes<ReceiptJob>(R"({"intent":)" + intent + R"(,"action":"Ack"})").has_value());
+}
+
+}  // namespace
+}  // namespace brovik
