@@ -2,6 +2,7 @@
 
 #include "model/code_points.hpp"
 #include "model/texts.hpp"
+#include "model/unicode_text.hpp"
 
 namespace brovik {
 
@@ -17,7 +18,7 @@ bool plausible_email(std::string_view email) {
 }  // namespace
 
 Result<void, std::string> validate_customer(const Customer& c) {
-  const bool ok = !is_blank(c.name) && c.name.size() <= kMaxName && c.phone.size() <= kMaxPhone &&
+  const bool ok = !trim_white_space(c.name).empty() && c.name.size() <= kMaxName && c.phone.size() <= kMaxPhone &&
                   c.email.size() <= kMaxEmail && !has_control_character(c.name) &&
                   !has_control_character(c.phone) && !has_control_character(c.email) && plausible_email(c.email);
   if (!ok) return fail(std::string(text::invalid_customer));

@@ -5,7 +5,9 @@
 #include "model/code_points.hpp"
 #include "model/limits.hpp"
 #include "model/sale.hpp"
+#include "model/text_helpers.hpp"
 #include "model/texts.hpp"
+#include "model/unicode_text.hpp"
 
 namespace brovik {
 
@@ -27,15 +29,9 @@ bool payment_consistent(const Intent& in) {
   const auto& lines = in.draft.lines;
   if (lines.empty() || lines.size() > kMaxCartLines) return false;
   if (in.total_minor < 1 || in.total_minor > kMaxMoneyMinor) return false;
-  std::int64_t sum = 0;
-  for (const CartLine& line : lines) {
-    const auto& price = line.product.reference_price_minor;
-    std::int64_t amount = 0;
-    if (!price || __builtin_mul_overflow(static_cast<std::int64_t>(line.quantity), *price, &amount) ||
-        __builtin_add_overflow(sum, amount, &sum))
-      return false;
-  }
-  return sum == in.total_minor && in.received_minor >= in.total_minor && in.received_minor <= kMaxMoneyMinor;
+  // Every line priced, no overflow, and the prices add up to what the cashier asks for.
+  return cart_total_minor(lines) == in.total_minor && in.received_minor >= in.total_minor &&
+         in.received_minor <= kMaxMoneyMinor;
 }
 
 }  // namespace
@@ -51,7 +47,7 @@ Result<void, std::string> validate_checkout_intent(const Intent& in) {
     const bool repeated =
         std::any_of(lines.begin(), earlier, [&](const CartLine& l) { return l.product.id == product.id; });
     if (product.details.organization_id != in.organization_id || lines[i].quantity < 1 ||
-        lines[i].quantity > kMaxLineQuantity || repeated || is_blank(product.name) ||
+        lines[i].quantity > kMaxLineQuantity || repeated || trim_white_space(product.name).empty() ||
         has_control_character(product.name))
       return payment_failure();
   }
@@ -62,7 +58,7 @@ Result<void, std::string> validate_checkout_intent(const Intent& in) {
   if (auto config = validate_fiscal_config(in.config); !config) return config;
   if (!in.settings.system || !in.settings.vat || !in.settings.card_prices_rub)
     return fail(std::string(text::sale_settings_incomplete));
-  if (is_blank(in.config.cashier)) return fail(std::string(text::cashier_missing));
+  if (trim_white_space(in.config.cashier).empty()) return fail(std::string(text::cashier_missing));
   if (in.draft.customer) {
     if (auto customer = validate_customer(*in.draft.customer); !customer) return customer;
   }
