@@ -41,8 +41,6 @@ constexpr std::string_view kSchema =
 static_assert(kSchema.size() == 1497);
 
 constexpr std::string_view kScopeKey = "scope";
-constexpr std::string_view kCappedSettingSql =
-    "SELECT CASE WHEN length(value)<=16384 THEN value ELSE NULL END FROM metadata WHERE key=?1";
 
 std::string scope_text(std::uint64_t client_id, std::uint64_t user_id) {
   return json::to_json(std::vector<std::uint64_t>{client_id, user_id}).value();
@@ -80,17 +78,6 @@ sql::SqlResult<void> apply_schema(sql::Connection& db) {
   return tx->commit();
 }
 
-sql::SqlResult<std::optional<std::string>> read_scope_row(sql::Connection& db) {
-  auto stmt = sql::prepare_statement(db, "SELECT value FROM metadata WHERE key='scope'");
-  if (!stmt) return fail(stmt.error());
-  auto row = sql::next_row(*stmt);
-  if (!row) return fail(row.error());
-  if (!*row) return std::optional<std::string>();
-  const auto value = stmt->text(0);
-  if (!value) return fail(sql::SqlError{});
-  return std::optional<std::string>(std::string(*value));
-}
-
 }  // namespace
 
 StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_id) {
@@ -120,21 +107,28 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
   const std::string scope = scope_text(client_id, user_id);
   if (!sql::execute_with_text_param(*db, "INSERT OR IGNORE INTO metadata(key,value) VALUES ('scope',?1)", scope))
     return fail(store_failure());
-  const auto stored = read_scope_row(*db);
+  auto read_back = sql::prepare_statement(*db, "SELECT value FROM metadata WHERE key='scope'");
+  if (!read_back) return fail(store_failure());
+  const auto stored = sql::first_row_text(*read_back);
   if (!stored || !*stored) return fail(store_failure());
   if (**stored != scope) return fail(SignInError::session_invalid());
   return LocalStore(std::move(*db));
 }
 
-StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store) {
-  auto stmt = sql::prepare_statement(store.connection(), kCappedSettingSql);
-  if (!stmt || !stmt->bind(1, kScopeKey)) return fail(store_failure());
-  auto row = sql::next_row(*stmt);
-  if (!row) return fail(store_failure());
-  if (!*row) return std::optional<StoredScope>();
-  const auto value = stmt->text(0);
+StoreResult<std::optional<std::string>> load_metadata_value(LocalStore& store, std::string_view key) {
+  auto stmt = sql::prepare_statement(
+      store.connection(), "SELECT CASE WHEN length(value)<=16384 THEN value ELSE NULL END FROM metadata WHERE key=?1");
+  if (!stmt || !stmt->bind(1, key)) return fail(store_failure());
+  auto value = sql::first_row_text(*stmt);
   if (!value) return fail(store_failure());
-  const auto ids = json::from_json_text<std::optional<std::vector<std::uint64_t>>>(*value);
+  return std::move(*value);
+}
+
+StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store) {
+  auto value = load_metadata_value(store, kScopeKey);
+  if (!value) return fail(std::move(value).error());
+  if (!*value) return std::optional<StoredScope>();
+  const auto ids = json::from_json_text<std::optional<std::vector<std::uint64_t>>>(**value);
   if (!ids) return fail(SignInError::message(text::unsupported_format));
   if (!*ids) return std::optional<StoredScope>();
   if ((*ids)->size() != 2) return fail(SignInError::message(text::unsupported_format));

@@ -3,6 +3,8 @@
 // account by a "scope" row written by the first open. Each thread opens its own.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "api/sign_in_error.hpp"
 #include "model/result.hpp"
@@ -42,6 +44,10 @@ struct StoredScope {
 // The account the file is bound to; none when no scope row exists or it holds null. Callers
 // compare it with the ids of the record they handle, before any transaction of their own.
 StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store);
+
+// The metadata value of `key` through the settings cap of 16384 characters; none when the key
+// was never written. A value over the cap, or not text, is a store failure.
+StoreResult<std::optional<std::string>> load_metadata_value(LocalStore& store, std::string_view key);
 
 // The failure of every SQLite step of a store operation.
 inline SignInError store_failure() { return SignInError::message(text::store_failure); }

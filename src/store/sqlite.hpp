@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -100,6 +101,10 @@ SqlResult<std::int64_t> step_execute(Connection& db, Statement& stmt);
 
 // The next row (true), or the end of the rows (false; the statement is then reset).
 SqlResult<bool> next_row(Statement& stmt);
+
+// The first row's first column as text, or none when there is no row. A column that is not
+// text of valid UTF-8 (a NULL included) fails.
+SqlResult<std::optional<std::string>> first_row_text(Statement& stmt);
 
 // Prepare, bind ?1, ?2, ... in order (as many values as the statement has parameters), run
 // to the end, finalize.

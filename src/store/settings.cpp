@@ -1,0 +1,95 @@
+#include "store/settings.hpp"
+
+#include "model/json/json.hpp"
+#include "model/texts.hpp"
+
+namespace brovik {
+
+namespace {
+
+constexpr std::string_view kSaveSql =
+    "INSERT INTO metadata(key,value) VALUES(?1,?2) ON CONFLICT(key) DO UPDATE SET value=excluded.value";
+
+template <class T>
+StoreResult<T> load_record(LocalStore& store, std::string_view key, T never_written) {
+  auto value = load_metadata_value(store, key);
+  if (!value) return fail(std::move(value).error());
+  if (!*value) return never_written;
+  auto record = json::from_json_text<T>(**value);
+  if (!record) return fail(SignInError::message(text::unsupported_format));
+  return std::move(*record);
+}
+
+StoreResult<void> upsert(LocalStore& store, std::string_view key, std::string_view value) {
+  if (!sql::execute_with_params(store.connection(), kSaveSql, {sql::SqlValue(key), sql::SqlValue(value)}))
+    return fail(store_failure());
+  return {};
+}
+
+template <class T>
+StoreResult<void> save_record(LocalStore& store, std::string_view key, const T& record) {
+  auto written = json::to_json(record);
+  if (!written) return fail(SignInError::message(text::unsupported_format));
+  if (written->size() > kMaxSettingBytes) return fail(SignInError::message(text::settings_too_large));
+  return upsert(store, key, *written);
+}
+
+}  // namespace
+
+std::string checkout_settings_key(std::uint64_t store_id) { return "checkout_settings_" + std::to_string(store_id); }
+std::string fiscal_config_key(std::uint64_t store_id) { return "fiscal_config_" + std::to_string(store_id); }
+
+StoreResult<std::optional<std::string>> read_catalog_updated(LocalStore& store) {
+  auto stmt = sql::prepare_statement(store.connection(), "SELECT value FROM metadata WHERE key='catalog_updated'");
+  if (!stmt) return fail(store_failure());
+  auto value = sql::first_row_text(*stmt);
+  if (!value) return fail(store_failure());
+  return std::move(*value);
+}
+
+sql::SqlResult<void> write_catalog_updated(LocalStore& store, std::string_view text) {
+  auto done = sql::execute_with_text_param(store.connection(),
+                                           "INSERT INTO metadata(key,value) VALUES ('catalog_updated',?1)\n"
+                                           "ON CONFLICT(key) DO UPDATE SET value=excluded.value",
+                                           text);
+  if (!done) return fail(done.error());
+  return {};
+}
+
+StoreResult<std::optional<bool>> load_group_catalog(LocalStore& store, std::string_view key) {
+  return load_record<std::optional<bool>>(store, key, std::nullopt);
+}
+
+StoreResult<void> save_group_catalog(LocalStore& store, std::string_view key, bool group) {
+  return upsert(store, key, group ? "true" : "false");
+}
+
+StoreResult<PrintSettings> load_print_settings(LocalStore& store, std::string_view key) {
+  return load_record(store, key, PrintSettings{});
+}
+StoreResult<void> save_print_settings(LocalStore& store, std::string_view key, const PrintSettings& settings) {
+  return save_record(store, key, settings);
+}
+
+StoreResult<PhotoSettings> load_photo_settings(LocalStore& store, std::string_view key) {
+  return load_record(store, key, PhotoSettings{});
+}
+StoreResult<void> save_photo_settings(LocalStore& store, std::string_view key, const PhotoSettings& settings) {
+  return save_record(store, key, settings);
+}
+
+StoreResult<Settings> load_checkout_settings(LocalStore& store, std::string_view key) {
+  return load_record(store, key, Settings{});
+}
+StoreResult<void> save_checkout_settings(LocalStore& store, std::string_view key, const Settings& settings) {
+  return save_record(store, key, settings);
+}
+
+StoreResult<Config> load_fiscal_config(LocalStore& store, std::string_view key) {
+  return load_record(store, key, default_fiscal_config());
+}
+StoreResult<void> save_fiscal_config(LocalStore& store, std::string_view key, const Config& config) {
+  return save_record(store, key, config);
+}
+
+}  // namespace brovik
