@@ -1,0 +1,144 @@
+#include "store/checkout/checkouts.hpp"
+
+#include "model/json/json.hpp"
+#include "model/texts.hpp"
+#include "store/record_scope.hpp"
+
+namespace brovik {
+
+namespace {
+
+constexpr std::int64_t kMaxOutboxBeforeCheckout = 9'999;
+
+constexpr std::string_view kCappedDraftSql =
+    "SELECT CASE WHEN length(payload)<=?1 THEN payload ELSE NULL END FROM drafts WHERE store_id=?2";
+constexpr std::string_view kActiveCheckoutSql =
+    "SELECT CASE WHEN length(payload)<=?1 THEN payload ELSE NULL END,phase FROM checkouts "
+    "WHERE phase NOT IN ('Complete','Canceled') LIMIT 1";
+constexpr std::string_view kInsertCheckoutSql =
+    "INSERT INTO checkouts(operation_id,warehouse_id,phase,payload) VALUES (?1,?2,'Prepared',?3)";
+constexpr std::string_view kMovePhaseSql = "UPDATE checkouts SET phase=?1 WHERE operation_id=?2 AND phase=?3";
+
+SignInError message(std::string_view text) { return SignInError::message(text); }
+
+sql::SqlResult<std::int64_t> count_rows(sql::Connection& db, std::string_view sql) {
+  auto stmt = sql::prepare_statement(db, sql);
+  if (!stmt) return fail(stmt.error());
+  auto row = sql::next_row(*stmt);
+  if (!row) return fail(row.error());
+  const auto count = *row ? stmt->integer(0) : std::nullopt;
+  if (!count) return fail(sql::SqlError{});
+  return *count;
+}
+
+// The draft as the store keeps it for the intent's store; a missing row is a failure here,
+// since the cashier confirmed a cart that must have been saved.
+StoreResult<Draft> stored_draft_for(sql::Connection& db, std::int64_t store_id) {
+  auto stmt = sql::prepare_statement(db, kCappedDraftSql);
+  if (!stmt || !stmt->bind(1, kStoredRecordCap) || !stmt->bind(2, store_id)) return fail(store_failure());
+  auto row = sql::next_row(*stmt);
+  if (!row || !*row) return fail(store_failure());
+  const auto payload = stmt->text(0);
+  if (!payload) return fail(store_failure());
+  auto draft = json::from_json_text<Draft>(*payload);
+  if (!draft) return fail(message(text::unsupported_format));
+  return std::move(*draft);
+}
+
+bool allowed_move(CheckoutPhase from, CheckoutPhase to) {
+  using P = CheckoutPhase;
+  return (from == P::Prepared && (to == P::Paid || to == P::Canceled)) ||
+         (from == P::Paid && to == P::FiscalPending) || (from == P::FiscalPending && to == P::Complete);
+}
+
+std::optional<CheckoutPhase> read_phase(std::string_view stored) {
+  auto phase = json::from_json_text<CheckoutPhase>("\"" + std::string(stored) + "\"");
+  if (!phase) return std::nullopt;
+  return *phase;
+}
+
+}  // namespace
+
+std::string checkout_phase_text(CheckoutPhase phase) {
+  // An enumeration is always written; the quotes of the JSON string are dropped.
+  const std::string quoted = json::to_json(phase).value();
+  return quoted.substr(1, quoted.size() - 2);
+}
+
+StoreResult<void> begin_checkout(LocalStore& store, const Intent& intent) {
+  if (auto valid = validate_checkout_intent(intent); !valid) return fail(message(valid.error()));
+  if (auto scope = require_record_scope(store, intent.client_id, intent.user_id); !scope) return scope;
+
+  auto& db = store.connection();
+  // The write lock is taken before the first check, so no other connection writes between
+  // the comparison of the cart, the two counts and the insert.
+  auto tx = sql::Transaction::begin(db, sql::Transaction::Mode::Immediate);
+  if (!tx) return fail(store_failure());
+  const auto store_id = static_cast<std::int64_t>(intent.warehouse_id);
+  const auto draft = stored_draft_for(db, store_id);
+  if (!draft) return fail(draft.error());
+  if (*draft != intent.draft) return fail(message(text::cart_changed));
+
+  const auto active = count_active_checkouts(db);
+  if (!active) return fail(store_failure());
+  if (*active != 0) return fail(message(text::checkout_already_active));
+  const auto waiting = count_outbox_for_checkout(db);
+  if (!waiting) return fail(store_failure());
+  if (*waiting > kMaxOutboxBeforeCheckout) return fail(message(text::outbox_full_before_checkout));
+
+  const auto payload = encode_intent(intent);
+  if (!payload) return fail(message(text::unsupported_format));
+  const auto inserted = sql::execute_with_params(
+      db, kInsertCheckoutSql, {std::string_view(intent.operation_id), store_id, std::string_view(*payload)});
+  if (!inserted) return fail(store_failure());
+  if (!tx->commit()) return fail(store_failure());
+  return {};
+}
+
+StoreResult<std::optional<ActiveCheckout>> active_checkout(LocalStore& store) {
+  std::optional<Intent> intent;
+  std::string phase_text;
+  {
+    auto stmt = sql::prepare_statement(store.connection(), kActiveCheckoutSql);
+    if (!stmt || !stmt->bind(1, kStoredRecordCap)) return fail(store_failure());
+    auto row = sql::next_row(*stmt);
+    if (!row) return fail(store_failure());
+    if (!*row) return std::optional<ActiveCheckout>();
+    const auto payload = stmt->text(0);
+    const auto phase = stmt->text(1);
+    if (!payload || !phase) return fail(store_failure());
+    phase_text = *phase;
+    auto read = json::from_json_text<Intent>(*payload);
+    if (!read) return fail(message(text::unsupported_format));
+    intent = std::move(*read);
+  }
+  if (auto valid = validate_checkout_intent(*intent); !valid) return fail(message(valid.error()));
+  if (auto scope = require_record_scope(store, intent->client_id, intent->user_id); !scope)
+    return fail(std::move(scope).error());
+  const auto phase = read_phase(phase_text);
+  if (!phase) return fail(message(text::unsupported_format));
+  return std::optional<ActiveCheckout>(ActiveCheckout{std::move(*intent), *phase});
+}
+
+StoreResult<void> set_checkout_phase(LocalStore& store, std::string_view operation_id, CheckoutPhase expected,
+                                     CheckoutPhase next) {
+  if (!allowed_move(expected, next)) return fail(message(text::sale_check_failed));
+  const std::string next_text = checkout_phase_text(next);
+  const std::string expected_text = checkout_phase_text(expected);
+  const auto changed = sql::execute_with_params(
+      store.connection(), kMovePhaseSql,
+      {std::string_view(next_text), operation_id, std::string_view(expected_text)});
+  if (!changed) return fail(store_failure());
+  if (*changed != 1) return fail(message(text::sale_check_failed));
+  return {};
+}
+
+sql::SqlResult<std::int64_t> count_active_checkouts(sql::Connection& db) {
+  return count_rows(db, "SELECT COUNT(*) FROM checkouts WHERE phase NOT IN ('Complete','Canceled')");
+}
+
+sql::SqlResult<std::int64_t> count_outbox_for_checkout(sql::Connection& db) {
+  return count_rows(db, "SELECT COUNT(*) FROM sale_outbox");
+}
+
+}  // namespace brovik

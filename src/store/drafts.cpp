@@ -1,0 +1,98 @@
+#include "store/drafts.hpp"
+
+#include <algorithm>
+
+#include "model/json/json.hpp"
+#include "model/limits.hpp"
+#include "model/texts.hpp"
+#include "store/checkout/checkouts.hpp"
+
+namespace brovik {
+
+namespace {
+
+// The condition is repeated inside the statement: a checkout that begins after the count
+// of save_draft makes the write change nothing instead of altering a frozen cart.
+constexpr std::string_view kSaveDraftSql =
+    "INSERT INTO drafts(store_id,payload) SELECT ?1,?2\n"
+    "            WHERE NOT EXISTS(SELECT 1 FROM checkouts WHERE phase NOT IN ('Complete','Canceled'))\n"
+    "            ON CONFLICT(store_id) DO UPDATE SET payload=excluded.payload\n"
+    "            WHERE NOT EXISTS(SELECT 1 FROM checkouts WHERE phase NOT IN ('Complete','Canceled'))";
+
+SignInError message(std::string_view text) { return SignInError::message(text); }
+
+StoreResult<bool> customer_exists(LocalStore& store, std::uint64_t id) {
+  if (!valid_id(id)) return false;
+  auto stmt = sql::prepare_statement(store.connection(), "SELECT EXISTS(SELECT 1 FROM customers WHERE id=?1)");
+  if (!stmt || !stmt->bind(1, static_cast<std::int64_t>(id))) return fail(store_failure());
+  auto row = sql::next_row(*stmt);
+  if (!row || !*row) return fail(store_failure());
+  const auto exists = stmt->integer(0);
+  if (!exists) return fail(store_failure());
+  return *exists != 0;
+}
+
+}  // namespace
+
+Result<void, std::string> validate_cart(std::int64_t store_id, std::span<const CartLine> lines) {
+  if (store_id <= 0 || lines.size() > kMaxCartLines) return fail(std::string(text::store_cart_invalid));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const CartLine& line = lines[i];
+    if (auto card = validate_product_card(line.product); !card) return card;
+    const auto earlier = lines.begin() + static_cast<std::ptrdiff_t>(i);
+    const bool repeated =
+        std::any_of(lines.begin(), earlier, [&](const CartLine& l) { return l.product.id == line.product.id; });
+    if (line.quantity == 0 || line.quantity > kMaxLineQuantity || repeated)
+      return fail(std::string(text::cart_line_quantity_invalid));
+  }
+  return {};
+}
+
+StoreResult<Draft> load_draft(LocalStore& store, std::int64_t store_id) {
+  Draft draft;
+  {
+    auto stmt = sql::prepare_statement(store.connection(), "SELECT payload FROM drafts WHERE store_id=?1");
+    if (!stmt || !stmt->bind(1, store_id)) return fail(store_failure());
+    auto row = sql::next_row(*stmt);
+    if (!row) return fail(store_failure());
+    if (*row) {
+      const auto payload = stmt->text(0);
+      if (!payload) return fail(store_failure());
+      auto read = json::from_json_text<Draft>(*payload);
+      if (!read) return fail(message(text::unsupported_format));
+      draft = std::move(*read);
+    }
+  }
+  if (auto cart = validate_cart(store_id, draft.lines); !cart) return fail(message(cart.error()));
+  if (draft.customer) {
+    if (auto customer = validate_customer(*draft.customer); !customer) return fail(message(customer.error()));
+  }
+  return draft;
+}
+
+StoreResult<void> save_draft(LocalStore& store, std::int64_t store_id, std::span<const CartLine> lines,
+                             const std::optional<Customer>& customer) {
+  if (auto cart = validate_cart(store_id, lines); !cart) return fail(message(cart.error()));
+  const auto active = count_active_checkouts(store.connection());
+  if (!active) return fail(store_failure());
+  if (*active != 0) return fail(message(text::draft_frozen_by_checkout));
+  if (customer) {
+    if (auto valid = validate_customer(*customer); !valid) return fail(message(valid.error()));
+    const auto exists = customer_exists(store, customer->id);
+    if (!exists) return fail(exists.error());
+    if (!*exists) return fail(message(text::customer_not_in_store));
+  }
+  const Draft draft{std::vector<CartLine>(lines.begin(), lines.end()), customer};
+  const auto payload = json::to_json(draft);
+  if (!payload) return fail(message(text::unsupported_format));
+  const auto changed = sql::execute_with_params(store.connection(), kSaveDraftSql, {store_id, *payload});
+  if (!changed) return fail(store_failure());
+  if (*changed != 1) return fail(message(text::draft_frozen_by_checkout));
+  return {};
+}
+
+sql::SqlResult<std::int64_t> delete_draft(sql::Connection& db, std::int64_t store_id) {
+  return sql::execute_with_params(db, "DELETE FROM drafts WHERE store_id=?1", {store_id});
+}
+
+}  // namespace brovik
