@@ -136,6 +136,16 @@ TEST(IntentJson, ReadingRules) {
   EXPECT_NE(testing::read_error<Intent>(array_of(short_array)).find("struct Intent with 13 elements"), std::string::npos);
 }
 
+// The receipt job reads its intent from bytes: a broken sequence deep inside is refused there.
+TEST(IntentJson, ByteReaderRefusesInvalidUtf8Anywhere) {
+  std::string bytes = encode_intent(valid_intent()).value();
+  const std::size_t name = bytes.find("Носки");
+  ASSERT_NE(name, std::string::npos);
+  ASSERT_TRUE(json::from_json_bytes<Intent>(bytes));
+  bytes[name + 1] = '\x28';  // the lead byte of "Н" now stands before an ASCII byte
+  EXPECT_FALSE(json::from_json_bytes<Intent>(bytes));
+}
+
 TEST(CheckoutPhaseJson, BareNameInQuotesReads) {
   EXPECT_EQ(read_both<CheckoutPhase>(R"("FiscalPending")"), CheckoutPhase::FiscalPending);
   EXPECT_EQ(read_both<CheckoutPhase>(R"("canceled")"), std::nullopt);
