@@ -87,6 +87,14 @@ class Statement {
 
 using SqlValue = std::variant<std::int64_t, std::string_view>;
 
+// What SQLite's length() gives for a text of valid UTF-8 without NUL: its characters, so
+// the bytes that do not continue a character. The store's read caps count this.
+inline std::size_t text_length(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 // Opens (creating when missing) a connection for one thread: read-write, URI names, no
 // mutex of SQLite's own, no link in place of the file, and foreign keys enforced.
 SqlResult<Connection> open_sqlite_connection(const std::filesystem::path& path);
