@@ -1,0 +1,61 @@
+#include "store/customers.hpp"
+
+#include <string>
+
+#include "model/texts.hpp"
+#include "model/unicode_text.hpp"
+
+namespace brovik {
+
+namespace {
+
+std::optional<Customer> map_customer_row(const sql::Statement& row) {
+  const auto id = row.integer(0);
+  const auto name = row.text(1);
+  const auto phone = row.text(2);
+  const auto email = row.text(3);
+  if (!id || !name || !phone || !email) return std::nullopt;
+  return Customer{static_cast<std::uint64_t>(*id), std::string(*name), std::string(*phone), std::string(*email)};
+}
+
+}  // namespace
+
+StoreResult<Customer> add_customer(LocalStore& store, const Customer& customer) {
+  if (auto valid = validate_customer(customer); !valid) return fail(SignInError::message(valid.error()));
+  sql::Connection& db = store.connection();
+  auto count = sql::prepare_statement(db, "SELECT COUNT(*) FROM customers");
+  if (!count) return fail(store_failure());
+  auto row = sql::next_row(*count);
+  if (!row || !*row) return fail(store_failure());
+  const auto stored = count->integer(0);
+  if (!stored) return fail(store_failure());
+  if (*stored >= kMaxCustomers) return fail(SignInError::message(text::customer_limit_reached));
+
+  Customer added{0, std::string(trim_white_space(customer.name)), std::string(trim_white_space(customer.phone)),
+                 std::string(trim_white_space(customer.email))};
+  if (!sql::execute_with_params(db, "INSERT INTO customers(name,phone,email) VALUES (?1,?2,?3)",
+                                {sql::SqlValue(added.name), sql::SqlValue(added.phone), sql::SqlValue(added.email)}))
+    return fail(store_failure());
+  added.id = static_cast<std::uint64_t>(sqlite3_last_insert_rowid(db.get()));
+  return added;
+}
+
+StoreResult<std::vector<Customer>> list_customers(LocalStore& store) {
+  auto stmt =
+      sql::prepare_statement(store.connection(), "SELECT id,name,phone,email FROM customers ORDER BY name,id LIMIT 10001");
+  if (!stmt) return fail(store_failure());
+  std::vector<Customer> customers;
+  for (;;) {
+    auto row = sql::next_row(*stmt);
+    if (!row) return fail(store_failure());
+    if (!*row) break;
+    auto customer = map_customer_row(*stmt);
+    if (!customer) return fail(store_failure());
+    customers.push_back(std::move(*customer));
+  }
+  if (customers.size() > static_cast<std::size_t>(kMaxCustomers))
+    return fail(SignInError::message(text::local_customers_too_many));
+  return customers;
+}
+
+}  // namespace brovik
