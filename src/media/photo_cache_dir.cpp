@@ -1,0 +1,38 @@
+#include "media/photo_cache_dir.hpp"
+
+#include "model/texts.hpp"
+#include "model/unicode_text.hpp"
+#include "platform/data_folder.hpp"
+
+namespace brovik {
+
+namespace {
+constexpr std::uint32_t kMinMb = 128;
+constexpr std::uint32_t kMaxMb = 8192;
+constexpr std::size_t kMaxDirectoryBytes = 4096;
+constexpr std::uint64_t kMiB = 1'048'576;
+}  // namespace
+
+Result<std::optional<PhotoCache>, std::string> photo_cache_dir(const PhotoSettings& settings, std::uint64_t client_id,
+                                                               std::uint64_t user_id) {
+  // Checked also while caching is off, so that no out-of-bounds record is ever saved.
+  if (settings.max_mb < kMinMb || settings.max_mb > kMaxMb || client_id == 0 || user_id == 0 ||
+      settings.directory.size() > kMaxDirectoryBytes)
+    return fail(std::string(text::photo_settings_invalid));
+  if (!settings.enabled) return std::optional<PhotoCache>();
+
+  std::filesystem::path base;
+  if (const std::string_view chosen = trim_white_space(settings.directory); !chosen.empty()) {
+    if (chosen.front() != '/') return fail(std::string(text::photo_folder_not_absolute));
+    base = chosen;
+  } else {
+    const auto data = platform::local_app_data_folder();
+    if (!data) return fail(std::string(text::photo_data_folder_not_found));
+    base = *data;
+  }
+  return std::optional<PhotoCache>(PhotoCache{
+      base / "Brovik.retail-photos" / (std::to_string(client_id) + "-" + std::to_string(user_id)),
+      settings.max_mb * kMiB});
+}
+
+}  // namespace brovik
