@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 #include "model/json/json.hpp"
 #include "store/catalog.hpp"
@@ -184,6 +185,19 @@ TEST_F(CatalogTest, StoredRowsThatFailTheLoad) {
     ASSERT_FALSE(loaded.has_value());
     EXPECT_EQ(loaded.error(), c.expected);
   }
+}
+
+TEST_F(CatalogTest, ReplacementWaitsForAWriterOnAnotherConnection) {
+  auto store = open();
+  RawDb other(db_path());
+  other.exec("BEGIN IMMEDIATE;");
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    other.exec("COMMIT;");
+  });
+  const auto replaced = replace_catalog(store, sample_catalog(10), 1);
+  release.join();
+  EXPECT_TRUE(replaced.has_value()) << replaced.error().display();
 }
 
 TEST_F(CatalogTest, EmptyTableLoadsAsAnEmptyCatalogue) {
