@@ -1,0 +1,88 @@
+#include "store/sales/record_sale.hpp"
+
+#include "model/json/json.hpp"
+#include "model/texts.hpp"
+#include "store/checkout/checkouts.hpp"
+#include "store/drafts.hpp"
+#include "store/record_scope.hpp"
+
+namespace brovik {
+
+namespace {
+
+constexpr std::int64_t kMaxOutboxBeforeSale = 9'999;
+
+constexpr std::string_view kInsertSaleSql =
+    "INSERT INTO sales(number,operation_id,warehouse_id,total_minor,payload,created_at) VALUES (?1,?2,?3,?4,?5,?6)";
+constexpr std::string_view kInsertOutboxSql =
+    "INSERT INTO sale_outbox(sale_number,attempts,next_attempt) VALUES (?1,0,0)";
+
+SignInError message(std::string_view text) { return SignInError::message(text); }
+
+// The payload of a sale already stored under the number; read whole, since it is only
+// compared byte for byte.
+StoreResult<std::optional<std::string>> stored_payload(sql::Connection& db, std::string_view number) {
+  auto stmt = sql::prepare_statement(db, "SELECT payload FROM sales WHERE number=?1");
+  if (!stmt || !stmt->bind(1, number)) return fail(store_failure());
+  auto row = sql::next_row(*stmt);
+  if (!row) return fail(store_failure());
+  if (!*row) return std::optional<std::string>();
+  const auto payload = stmt->text(0);
+  if (!payload) return fail(store_failure());
+  return std::optional<std::string>(std::string(*payload));
+}
+
+void tell(const RecordSaleProbe& probe, RecordSaleStep step) {
+  if (probe) probe(step);
+}
+
+}  // namespace
+
+StoreResult<void> record_sale(LocalStore& store, const Sale& sale, const RecordSaleProbe& probe) {
+  if (auto verified = verify_saved_sale(sale); !verified) return fail(message(verified.error()));
+  if (auto scope = require_record_scope(store, sale.client_id, sale.user_id); !scope) return scope;
+
+  auto& db = store.connection();
+  const auto existing = stored_payload(db, sale.number);
+  if (!existing) return fail(existing.error());
+  const auto payload = sale_to_json(sale);
+  if (!payload) return fail(message(text::unsupported_format));
+  if (*existing) {
+    // A repeated recording of the same sale (a resumed checkout) changes nothing.
+    if (**existing == *payload) return {};
+    return fail(message(text::sale_check_failed));
+  }
+
+  const auto store_id = static_cast<std::int64_t>(sale.warehouse_id);
+  const auto draft = load_draft(store, store_id);
+  if (!draft) return fail(draft.error());
+  if (!sale_lines_match_cart(sale, draft->lines) || sale.customer != draft->customer)
+    return fail(message(text::sale_check_failed));
+
+  // Immediate, so that waiting for another writer is covered by the busy timeout: a deferred
+  // transaction that read first fails at once when another connection wrote in between, and
+  // by now the receipt has been printed.
+  auto tx = sql::Transaction::begin(db, sql::Transaction::Mode::Immediate);
+  if (!tx) return fail(store_failure());
+  tell(probe, RecordSaleStep::Began);
+  const auto waiting = count_outbox_for_checkout(db);
+  if (!waiting) return fail(store_failure());
+  if (*waiting > kMaxOutboxBeforeSale) return fail(message(text::outbox_full));
+  tell(probe, RecordSaleStep::OutboxCounted);
+
+  if (!sql::execute_with_params(db, kInsertSaleSql,
+                                {std::string_view(sale.number), std::string_view(sale.operation_id), store_id,
+                                 sale.total_minor, std::string_view(*payload),
+                                 static_cast<std::int64_t>(sale.occurred_at)}))
+    return fail(store_failure());
+  tell(probe, RecordSaleStep::SaleInserted);
+  if (!sql::execute_with_params(db, kInsertOutboxSql, {std::string_view(sale.number)})) return fail(store_failure());
+  tell(probe, RecordSaleStep::OutboxInserted);
+  if (!delete_draft(db, store_id)) return fail(store_failure());
+  tell(probe, RecordSaleStep::DraftDeleted);
+  if (!tx->commit()) return fail(store_failure());
+  tell(probe, RecordSaleStep::Committed);
+  return {};
+}
+
+}  // namespace brovik
