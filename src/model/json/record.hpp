@@ -101,6 +101,37 @@ void write_value(W& w, const T& v) {
   Kind<T>::write(w, v);
 }
 
+// Reads "{", then each member's key and ":" and hands the key to `member`, which reads the
+// value; then "," or "}". The key may point into the reader's scratch text: `member` copies
+// it before it reads a value if it needs it afterwards.
+template <class R, class F>
+bool read_members(R& r, F&& member) {
+  if (!r.enter()) return false;
+  r.advance();  // the caller has seen "{"
+  if (r.peek() == '}') {
+    r.advance();
+    r.leave();
+    return true;
+  }
+  for (;;) {
+    std::string_view key;
+    if (r.peek() != '"') return r.at_end() ? r.fail("EOF while parsing an object") : r.fail("key must be a string");
+    if (!r.read_string(key) || !r.expect(':') || !member(key)) return false;
+    const char c = r.peek();
+    if (c == ',') {
+      r.advance();
+      continue;
+    }
+    if (c == '}') {
+      r.advance();
+      r.leave();
+      return true;
+    }
+    if (r.at_end()) return r.fail("EOF while parsing an object");
+    return r.fail("expected ',' or '}'");
+  }
+}
+
 // ---- scalar kinds ----
 
 template <class T>
@@ -300,33 +331,15 @@ struct Kind<JsonValue> {
         return true;
       }
       case '{': {
-        if (!r.enter()) return false;
-        r.advance();
         JsonValue::Object o;
-        if (r.peek() == '}') {
-          r.advance();
-        } else {
-          for (;;) {
-            if (!r.read_string(s)) return false;
-            std::string key(s);
-            if (!r.expect(':')) return false;
-            JsonValue item;
-            if (!read(r, item)) return false;
-            o.insert_or_assign(std::move(key), std::move(item));  // a repeated key keeps the later value
-            const char c = r.peek();
-            if (c == ',') {
-              r.advance();
-              continue;
-            }
-            if (c == '}') {
-              r.advance();
-              break;
-            }
-            if (r.at_end()) return r.fail("EOF while parsing an object");
-            return r.fail("expected ',' or '}'");
-          }
-        }
-        r.leave();
+        const bool ok = read_members(r, [&](std::string_view k) {
+          std::string key(k);
+          JsonValue item;
+          if (!read(r, item)) return false;
+          o.insert_or_assign(std::move(key), std::move(item));  // a repeated key keeps the later value
+          return true;
+        });
+        if (!ok) return false;
         out = std::move(o);
         return true;
       }
@@ -459,18 +472,16 @@ struct Kind<T> {
   static bool read(R& r, T& out) {
     const char c = r.peek();
     if (c == '{') {
-      if (!r.enter()) return false;
-      r.advance();
       if (!read_object(r, out)) return false;
     } else if (c == '[' && !ObjectOnly<T>) {
       if (!r.enter()) return false;
       r.advance();
       if (!read_array(r, out)) return false;
+      r.leave();
     } else {
       if (r.at_end()) return r.fail("unexpected end of input");
       return r.fail_type(struct_name());
     }
-    r.leave();
     if constexpr (FinishesRead<T, R>) return RecordSpec<T>::finish(r, out);
     return true;
   }
@@ -478,41 +489,22 @@ struct Kind<T> {
   template <class R>
   static bool read_object(R& r, T& out) {
     std::uint64_t seen = 0;
-    if (r.peek() == '}') {
-      r.advance();
-    } else {
-      for (;;) {
-        std::string_view key;
-        if (r.peek() != '"') return r.at_end() ? r.fail("EOF while parsing an object") : r.fail("key must be a string");
-        if (!r.read_string(key)) return false;
-        const std::size_t id = field_id(key);
-        if (id == kNoField) {
-          if constexpr (HandlesUnknownKeys<T, R>) {
-            if (!r.expect(':') || !RecordSpec<T>::read_unknown(r, out, key)) return false;
-          } else if constexpr (RecordSpec<T>::unknown == UnknownKeys::Reject) {
-            return r.fail("unknown field `" + std::string(key) + "`, expected one of " + expected_keys());
-          } else {
-            if (!r.expect(':') || !r.skip_value()) return false;
-          }
+    const bool ok = read_members(r, [&](std::string_view key) {
+      const std::size_t id = field_id(key);
+      if (id == kNoField) {
+        if constexpr (HandlesUnknownKeys<T, R>) {
+          return RecordSpec<T>::read_unknown(r, out, key);
+        } else if constexpr (RecordSpec<T>::unknown == UnknownKeys::Reject) {
+          return r.fail("unknown field `" + std::string(key) + "`, expected one of " + expected_keys());
         } else {
-          if (seen & (std::uint64_t{1} << id)) return r.fail("duplicate field `" + std::string(key) + "`");
-          seen |= std::uint64_t{1} << id;
-          if (!r.expect(':') || !read_field(r, out, id)) return false;
+          return r.skip_value();
         }
-        const char c = r.peek();
-        if (c == ',') {
-          r.advance();
-          if (r.peek() == '}') return r.fail("trailing comma");
-          continue;
-        }
-        if (c == '}') {
-          r.advance();
-          break;
-        }
-        if (r.at_end()) return r.fail("EOF while parsing an object");
-        return r.fail("expected ',' or '}'");
       }
-    }
+      if (seen & (std::uint64_t{1} << id)) return r.fail("duplicate field `" + std::string(key) + "`");
+      seen |= std::uint64_t{1} << id;
+      return read_field(r, out, id);
+    });
+    if (!ok) return false;
     // Fields that did not come.
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       bool ok = true;
@@ -590,44 +582,22 @@ struct Kind<V> {
       return r.fail_type("internally tagged enum");
     }
     // The whole object is held first: the tag may come at any position.
-    if (!r.enter()) return false;
-    r.advance();
     std::vector<Entry> held;
     std::optional<std::size_t> kind;
-    if (r.peek() == '}') {
-      r.advance();
-    } else {
-      for (;;) {
-        std::string_view key;
-        if (!r.read_string(key)) return false;
-        if (key == TaggedSpec<V>::tag) {
-          if (kind) return r.fail("duplicate field `" + std::string(key) + "`");
-          if (!r.expect(':')) return false;
-          if (r.peek() != '"') return r.fail_type("variant identifier");
-          std::string_view name;
-          if (!r.read_string(name)) return false;
-          for (std::size_t i = 0; i < kAlternatives; ++i)
-            if (TaggedSpec<V>::names[i] == name) kind = i;
-          if (!kind) return r.fail("unknown variant `" + std::string(name) + "`");
-        } else {
-          Entry e{std::string(key), {}};
-          if (!r.expect(':') || !read_value(r, e.second)) return false;
-          held.push_back(std::move(e));
-        }
-        const char c = r.peek();
-        if (c == ',') {
-          r.advance();
-          continue;
-        }
-        if (c == '}') {
-          r.advance();
-          break;
-        }
-        if (r.at_end()) return r.fail("EOF while parsing an object");
-        return r.fail("expected ',' or '}'");
+    const bool ok = read_members(r, [&](std::string_view key) {
+      if (key != TaggedSpec<V>::tag) {
+        Entry& e = held.emplace_back(std::string(key), JsonValue{});
+        return read_value(r, e.second);
       }
-    }
-    r.leave();
+      if (kind) return r.fail("duplicate field `" + std::string(key) + "`");
+      if (r.peek() != '"') return r.fail_type("variant identifier");
+      std::string_view name;
+      if (!r.read_string(name)) return false;
+      for (std::size_t i = 0; i < kAlternatives; ++i)
+        if (TaggedSpec<V>::names[i] == name) kind = i;
+      return kind.has_value() || r.fail("unknown variant `" + std::string(name) + "`");
+    });
+    if (!ok) return false;
     if (!kind) return r.fail("missing field `" + std::string(TaggedSpec<V>::tag) + "`");
     // The held keys, in arrival order, are read as the fields of the named kind.
     JsonBuffer buffer;
