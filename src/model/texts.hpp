@@ -55,7 +55,6 @@ inline constexpr std::string_view barcode_of_several_products =
 inline constexpr std::string_view barcode_not_found = "Товар с таким штрихкодом не найден.";
 inline constexpr std::string_view time_unknown = "время неизвестно";
 
-
 // ---- sign-in errors ----
 inline constexpr std::string_view session_invalid = "Сессия недействительна. Войдите в Brovik снова.";
 inline constexpr std::string_view code_required = "Введите код двухфакторной авторизации.";
@@ -98,4 +97,5 @@ inline constexpr std::string_view outbox_full_before_checkout =
 // ---- sales and the outbox ----
 inline constexpr std::string_view outbox_full =
     "Слишком много неотправленных продаж. Сначала восстановите обмен с Brovik.";
+
 }  // namespace brovik::text
