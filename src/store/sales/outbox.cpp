@@ -38,38 +38,28 @@ std::uint64_t retry_delay(std::uint32_t attempts) {
   return std::min<std::uint64_t>(std::uint64_t{15} << std::min<std::uint32_t>(attempts, 6), 900);
 }
 
-struct DueRow {
-  std::string payload;
-  std::uint32_t attempts = 0;
-};
-
 }  // namespace
 
 StoreResult<std::vector<Sale>> due_outbox_sales(LocalStore& store, std::uint64_t now) {
-  std::vector<DueRow> rows;
-  {
-    auto stmt = sql::prepare_statement(store.connection(), kDueSalesSql);
-    const auto until = static_cast<std::int64_t>(std::min<std::uint64_t>(now, kMaxStoredTime));
-    if (!stmt || !stmt->bind(1, kStoredRecordCap) || !stmt->bind(2, until)) return fail(store_failure());
-    for (;;) {
-      auto row = sql::next_row(*stmt);
-      if (!row) return fail(store_failure());
-      if (!*row) break;
-      const auto payload = stmt->text(0);
-      const auto attempts = attempts_of(*stmt, 1);
-      if (!payload || !attempts) return fail(store_failure());
-      rows.push_back({std::string(*payload), *attempts});
-    }
-  }
+  auto stmt = sql::prepare_statement(store.connection(), kDueSalesSql);
+  const auto until = static_cast<std::int64_t>(std::min<std::uint64_t>(now, kMaxStoredTime));
+  if (!stmt || !stmt->bind(1, kStoredRecordCap) || !stmt->bind(2, until)) return fail(store_failure());
   std::vector<Sale> sales;
-  sales.reserve(rows.size());
-  for (const DueRow& row : rows) {
-    auto sale = json::from_json_text<Sale>(row.payload);
+  // Each row is checked whole before the next is read: the oldest damaged sale decides the
+  // failure that stops the pass.
+  for (;;) {
+    auto row = sql::next_row(*stmt);
+    if (!row) return fail(store_failure());
+    if (!*row) break;
+    const auto payload = stmt->text(0);
+    const auto attempts = attempts_of(*stmt, 1);
+    if (!payload || !attempts) return fail(store_failure());
+    auto sale = json::from_json_text<Sale>(*payload);
     if (!sale) return fail(message(text::unsupported_format));
     if (auto verified = verify_saved_sale(*sale); !verified) return fail(message(verified.error()));
     if (auto scope = require_record_scope(store, sale->client_id, sale->user_id); !scope)
       return fail(std::move(scope).error());
-    if (row.attempts > kMaxAttempts) return fail(message(text::sale_check_failed));
+    if (*attempts > kMaxAttempts) return fail(message(text::sale_check_failed));
     sales.push_back(std::move(*sale));
   }
   return sales;

@@ -110,6 +110,17 @@ TEST_F(OutboxTest, OneDamagedDueSaleStopsTheWholePass) {
   }
 }
 
+TEST_F(OutboxTest, TheOldestDamagedSaleDecidesTheFailure) {
+  const Sale older = record(1, 1);
+  const Sale newer = record(2, 2);
+  RawDb raw(db_path());
+  raw.exec("UPDATE sales SET payload='{\"number\":1}' WHERE number='" + older.number + "'");
+  raw.exec("UPDATE sales SET payload='" + std::string(262'145, ' ') + "' WHERE number='" + newer.number + "'");
+  const auto due = due_outbox_sales(store(), 0);
+  ASSERT_FALSE(due);
+  EXPECT_EQ(due.error(), SignInError::message(text::unsupported_format));
+}
+
 TEST_F(OutboxTest, RetryDelaysGrowFromFifteenSecondsToFifteenMinutes) {
   const Sale sale = record(1, 1);
   // The pass pushes the next attempt back before each sending; the clock is the pass's now.
