@@ -90,15 +90,23 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
   const auto folder = platform::create_private_folders(*base, {kAppFolder, account});
   if (!folder) return fail(SignInError::message(text::data_folder_not_created));
 
+  // A log left by a program that ended without a checkpoint holds writes not yet in the file.
+  std::error_code ignored;
+  const bool log_left = std::filesystem::exists(*folder / (std::string(kDatabaseFile) + "-wal"), ignored);
   auto db = sql::open_sqlite_connection(*folder / kDatabaseFile);
   if (!db) return fail(store_failure());
   if (sqlite3_busy_timeout(db->get(), 3000) != SQLITE_OK) return fail(store_failure());
 
   // The version is read before anything can write: a newer file is never changed, not even
-  // by the switch of its journal mode.
+  // by the switch of its journal mode, nor by the checkpoint that closing the last connection
+  // would run over a write-ahead log that a newer program left behind.
+  if (log_left && sqlite3_db_config(db->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+    return fail(store_failure());
   const auto version = read_user_version(*db);
   if (!version || *version < 0) return fail(store_failure());
   if (*version > kStoreSchemaVersion) return fail(SignInError::message(text::store_from_newer_version));
+  if (sqlite3_db_config(db->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr) != SQLITE_OK)
+    return fail(store_failure());
 
   if (!run_pragma(*db, "PRAGMA journal_mode=WAL") || !run_pragma(*db, "PRAGMA synchronous=FULL"))
     return fail(store_failure());

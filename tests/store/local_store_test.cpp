@@ -109,6 +109,32 @@ TEST_F(LocalStoreTest, NewerFileIsRefusedAndLeftByteForByte) {
   }
 }
 
+TEST_F(LocalStoreTest, NewerFileWithAnUnfinishedLogIsLeftByteForByte) {
+  // A newer program that ended without checkpointing leaves its last writes in the -wal file.
+  {
+    std::filesystem::create_directories(db_path().parent_path());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db_path().c_str(), &raw), SQLITE_OK);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    ASSERT_EQ(sqlite3_exec(raw,
+                           "PRAGMA journal_mode=WAL;PRAGMA wal_autocheckpoint=0;"
+                           "CREATE TABLE future (x);INSERT INTO future VALUES (1);PRAGMA user_version=5;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+  }
+  const std::string wal = db_path().string() + "-wal";
+  ASSERT_TRUE(fs::exists(wal));
+  const std::string before = file_bytes(db_path());
+  const std::string log_before = file_bytes(wal);
+  ASSERT_FALSE(log_before.empty());
+  const auto opened = open_store(15, 204);
+  ASSERT_FALSE(opened.has_value());
+  EXPECT_EQ(opened.error(), SignInError::message(text::store_from_newer_version));
+  EXPECT_EQ(file_bytes(db_path()), before);
+  EXPECT_EQ(file_bytes(wal), log_before);
+}
+
 TEST_F(LocalStoreTest, NegativeVersionIsAStoreFailure) {
   { RawDb(db_path()).exec("PRAGMA user_version=-1;"); }
   const auto opened = open_store(15, 204);
