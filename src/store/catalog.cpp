@@ -68,8 +68,10 @@ StoreResult<void> replace_catalog(LocalStore& store, const std::vector<Product>&
 StoreResult<std::vector<Product>> load_catalog(LocalStore& store) {
   auto stmt = sql::prepare_statement(
       store.connection(),
-      "SELECT CASE WHEN length(payload) <= 131072 THEN payload ELSE NULL END FROM catalog ORDER BY product_id LIMIT ?1");
-  if (!stmt || !stmt->bind(1, static_cast<std::int64_t>(kMaxCatalogProducts + 1))) return fail(store_failure());
+      "SELECT CASE WHEN length(payload)<=?2 THEN payload ELSE NULL END FROM catalog ORDER BY product_id LIMIT ?1");
+  if (!stmt || !stmt->bind(1, static_cast<std::int64_t>(kMaxCatalogProducts + 1)) ||
+      !stmt->bind(2, static_cast<std::int64_t>(kMaxCatalogPayloadChars)))
+    return fail(store_failure());
   std::vector<Product> products;
   CatalogSizeBudget budget;
   for (;;) {

@@ -125,8 +125,9 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
 
 StoreResult<std::optional<std::string>> load_metadata_value(LocalStore& store, std::string_view key) {
   auto stmt = sql::prepare_statement(
-      store.connection(), "SELECT CASE WHEN length(value)<=16384 THEN value ELSE NULL END FROM metadata WHERE key=?1");
-  if (!stmt || !stmt->bind(1, key)) return fail(store_failure());
+      store.connection(), "SELECT CASE WHEN length(value)<=?2 THEN value ELSE NULL END FROM metadata WHERE key=?1");
+  if (!stmt || !stmt->bind(1, key) || !stmt->bind(2, static_cast<std::int64_t>(kMaxSettingBytes)))
+    return fail(store_failure());
   auto value = sql::first_row_text(*stmt);
   if (!value) return fail(store_failure());
   return std::move(*value);

@@ -45,6 +45,10 @@ struct StoredScope {
 // compare it with the ids of the record they handle, before any transaction of their own.
 StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store);
 
+// A settings value is written only up to this many bytes and read through a cap of as many
+// characters, so nothing the store writes is ever too long for it to read back.
+inline constexpr std::size_t kMaxSettingBytes = 16384;
+
 // The metadata value of `key` through the settings cap of 16384 characters; none when the key
 // was never written. A value over the cap, or not text, is a store failure.
 StoreResult<std::optional<std::string>> load_metadata_value(LocalStore& store, std::string_view key);

@@ -18,7 +18,6 @@ namespace brovik {
 inline constexpr std::string_view kGroupCatalogKey = "group_catalog";
 inline constexpr std::string_view kPrintSettingsKey = "print_settings";
 inline constexpr std::string_view kPhotoSettingsKey = "photo_settings";
-inline constexpr std::size_t kMaxSettingBytes = 16384;
 
 // Sale settings and register connection are kept per store: the prefix and the warehouse id
 // of the selected store in decimal ("checkout_settings_42").

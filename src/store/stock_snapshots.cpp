@@ -56,9 +56,9 @@ StoreResult<std::vector<Stock>> read_stock_snapshot(LocalStore& store, std::int6
                                                     const std::vector<std::uint64_t>& product_ids) {
   if (product_ids.size() > kMaxStockSnapshots) return fail(SignInError::message(text::too_many_product_variants));
   auto stmt = sql::prepare_statement(store.connection(),
-                                     "SELECT CASE WHEN length(payload)<=16384 THEN payload ELSE NULL END FROM "
+                                     "SELECT CASE WHEN length(payload)<=?3 THEN payload ELSE NULL END FROM "
                                      "stock_snapshots WHERE store_id=?1 AND product_id=?2");
-  if (!stmt) return fail(store_failure());
+  if (!stmt || !stmt->bind(3, static_cast<std::int64_t>(kMaxStockPayloadChars))) return fail(store_failure());
   std::vector<Stock> found;
   for (const std::uint64_t id : product_ids) {
     if (!stmt->bind(1, store_id) || !stmt->bind(2, static_cast<std::int64_t>(id))) return fail(store_failure());
