@@ -12,27 +12,25 @@ namespace brovik {
 
 namespace {
 
-SignInError message(std::string_view text) { return SignInError::message(text); }
-
 // The JSON text of every product, in list order, once the whole list has passed its checks.
 StoreResult<std::vector<std::string>> checked_payloads(const std::vector<Product>& products) {
-  if (products.size() > kMaxCatalogProducts) return fail(message(text::catalog_too_many_products));
+  if (products.size() > kMaxCatalogProducts) return fail(SignInError::message(text::catalog_too_many_products));
   CatalogSizeBudget budget;
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(products.size());
   std::vector<std::string> payloads;
   payloads.reserve(products.size());
   for (const Product& product : products) {
-    if (auto card = validate_product_card(product); !card) return fail(message(card.error()));
+    if (auto card = validate_product_card(product); !card) return fail(SignInError::message(card.error()));
     auto payload = json::to_json(product);
-    if (!payload) return fail(message(text::unsupported_format));
+    if (!payload) return fail(SignInError::message(text::unsupported_format));
     // A card within its limits can still grow past the read cap once its quotes and control
     // characters are escaped, and texts that are not UTF-8 could not be read at all: either
     // would make every later load fail, so such a card is refused like any invalid one.
     if (sql::text_length(*payload) > kMaxCatalogPayloadChars || !json::valid_utf8(*payload))
-      return fail(message(text::invalid_product_card));
-    if (!budget.add(product)) return fail(message(text::catalog_too_large));
-    if (!seen.insert(product.id).second) return fail(message(text::catalog_duplicate_products));
+      return fail(SignInError::message(text::invalid_product_card));
+    if (!budget.add(product)) return fail(SignInError::message(text::catalog_too_large));
+    if (!seen.insert(product.id).second) return fail(SignInError::message(text::catalog_duplicate_products));
     payloads.push_back(std::move(*payload));
   }
   return payloads;
@@ -81,12 +79,12 @@ StoreResult<std::vector<Product>> load_catalog(LocalStore& store) {
     const auto payload = stmt->text(0);
     if (!payload) return fail(store_failure());
     auto product = json::from_json_text<Product>(*payload);
-    if (!product) return fail(message(text::unsupported_format));
-    if (auto card = validate_product_card(*product); !card) return fail(message(card.error()));
-    if (!budget.add(*product)) return fail(message(text::local_catalog_too_large));
+    if (!product) return fail(SignInError::message(text::unsupported_format));
+    if (auto card = validate_product_card(*product); !card) return fail(SignInError::message(card.error()));
+    if (!budget.add(*product)) return fail(SignInError::message(text::local_catalog_too_large));
     products.push_back(std::move(*product));
   }
-  if (products.size() > kMaxCatalogProducts) return fail(message(text::local_catalog_too_many_products));
+  if (products.size() > kMaxCatalogProducts) return fail(SignInError::message(text::local_catalog_too_many_products));
   return products;
 }
 

@@ -23,11 +23,7 @@ std::optional<Customer> map_customer_row(const sql::Statement& row) {
 StoreResult<Customer> add_customer(LocalStore& store, const Customer& customer) {
   if (auto valid = validate_customer(customer); !valid) return fail(SignInError::message(valid.error()));
   sql::Connection& db = store.connection();
-  auto count = sql::prepare_statement(db, "SELECT COUNT(*) FROM customers");
-  if (!count) return fail(store_failure());
-  auto row = sql::next_row(*count);
-  if (!row || !*row) return fail(store_failure());
-  const auto stored = count->integer(0);
+  const auto stored = sql::count_rows(db, "SELECT COUNT(*) FROM customers");
   if (!stored) return fail(store_failure());
   if (*stored >= kMaxCustomers) return fail(SignInError::message(text::customer_limit_reached));
 

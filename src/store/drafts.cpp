@@ -19,8 +19,6 @@ constexpr std::string_view kSaveDraftSql =
     "            ON CONFLICT(store_id) DO UPDATE SET payload=excluded.payload\n"
     "            WHERE NOT EXISTS(SELECT 1 FROM checkouts WHERE phase NOT IN ('Complete','Canceled'))";
 
-SignInError message(std::string_view text) { return SignInError::message(text); }
-
 StoreResult<bool> customer_exists(LocalStore& store, std::uint64_t id) {
   if (!valid_id(id)) return false;
   auto stmt = sql::prepare_statement(store.connection(), "SELECT EXISTS(SELECT 1 FROM customers WHERE id=?1)");
@@ -59,35 +57,35 @@ StoreResult<Draft> load_draft(LocalStore& store, std::int64_t store_id) {
       const auto payload = stmt->text(0);
       if (!payload) return fail(store_failure());
       auto read = json::from_json_text<Draft>(*payload);
-      if (!read) return fail(message(text::unsupported_format));
+      if (!read) return fail(SignInError::message(text::unsupported_format));
       draft = std::move(*read);
     }
   }
-  if (auto cart = validate_cart(store_id, draft.lines); !cart) return fail(message(cart.error()));
+  if (auto cart = validate_cart(store_id, draft.lines); !cart) return fail(SignInError::message(cart.error()));
   if (draft.customer) {
-    if (auto customer = validate_customer(*draft.customer); !customer) return fail(message(customer.error()));
+    if (auto customer = validate_customer(*draft.customer); !customer) return fail(SignInError::message(customer.error()));
   }
   return draft;
 }
 
 StoreResult<void> save_draft(LocalStore& store, std::int64_t store_id, std::span<const CartLine> lines,
                              const std::optional<Customer>& customer) {
-  if (auto cart = validate_cart(store_id, lines); !cart) return fail(message(cart.error()));
+  if (auto cart = validate_cart(store_id, lines); !cart) return fail(SignInError::message(cart.error()));
   const auto active = count_active_checkouts(store.connection());
   if (!active) return fail(store_failure());
-  if (*active != 0) return fail(message(text::draft_frozen_by_checkout));
+  if (*active != 0) return fail(SignInError::message(text::draft_frozen_by_checkout));
   if (customer) {
-    if (auto valid = validate_customer(*customer); !valid) return fail(message(valid.error()));
+    if (auto valid = validate_customer(*customer); !valid) return fail(SignInError::message(valid.error()));
     const auto exists = customer_exists(store, customer->id);
     if (!exists) return fail(exists.error());
-    if (!*exists) return fail(message(text::customer_not_in_store));
+    if (!*exists) return fail(SignInError::message(text::customer_not_in_store));
   }
   const Draft draft{std::vector<CartLine>(lines.begin(), lines.end()), customer};
   const auto payload = json::to_json(draft);
-  if (!payload) return fail(message(text::unsupported_format));
+  if (!payload) return fail(SignInError::message(text::unsupported_format));
   const auto changed = sql::execute_with_params(store.connection(), kSaveDraftSql, {store_id, *payload});
   if (!changed) return fail(store_failure());
-  if (*changed != 1) return fail(message(text::draft_frozen_by_checkout));
+  if (*changed != 1) return fail(SignInError::message(text::draft_frozen_by_checkout));
   return {};
 }
 

@@ -129,6 +129,16 @@ SqlResult<std::optional<std::string>> first_row_text(Statement& stmt) {
   return out;
 }
 
+SqlResult<std::int64_t> count_rows(Connection& db, std::string_view sql) {
+  auto stmt = prepare_statement(db, sql);
+  if (!stmt) return fail(stmt.error());
+  auto row = next_row(*stmt);
+  if (!row) return fail(row.error());
+  const auto count = *row ? stmt->integer(0) : std::nullopt;
+  if (!count) return fail(SqlError{});
+  return *count;
+}
+
 SqlResult<std::int64_t> execute_with_params(Connection& db, std::string_view sql,
                                             std::initializer_list<SqlValue> values) {
   auto stmt = prepare_statement(db, sql);

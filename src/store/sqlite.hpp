@@ -114,6 +114,9 @@ SqlResult<bool> next_row(Statement& stmt);
 // text of valid UTF-8 (a NULL included) fails.
 SqlResult<std::optional<std::string>> first_row_text(Statement& stmt);
 
+// The one integer a statement without parameters answers, as SELECT COUNT(*) does.
+SqlResult<std::int64_t> count_rows(Connection& db, std::string_view sql);
+
 // Prepare, bind ?1, ?2, ... in order (as many values as the statement has parameters), run
 // to the end, finalize.
 SqlResult<std::int64_t> execute_with_params(Connection& db, std::string_view sql,

@@ -8,8 +8,6 @@ namespace brovik {
 
 namespace {
 
-constexpr std::int64_t kMaxOutboxBeforeCheckout = 9'999;
-
 constexpr std::string_view kCappedDraftSql =
     "SELECT CASE WHEN length(payload)<=?1 THEN payload ELSE NULL END FROM drafts WHERE store_id=?2";
 constexpr std::string_view kActiveCheckoutSql =
@@ -18,18 +16,6 @@ constexpr std::string_view kActiveCheckoutSql =
 constexpr std::string_view kInsertCheckoutSql =
     "INSERT INTO checkouts(operation_id,warehouse_id,phase,payload) VALUES (?1,?2,'Prepared',?3)";
 constexpr std::string_view kMovePhaseSql = "UPDATE checkouts SET phase=?1 WHERE operation_id=?2 AND phase=?3";
-
-SignInError message(std::string_view text) { return SignInError::message(text); }
-
-sql::SqlResult<std::int64_t> count_rows(sql::Connection& db, std::string_view sql) {
-  auto stmt = sql::prepare_statement(db, sql);
-  if (!stmt) return fail(stmt.error());
-  auto row = sql::next_row(*stmt);
-  if (!row) return fail(row.error());
-  const auto count = *row ? stmt->integer(0) : std::nullopt;
-  if (!count) return fail(sql::SqlError{});
-  return *count;
-}
 
 // The draft as the store keeps it for the intent's store; a missing row is a failure here,
 // since the cashier confirmed a cart that must have been saved.
@@ -41,7 +27,7 @@ StoreResult<Draft> stored_draft_for(sql::Connection& db, std::int64_t store_id) 
   const auto payload = stmt->text(0);
   if (!payload) return fail(store_failure());
   auto draft = json::from_json_text<Draft>(*payload);
-  if (!draft) return fail(message(text::unsupported_format));
+  if (!draft) return fail(SignInError::message(text::unsupported_format));
   return std::move(*draft);
 }
 
@@ -66,7 +52,7 @@ std::string checkout_phase_text(CheckoutPhase phase) {
 }
 
 StoreResult<void> begin_checkout(LocalStore& store, const Intent& intent) {
-  if (auto valid = validate_checkout_intent(intent); !valid) return fail(message(valid.error()));
+  if (auto valid = validate_checkout_intent(intent); !valid) return fail(SignInError::message(valid.error()));
   if (auto scope = require_record_scope(store, intent.client_id, intent.user_id); !scope) return scope;
 
   auto& db = store.connection();
@@ -77,17 +63,17 @@ StoreResult<void> begin_checkout(LocalStore& store, const Intent& intent) {
   const auto store_id = static_cast<std::int64_t>(intent.warehouse_id);
   const auto draft = stored_draft_for(db, store_id);
   if (!draft) return fail(draft.error());
-  if (*draft != intent.draft) return fail(message(text::cart_changed));
+  if (*draft != intent.draft) return fail(SignInError::message(text::cart_changed));
 
   const auto active = count_active_checkouts(db);
   if (!active) return fail(store_failure());
-  if (*active != 0) return fail(message(text::checkout_already_active));
+  if (*active != 0) return fail(SignInError::message(text::checkout_already_active));
   const auto waiting = count_outbox_for_checkout(db);
   if (!waiting) return fail(store_failure());
-  if (*waiting > kMaxOutboxBeforeCheckout) return fail(message(text::outbox_full_before_checkout));
+  if (*waiting > kMaxWaitingSales) return fail(SignInError::message(text::outbox_full_before_checkout));
 
   const auto payload = encode_intent(intent);
-  if (!payload) return fail(message(text::unsupported_format));
+  if (!payload) return fail(SignInError::message(text::unsupported_format));
   const auto inserted = sql::execute_with_params(
       db, kInsertCheckoutSql, {std::string_view(intent.operation_id), store_id, std::string_view(*payload)});
   if (!inserted) return fail(store_failure());
@@ -109,36 +95,36 @@ StoreResult<std::optional<ActiveCheckout>> active_checkout(LocalStore& store) {
     if (!payload || !phase) return fail(store_failure());
     phase_text = *phase;
     auto read = json::from_json_text<Intent>(*payload);
-    if (!read) return fail(message(text::unsupported_format));
+    if (!read) return fail(SignInError::message(text::unsupported_format));
     intent = std::move(*read);
   }
-  if (auto valid = validate_checkout_intent(*intent); !valid) return fail(message(valid.error()));
+  if (auto valid = validate_checkout_intent(*intent); !valid) return fail(SignInError::message(valid.error()));
   if (auto scope = require_record_scope(store, intent->client_id, intent->user_id); !scope)
     return fail(std::move(scope).error());
   const auto phase = read_phase(phase_text);
-  if (!phase) return fail(message(text::unsupported_format));
+  if (!phase) return fail(SignInError::message(text::unsupported_format));
   return std::optional<ActiveCheckout>(ActiveCheckout{std::move(*intent), *phase});
 }
 
 StoreResult<void> set_checkout_phase(LocalStore& store, std::string_view operation_id, CheckoutPhase expected,
                                      CheckoutPhase next) {
-  if (!allowed_move(expected, next)) return fail(message(text::sale_check_failed));
+  if (!allowed_move(expected, next)) return fail(SignInError::message(text::sale_check_failed));
   const std::string next_text = checkout_phase_text(next);
   const std::string expected_text = checkout_phase_text(expected);
   const auto changed = sql::execute_with_params(
       store.connection(), kMovePhaseSql,
       {std::string_view(next_text), operation_id, std::string_view(expected_text)});
   if (!changed) return fail(store_failure());
-  if (*changed != 1) return fail(message(text::sale_check_failed));
+  if (*changed != 1) return fail(SignInError::message(text::sale_check_failed));
   return {};
 }
 
 sql::SqlResult<std::int64_t> count_active_checkouts(sql::Connection& db) {
-  return count_rows(db, "SELECT COUNT(*) FROM checkouts WHERE phase NOT IN ('Complete','Canceled')");
+  return sql::count_rows(db, "SELECT COUNT(*) FROM checkouts WHERE phase NOT IN ('Complete','Canceled')");
 }
 
 sql::SqlResult<std::int64_t> count_outbox_for_checkout(sql::Connection& db) {
-  return count_rows(db, "SELECT COUNT(*) FROM sale_outbox");
+  return sql::count_rows(db, "SELECT COUNT(*) FROM sale_outbox");
 }
 
 }  // namespace brovik

@@ -34,6 +34,9 @@ StoreResult<std::optional<ActiveCheckout>> active_checkout(LocalStore& store);
 StoreResult<void> set_checkout_phase(LocalStore& store, std::string_view operation_id, CheckoutPhase expected,
                                      CheckoutPhase next);
 
+// The outbox holds at most 10,000 sales: neither a checkout nor a sale begins past 9,999.
+inline constexpr std::int64_t kMaxWaitingSales = 9'999;
+
 sql::SqlResult<std::int64_t> count_active_checkouts(sql::Connection& db);
 sql::SqlResult<std::int64_t> count_outbox_for_checkout(sql::Connection& db);
 

@@ -25,8 +25,6 @@ constexpr std::string_view kRecentSalesSql =
     "FROM sales s LEFT JOIN sale_outbox o ON o.sale_number=s.number WHERE s.warehouse_id=?1 "
     "ORDER BY s.created_at DESC,s.number DESC LIMIT 100";
 
-SignInError message(std::string_view text) { return SignInError::message(text); }
-
 std::optional<std::uint32_t> attempts_of(const sql::Statement& stmt, int column) {
   const auto value = stmt.integer(column);
   if (!value || *value < 0 || *value > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
@@ -55,11 +53,11 @@ StoreResult<std::vector<Sale>> due_outbox_sales(LocalStore& store, std::uint64_t
     const auto attempts = attempts_of(*stmt, 1);
     if (!payload || !attempts) return fail(store_failure());
     auto sale = json::from_json_text<Sale>(*payload);
-    if (!sale) return fail(message(text::unsupported_format));
-    if (auto verified = verify_saved_sale(*sale); !verified) return fail(message(verified.error()));
+    if (!sale) return fail(SignInError::message(text::unsupported_format));
+    if (auto verified = verify_saved_sale(*sale); !verified) return fail(SignInError::message(verified.error()));
     if (auto scope = require_record_scope(store, sale->client_id, sale->user_id); !scope)
       return fail(std::move(scope).error());
-    if (*attempts > kMaxAttempts) return fail(message(text::sale_check_failed));
+    if (*attempts > kMaxAttempts) return fail(SignInError::message(text::sale_check_failed));
     sales.push_back(std::move(*sale));
   }
   return sales;
@@ -84,7 +82,7 @@ StoreResult<void> schedule_sale_retry(LocalStore& store, std::string_view number
 }
 
 StoreResult<void> mark_sale_sent(LocalStore& store, std::string_view number, std::int64_t remote_id) {
-  if (remote_id < 1) return fail(message(text::sale_check_failed));
+  if (remote_id < 1) return fail(SignInError::message(text::sale_check_failed));
   auto& db = store.connection();
   // Immediate: the read below must not turn into a write that fails at once because another
   // connection wrote in between; waiting for the lock is covered by the busy timeout.
@@ -98,7 +96,7 @@ StoreResult<void> mark_sale_sent(LocalStore& store, std::string_view number, std
     if (!stmt->is_null(0)) {
       const auto stored = stmt->integer(0);
       if (!stored) return fail(store_failure());
-      if (*stored != remote_id) return fail(message(text::sale_check_failed));
+      if (*stored != remote_id) return fail(SignInError::message(text::sale_check_failed));
     }
   }
   if (!sql::execute_with_params(db, "UPDATE sales SET remote_id=?1 WHERE number=?2", {remote_id, number}) ||

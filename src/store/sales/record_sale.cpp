@@ -10,14 +10,10 @@ namespace brovik {
 
 namespace {
 
-constexpr std::int64_t kMaxOutboxBeforeSale = 9'999;
-
 constexpr std::string_view kInsertSaleSql =
     "INSERT INTO sales(number,operation_id,warehouse_id,total_minor,payload,created_at) VALUES (?1,?2,?3,?4,?5,?6)";
 constexpr std::string_view kInsertOutboxSql =
     "INSERT INTO sale_outbox(sale_number,attempts,next_attempt) VALUES (?1,0,0)";
-
-SignInError message(std::string_view text) { return SignInError::message(text); }
 
 // The payload of a sale already stored under the number; read whole, since it is only
 // compared byte for byte.
@@ -39,25 +35,25 @@ void tell(const RecordSaleProbe& probe, RecordSaleStep step) {
 }  // namespace
 
 StoreResult<void> record_sale(LocalStore& store, const Sale& sale, const RecordSaleProbe& probe) {
-  if (auto verified = verify_saved_sale(sale); !verified) return fail(message(verified.error()));
+  if (auto verified = verify_saved_sale(sale); !verified) return fail(SignInError::message(verified.error()));
   if (auto scope = require_record_scope(store, sale.client_id, sale.user_id); !scope) return scope;
 
   auto& db = store.connection();
   const auto existing = stored_payload(db, sale.number);
   if (!existing) return fail(existing.error());
   const auto payload = sale_to_json(sale);
-  if (!payload) return fail(message(text::unsupported_format));
+  if (!payload) return fail(SignInError::message(text::unsupported_format));
   if (*existing) {
     // A repeated recording of the same sale (a resumed checkout) changes nothing.
     if (**existing == *payload) return {};
-    return fail(message(text::sale_check_failed));
+    return fail(SignInError::message(text::sale_check_failed));
   }
 
   const auto store_id = static_cast<std::int64_t>(sale.warehouse_id);
   const auto draft = load_draft(store, store_id);
   if (!draft) return fail(draft.error());
   if (!sale_lines_match_cart(sale, draft->lines) || sale.customer != draft->customer)
-    return fail(message(text::sale_check_failed));
+    return fail(SignInError::message(text::sale_check_failed));
 
   // Immediate, so that waiting for another writer is covered by the busy timeout: a deferred
   // transaction that read first fails at once when another connection wrote in between, and
@@ -67,7 +63,7 @@ StoreResult<void> record_sale(LocalStore& store, const Sale& sale, const RecordS
   tell(probe, RecordSaleStep::Began);
   const auto waiting = count_outbox_for_checkout(db);
   if (!waiting) return fail(store_failure());
-  if (*waiting > kMaxOutboxBeforeSale) return fail(message(text::outbox_full));
+  if (*waiting > kMaxWaitingSales) return fail(SignInError::message(text::outbox_full));
   tell(probe, RecordSaleStep::OutboxCounted);
 
   if (!sql::execute_with_params(db, kInsertSaleSql,
