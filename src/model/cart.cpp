@@ -19,4 +19,9 @@ Result<void, std::string> add_cart_line(std::vector<CartLine>& lines, const Prod
   return {};
 }
 
+bool product_repeats_earlier(std::span<const CartLine> lines, std::size_t i) {
+  return std::any_of(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(i),
+                     [&](const CartLine& l) { return l.product.id == lines[i].product.id; });
+}
+
 }  // namespace brovik

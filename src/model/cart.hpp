@@ -3,6 +3,7 @@
 // every checkout intent, so the receipt and the sale are built from exactly the confirmed cart.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ inline constexpr std::uint32_t kMaxLineQuantity = 9999;
 // One more unit of `product`: the line with its id grows, else a new line is appended. Lines
 // are told apart by product id alone. On failure the lines are left exactly as they were.
 Result<void, std::string> add_cart_line(std::vector<CartLine>& lines, const Product& product);
+
+// Whether the product of line `i` already stood on an earlier line: a cart names each product once.
+bool product_repeats_earlier(std::span<const CartLine> lines, std::size_t i);
 
 }  // namespace brovik
 

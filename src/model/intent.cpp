@@ -43,11 +43,9 @@ Result<void, std::string> validate_checkout_intent(const Intent& in) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Product& product = lines[i].product;
     if (auto card = validate_product_card(product); !card) return card;
-    const auto earlier = lines.begin() + static_cast<std::ptrdiff_t>(i);
-    const bool repeated =
-        std::any_of(lines.begin(), earlier, [&](const CartLine& l) { return l.product.id == product.id; });
     if (product.details.organization_id != in.organization_id || lines[i].quantity < 1 ||
-        lines[i].quantity > kMaxLineQuantity || repeated || trim_white_space(product.name).empty() ||
+        lines[i].quantity > kMaxLineQuantity || product_repeats_earlier(lines, i) ||
+        trim_white_space(product.name).empty() ||
         has_control_character(product.name))
       return payment_failure();
   }

@@ -37,10 +37,7 @@ Result<void, std::string> validate_cart(std::int64_t store_id, std::span<const C
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const CartLine& line = lines[i];
     if (auto card = validate_product_card(line.product); !card) return card;
-    const auto earlier = lines.begin() + static_cast<std::ptrdiff_t>(i);
-    const bool repeated =
-        std::any_of(lines.begin(), earlier, [&](const CartLine& l) { return l.product.id == line.product.id; });
-    if (line.quantity == 0 || line.quantity > kMaxLineQuantity || repeated)
+    if (line.quantity == 0 || line.quantity > kMaxLineQuantity || product_repeats_earlier(lines, i))
       return fail(std::string(text::cart_line_quantity_invalid));
   }
   return {};
