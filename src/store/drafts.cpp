@@ -1,6 +1,5 @@
 #include "store/drafts.hpp"
 
-#include <algorithm>
 
 #include "model/json/json.hpp"
 #include "model/limits.hpp"
