@@ -48,10 +48,8 @@ StoreResult<std::optional<std::string>> read_catalog_updated(LocalStore& store) 
 }
 
 sql::SqlResult<void> write_catalog_updated(LocalStore& store, std::string_view text) {
-  auto done = sql::execute_with_text_param(store.connection(),
-                                           "INSERT INTO metadata(key,value) VALUES ('catalog_updated',?1)\n"
-                                           "ON CONFLICT(key) DO UPDATE SET value=excluded.value",
-                                           text);
+  auto done = sql::execute_with_params(store.connection(), kSaveSql,
+                                      {sql::SqlValue(std::string_view("catalog_updated")), sql::SqlValue(text)});
   if (!done) return fail(done.error());
   return {};
 }
