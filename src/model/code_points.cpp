@@ -21,4 +21,10 @@ bool has_control_character(std::string_view text) {
   return false;
 }
 
+bool all_ascii_digits(std::string_view text) {
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace brovik

@@ -10,4 +10,8 @@ namespace brovik {
 // is not well-formed UTF-8: such a text could not be told apart from one that has them.
 bool has_control_character(std::string_view text);
 
+// True when every byte is an ASCII digit, the empty text included: serial numbers, fiscal
+// signs and taxpayer numbers are texts of digits.
+bool all_ascii_digits(std::string_view text);
+
 }  // namespace brovik

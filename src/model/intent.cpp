@@ -16,8 +16,7 @@ namespace {
 Failure<std::string> payment_failure() { return fail(std::string(text::payment_check_failed)); }
 
 bool valid_inn(std::string_view inn) {
-  return (inn.size() == 10 || inn.size() == 12) &&
-         std::all_of(inn.begin(), inn.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return (inn.size() == 10 || inn.size() == 12) && all_ascii_digits(inn);
 }
 
 // Everything that makes the amounts and identities of a payment trustworthy.

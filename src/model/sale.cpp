@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "model/code_points.hpp"
 #include "model/limits.hpp"
 #include "model/texts.hpp"
 
@@ -17,8 +18,7 @@ constexpr std::size_t kOperationIdBytes = 16;
 Failure<std::string> sale_failure() { return fail(std::string(text::sale_check_failed)); }
 
 bool fiscal_digits(std::string_view s) {
-  return !s.empty() && s.size() <= kMaxFiscalDigits &&
-         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && s.size() <= kMaxFiscalDigits && all_ascii_digits(s);
 }
 
 }  // namespace

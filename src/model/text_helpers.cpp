@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "model/code_points.hpp"
 #include "model/limits.hpp"
 #include "model/texts.hpp"
 #include "model/unicode_text.hpp"
@@ -18,13 +19,6 @@ constexpr std::size_t kMaxScannedCode = 512;
 
 constexpr std::array<std::string_view, 10> kSizeLadder = {"XXXS", "XXS", "XS", "S",    "M",
                                                           "L",    "XL",  "XXL", "XXXL", "XXXXL"};
-
-bool all_ascii_digits(std::string_view s) {
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
 
 // An optional single sign, then one or more ASCII digits; nothing when it does not fit int64.
 std::optional<std::int64_t> parse_signed_decimal(std::string_view s) {
