@@ -6,12 +6,12 @@
 #include <rapidjson/writer.h>
 
 #include "model/json/json.hpp"
-#include "products.hpp"
+#include "support/sample_products.hpp"
 
 namespace {
 
 const std::vector<brovik::Product>& page() {
-  static const auto products = brovik::bench::realistic_products(1000);
+  static const auto products = brovik::testing::sample_catalog(1000);
   return products;
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "products.hpp"
 #include "model/json/json.hpp"
 #include "store/catalog.hpp"
+#include "support/sample_products.hpp"
 
 namespace brovik {
 namespace {
@@ -22,7 +22,7 @@ struct Fixture {
     if (mkdtemp(pattern.data()) == nullptr) abort();
     folder = pattern;
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    products = bench::realistic_products(kProducts);
+    products = testing::sample_catalog(kProducts);
     for (const Product& p : products) payloads.push_back(json::to_json(p).value());
     std::size_t bytes = 0;
     for (const auto& s : payloads) bytes += s.size();
