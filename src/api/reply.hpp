@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "api/sign_in_error.hpp"
+#include "base/result.hpp"
+#include "base/sign_in_error.hpp"
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
-#include "model/result.hpp"
-#include "model/texts.hpp"
 
 namespace brovik {
 

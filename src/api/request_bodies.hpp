@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/secret.hpp"
 #include "model/json/record.hpp"
-#include "model/secret.hpp"
 
 namespace brovik {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/secret.hpp"
 #include "model/json/json.hpp"
-#include "model/secret.hpp"
 
 namespace brovik {
 

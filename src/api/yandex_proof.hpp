@@ -3,8 +3,8 @@
 // redirect and the state token it was given. Both are secrets.
 #include <string_view>
 
+#include "base/secret.hpp"
 #include "model/json/record.hpp"
-#include "model/secret.hpp"
 
 namespace brovik {
 

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/secret.hpp"
 #include "model/intent.hpp"
 #include "model/json/record.hpp"
 #include "model/sale.hpp"
-#include "model/secret.hpp"
 
 namespace brovik {
 

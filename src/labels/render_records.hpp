@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/secret.hpp"
 #include "model/json/record.hpp"
-#include "model/secret.hpp"
 
 namespace brovik {
 

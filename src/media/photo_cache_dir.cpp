@@ -1,6 +1,6 @@
 #include "media/photo_cache_dir.hpp"
 
-#include "model/texts.hpp"
+#include "media/texts.hpp"
 #include "model/unicode_text.hpp"
 #include "platform/data_folder.hpp"
 
@@ -23,8 +23,8 @@ Result<std::optional<PhotoCache>, std::string> photo_cache_dir(const PhotoSettin
 
   std::filesystem::path base;
   if (const std::string_view chosen = trim_white_space(settings.directory); !chosen.empty()) {
-    if (chosen.front() != '/') return fail(std::string(text::photo_folder_not_absolute));
     base = chosen;
+    if (!base.is_absolute()) return fail(std::string(text::photo_folder_not_absolute));
   } else {
     const auto data = platform::local_app_data_folder();
     if (!data) return fail(std::string(text::photo_data_folder_not_found));

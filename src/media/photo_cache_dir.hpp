@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.hpp"
 #include "model/photo_settings.hpp"
-#include "model/result.hpp"
 
 namespace brovik {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "model/customer.hpp"
 #include "model/json/record.hpp"
 #include "model/product.hpp"
-#include "model/result.hpp"
 
 namespace brovik {
 

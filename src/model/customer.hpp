@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.hpp"
 #include "model/json/record.hpp"
-#include "model/result.hpp"
 
 namespace brovik {
 

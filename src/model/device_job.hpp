@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "base/secret.hpp"
 #include "model/json/record.hpp"
-#include "model/secret.hpp"
 
 namespace brovik {
 

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "base/limits.hpp"
+#include "base/texts.hpp"
 #include "model/code_points.hpp"
-#include "model/limits.hpp"
 #include "model/sale.hpp"
 #include "model/text_helpers.hpp"
 #include "model/texts.hpp"

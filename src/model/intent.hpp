@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/result.hpp"
 #include "model/cart.hpp"
 #include "model/json/json.hpp"
 #include "model/register_records.hpp"
-#include "model/result.hpp"
 #include "model/sale_settings.hpp"
 
 namespace brovik {

@@ -1,6 +1,6 @@
 #include "model/product.hpp"
 
-#include "model/limits.hpp"
+#include "base/limits.hpp"
 #include "model/texts.hpp"
 
 namespace brovik {

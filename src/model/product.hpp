@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "model/json/record.hpp"
-#include "model/result.hpp"
 
 namespace brovik {
 

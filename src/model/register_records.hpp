@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "base/result.hpp"
+#include "base/secret.hpp"
 #include "model/json/record.hpp"
-#include "model/result.hpp"
-#include "model/secret.hpp"
 
 namespace brovik {
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
+#include "base/limits.hpp"
+#include "base/texts.hpp"
 #include "model/code_points.hpp"
-#include "model/limits.hpp"
 #include "model/texts.hpp"
+#include "platform/random.hpp"
 
 namespace brovik {
 
@@ -28,7 +30,9 @@ bool valid_operation_id(std::string_view id) {
          std::all_of(id.begin(), id.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-Result<std::string, std::string> new_operation_id(bool (*random_source)(std::span<std::uint8_t>)) {
+Result<std::string, std::string> new_operation_id() { return new_operation_id(platform::random_bytes); }
+
+Result<std::string, std::string> new_operation_id(RandomSource random_source) {
   std::array<std::uint8_t, kOperationIdBytes> bytes{};
   if (!random_source(bytes)) return sale_failure();
   static constexpr char kHex[] = "0123456789abcdef";

@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
 #include "model/cart.hpp"
 #include "model/customer.hpp"
 #include "model/json/json.hpp"
-#include "model/result.hpp"
-#include "platform/random.hpp"
 
 namespace brovik {
 
@@ -56,9 +55,12 @@ inline constexpr std::uint64_t kMaxOccurredAt = 4'102'444'800;
 // Exactly 32 characters of 0-9 and a-f, as new_operation_id writes them.
 bool valid_operation_id(std::string_view id);
 
-// 16 bytes of the system's random source as 32 lower-case hexadecimal digits. The source is
-// a parameter only so that its failure can be shown.
-Result<std::string, std::string> new_operation_id(bool (*random_source)(std::span<std::uint8_t>) = platform::random_bytes);
+// 16 bytes of the system's random source as 32 lower-case hexadecimal digits.
+Result<std::string, std::string> new_operation_id();
+// The same from another source of random bytes, so that the layout and a failing source can
+// be shown.
+using RandomSource = bool (*)(std::span<std::uint8_t>);
+Result<std::string, std::string> new_operation_id(RandomSource random_source);
 
 // "РН-ФН", the fiscal storage serial, "-ФД", the document number.
 std::string sale_number(const FiscalEvidence& fiscal);

@@ -3,13 +3,13 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <ctime>
 #include <string>
 
+#include "base/limits.hpp"
 #include "model/code_points.hpp"
-#include "model/limits.hpp"
 #include "model/texts.hpp"
 #include "model/unicode_text.hpp"
+#include "platform/local_time.hpp"
 
 namespace brovik {
 
@@ -117,20 +117,12 @@ Result<const Product*, std::string> find_product_by_barcode(std::span<const Prod
 std::string format_stored_time(std::string_view stored) {
   const auto seconds = parse_signed_decimal(stored);
   if (!seconds) return std::string(text::time_unknown);
-  static_assert(sizeof(std::time_t) == sizeof(std::int64_t), "stored times are 64-bit seconds");
-  const std::time_t instant = *seconds;
-
-  // Re-read the zone each time (TZ or /etc/localtime), so a change of the computer's zone
-  // shows without a restart; glibc guards both calls with its own lock.
-  tzset();
-  std::tm local{};
-  if (localtime_r(&instant, &local) == nullptr) return std::string(text::time_unknown);
-  const long year = local.tm_year + 1900L;
-  if (year < 1 || year > 9999) return std::string(text::time_unknown);
+  const auto local = platform::local_time(*seconds);
+  if (!local || local->year < 1 || local->year > 9999) return std::string(text::time_unknown);
 
   char out[32];
-  std::snprintf(out, sizeof out, "%02d.%02d.%04ld %02d:%02d", local.tm_mday, local.tm_mon + 1, year, local.tm_hour,
-                local.tm_min);
+  std::snprintf(out, sizeof out, "%02d.%02d.%04d %02d:%02d", local->day, local->month, static_cast<int>(local->year),
+                local->hour, local->minute);
   return out;
 }
 

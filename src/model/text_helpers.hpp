@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "model/cart.hpp"
 #include "model/customer.hpp"
 #include "model/product.hpp"
-#include "model/result.hpp"
 
 namespace brovik {
 

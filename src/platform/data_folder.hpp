@@ -19,4 +19,7 @@ std::optional<std::filesystem::path> local_app_data_folder();
 std::optional<std::filesystem::path> create_private_folders(const std::filesystem::path& base,
                                                             std::initializer_list<std::string_view> levels);
 
+// Whether anything is at `path` (a link is followed); false also when the system cannot tell.
+bool path_exists(const std::filesystem::path& path);
+
 }  // namespace brovik::platform

@@ -63,4 +63,9 @@ std::optional<std::filesystem::path> create_private_folders(const std::filesyste
   return path;
 }
 
+bool path_exists(const std::filesystem::path& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
 }  // namespace brovik::platform

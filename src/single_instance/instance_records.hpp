@@ -7,8 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "base/secret.hpp"
 #include "model/json/record.hpp"
-#include "model/secret.hpp"
 
 namespace brovik {
 

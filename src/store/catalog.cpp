@@ -3,10 +3,12 @@
 #include <string>
 #include <unordered_set>
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/json/reader.hpp"
 #include "model/texts.hpp"
 #include "store/settings.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 

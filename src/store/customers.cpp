@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "model/texts.hpp"
 #include "model/unicode_text.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 

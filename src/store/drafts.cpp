@@ -1,10 +1,11 @@
 #include "store/drafts.hpp"
 
 
+#include "base/limits.hpp"
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
-#include "model/limits.hpp"
-#include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 

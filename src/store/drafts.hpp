@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
+#include "base/result.hpp"
 #include "model/cart.hpp"
 #include "model/customer.hpp"
-#include "model/result.hpp"
 #include "store/local_store.hpp"
 #include "store/sqlite.hpp"
 

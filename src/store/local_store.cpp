@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/limits.hpp"
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
-#include "model/limits.hpp"
-#include "model/texts.hpp"
 #include "platform/data_folder.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 
@@ -91,8 +92,7 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
   if (!folder) return fail(SignInError::message(text::data_folder_not_created));
 
   // A log left by a program that ended without a checkpoint holds writes not yet in the file.
-  std::error_code ignored;
-  const bool log_left = std::filesystem::exists(*folder / (std::string(kDatabaseFile) + "-wal"), ignored);
+  const bool log_left = platform::path_exists(*folder / (std::string(kDatabaseFile) + "-wal"));
   auto db = sql::open_sqlite_connection(*folder / kDatabaseFile);
   if (!db) return fail(store_failure());
   if (sqlite3_busy_timeout(db->get(), 3000) != SQLITE_OK) return fail(store_failure());

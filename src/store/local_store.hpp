@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "api/sign_in_error.hpp"
-#include "model/result.hpp"
-#include "model/texts.hpp"
+#include "base/result.hpp"
+#include "base/sign_in_error.hpp"
 #include "store/sqlite.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 

@@ -1,7 +1,8 @@
 #include "store/settings.hpp"
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
-#include "model/texts.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 

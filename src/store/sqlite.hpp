@@ -14,7 +14,7 @@
 #include <utility>
 #include <variant>
 
-#include "model/result.hpp"
+#include "base/result.hpp"
 
 namespace brovik::sql {
 

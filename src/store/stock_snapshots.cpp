@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/json/reader.hpp"
-#include "model/texts.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 

@@ -4,6 +4,7 @@
 
 #include "api/account_records.hpp"
 #include "api/reply_cases.hpp"
+#include "base/texts.hpp"
 
 namespace brovik {
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/reply.hpp"
+#include "base/texts.hpp"
 
 namespace brovik::testing {
 

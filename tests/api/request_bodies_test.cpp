@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "api/request_bodies.hpp"
 #include "api/reply_cases.hpp"
+#include "api/request_bodies.hpp"
 
 namespace brovik {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "api/reply_cases.hpp"
 #include "api/saved_session.hpp"
 #include "api/yandex_proof.hpp"
-#include "api/reply_cases.hpp"
 
 namespace brovik {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "media/photo_cache_dir.hpp"
-#include "model/texts.hpp"
+#include "media/texts.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "model/json/json.hpp"
-#include "model/texts.hpp"
 #include "model/read_both.hpp"
+#include "model/texts.hpp"
 
 namespace brovik {
 namespace {

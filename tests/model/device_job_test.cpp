@@ -6,6 +6,7 @@
 
 #include "model/device_job.hpp"
 #include "model/json/json.hpp"
+#include "platform/stream_sinks.hpp"
 
 namespace brovik {
 namespace {
@@ -21,7 +22,8 @@ TEST(DeviceJobJson, TagFirstThenTheKindsFields) {
 TEST(DeviceJobJson, PipeCarriesTheSameBytes) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  ASSERT_TRUE(json::write_json_pipe(print_job(), fds[1]).has_value());
+  platform::PipeSink sink{fds[1]};
+  ASSERT_TRUE(json::write_json_to(sink, print_job()).has_value());
   close(fds[1]);
   std::string got;
   char buf[256];

@@ -5,7 +5,6 @@
 #include "model/intent_fixture.hpp"
 #include "model/json/json.hpp"
 #include "model/read_both.hpp"
-#include "model/texts.hpp"
 
 namespace brovik {
 namespace {

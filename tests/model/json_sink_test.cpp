@@ -9,6 +9,7 @@
 
 #include "model/json/json.hpp"
 #include "model/product.hpp"
+#include "platform/stream_sinks.hpp"
 
 namespace brovik::json {
 namespace {
@@ -24,7 +25,8 @@ Product sample() {
 TEST(JsonSinks, PipeCarriesTheSameBytesAsTheBuffer) {
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  ASSERT_TRUE(write_json_pipe(sample(), fds[1]).has_value());
+  platform::PipeSink sink{fds[1]};
+  ASSERT_TRUE(write_json_to(sink, sample()).has_value());
   close(fds[1]);
   std::string got;
   char buf[256];
@@ -38,7 +40,8 @@ TEST(JsonSinks, PipeWithoutReaderFailsWithTheSystemError) {
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
   close(fds[0]);
-  const auto r = write_json_pipe(sample(), fds[1]);
+  platform::PipeSink sink{fds[1]};
+  const auto r = write_json_to(sink, sample());
   close(fds[1]);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().os_error, EPIPE);
@@ -48,7 +51,7 @@ TEST(JsonSinks, StreamWriteFailureIsReported) {
   std::FILE* full = std::fopen("/dev/full", "w");
   ASSERT_NE(full, nullptr);
   std::setvbuf(full, nullptr, _IONBF, 0);
-  StdoutSink sink{full};
+  platform::StdoutSink sink{full};
   const auto r = write_json_to(sink, sample());
   std::fclose(full);
   ASSERT_FALSE(r.has_value());
@@ -58,7 +61,7 @@ TEST(JsonSinks, StreamWriteFailureIsReported) {
 TEST(JsonSinks, StreamTakesTheWholeRecord) {
   std::FILE* tmp = std::tmpfile();
   ASSERT_NE(tmp, nullptr);
-  StdoutSink sink{tmp};
+  platform::StdoutSink sink{tmp};
   ASSERT_TRUE(write_json_to(sink, sample()).has_value());
   std::rewind(tmp);
   std::string got(1024, '\0');

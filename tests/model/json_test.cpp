@@ -151,6 +151,35 @@ TEST(JsonFloat, TooSmallReadsAsNearestAndTooLargeFails) {
   EXPECT_TRUE(reads<Sample>(R"({"id":1,"x":1e-400})"));
 }
 
+TEST(JsonFloat, UnderflowAndOverflowAtTheirBoundaries) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  struct Case {
+    std::string_view text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"2.5e-324", tiny},  // just above half the smallest subnormal rounds up to it
+      {"2.4e-324", 0.0},   // just below rounds to zero
+      {"-2.4e-324", -0.0},
+      {"0.000024e-319", 0.0},
+      {"24000e-328", 0.0},
+      {"1e-99999999999999999999999", 0.0},
+      {"1.7976931348623157e308", std::numeric_limits<double>::max()},
+      {"1.7976931348623159e308", std::nullopt},
+      {"0.00001e314", std::nullopt},
+      {"179769313486231590000e288", std::nullopt},
+      {"1e99999999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto read = from_json_text<double>(c.text);
+    ASSERT_EQ(read.has_value(), c.value.has_value());
+    if (!c.value) continue;
+    EXPECT_EQ(*read, *c.value);
+    EXPECT_EQ(std::signbit(*read), std::signbit(*c.value));
+  }
+}
+
 TEST(JsonText, EscapesExactlyTheBytesThatNeedIt) {
   const std::string text = std::string("q\"b\\t\tn\n") + '\x01' + '\x1b' + '\x1f' + '\x7f' + "/Ж";
   EXPECT_EQ(to_json(text).value(), "\"q\\\"b\\\\t\\tn\\n\\u0001\\u001b\\u001f\x7f/Ж\"");

@@ -8,6 +8,7 @@
 #include "model/json/json.hpp"
 #include "model/read_both.hpp"
 #include "model/texts.hpp"
+#include "platform/stream_sinks.hpp"
 
 namespace brovik {
 namespace {
@@ -236,7 +237,8 @@ TEST(FiscalEvidenceJson, StandardOutputWritesTheSameTextAsTheBuffer) {
   const int saved = ::dup(STDOUT_FILENO);
   ASSERT_GE(saved, 0);
   ASSERT_GE(::dup2(::fileno(capture), STDOUT_FILENO), 0);
-  const auto written = json::write_json_stdout(evidence());
+  platform::StdoutSink sink;
+  const auto written = json::write_json_to(sink, evidence());
   std::fflush(stdout);
   ::dup2(saved, STDOUT_FILENO);
   ::close(saved);

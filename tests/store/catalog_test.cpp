@@ -4,9 +4,12 @@
 #include <random>
 #include <thread>
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
+#include "model/texts.hpp"
 #include "store/catalog.hpp"
 #include "store/settings.hpp"
+#include "store/texts.hpp"
 #include "store_fixture.hpp"
 #include "support/sample_products.hpp"
 

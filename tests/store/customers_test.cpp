@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "model/texts.hpp"
 #include "store/customers.hpp"
+#include "store/texts.hpp"
 #include "store_fixture.hpp"
 
 namespace brovik {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/texts.hpp"
 #include "road_fixture.hpp"
+#include "store/texts.hpp"
 #include "store_fixture.hpp"
 
 namespace brovik {

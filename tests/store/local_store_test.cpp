@@ -6,7 +6,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/texts.hpp"
 #include "store/local_store.hpp"
+#include "store/texts.hpp"
 #include "store_fixture.hpp"
 
 namespace brovik {

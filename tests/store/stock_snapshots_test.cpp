@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "store/stock_snapshots.hpp"
+#include "store/texts.hpp"
 #include "store_fixture.hpp"
 
 namespace brovik {

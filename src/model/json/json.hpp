@@ -1,11 +1,11 @@
 #pragma once
-// Whole-input reading and the three ways of writing a record.
+// Whole-input reading, and writing a record into a buffer or any sink.
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
 #include "model/json/error.hpp"
 #include "model/json/record.hpp"
-#include "model/result.hpp"
 
 namespace brovik::json {
 
@@ -33,21 +33,6 @@ JsonResult<void> write_json_to(Sink& sink, const T& value) {
     return fail(std::move(e));
   }
   return {};
-}
-
-// Into the process's buffered standard output; not flushed (a child's one reply goes out as
-// the child ends).
-template <class T>
-JsonResult<void> write_json_stdout(const T& value) {
-  StdoutSink sink;
-  return write_json_to(sink, value);
-}
-
-// Straight into a child's standard-input pipe, one write per piece.
-template <class T>
-JsonResult<void> write_json_pipe(const T& value, int fd) {
-  PipeSink sink{fd};
-  return write_json_to(sink, value);
 }
 
 // Reads one value of type T from a reader positioned before it.

@@ -1,11 +1,9 @@
 #include "model/json/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <locale.h>
-#include <string>
 
 namespace brovik::json {
 
@@ -72,18 +70,46 @@ std::size_t format_double(double value, char* out) {
   return static_cast<std::size_t>(p - out);
 }
 
+namespace {
+
+// Whether the decimal text's magnitude is below 1: the place of its first non-zero digit,
+// moved by the exponent, is after the decimal point. Only asked of numbers out of range, so
+// the text has a non-zero digit.
+bool below_one(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  const std::size_t e = text.find_first_of("eE");
+  const std::string_view mantissa = text.substr(0, e);
+  const std::size_t point = mantissa.find('.');
+  const std::size_t whole_digits = point == std::string_view::npos ? mantissa.size() : point;
+  std::int64_t place = 0;  // power of ten of the first non-zero digit, before the exponent
+  for (std::size_t i = 0; i < mantissa.size(); ++i) {
+    if (mantissa[i] == '.' || mantissa[i] == '0') continue;
+    place = i < whole_digits ? static_cast<std::int64_t>(whole_digits - i) - 1 : -static_cast<std::int64_t>(i - whole_digits);
+    break;
+  }
+  std::int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view digits = text.substr(e + 1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
+    // Saturates far beyond any double's range; only the side of zero matters.
+    for (const char c : digits) exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  return place + exponent < 0;
+}
+
+}  // namespace
+
 std::optional<double> parse_double(std::string_view text) {
   double value = 0;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
   if (res.ec == std::errc() && res.ptr == text.data() + text.size()) return value;
-  // from_chars refuses results it cannot represent, underflow included; strtod rounds an
-  // underflow to the nearest subnormal or zero and reports overflow as HUGE_VAL.
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  const std::string copy(text);
-  char* end = nullptr;
-  value = strtod_l(copy.c_str(), &end, c_locale);
-  if (end != copy.c_str() + copy.size() || std::isinf(value)) return std::nullopt;
-  return value;
+  // from_chars reads subnormals but refuses a value that rounds to zero or to infinity. The
+  // nearest double of the first is zero with the text's sign; the second has none.
+  if (res.ec != std::errc::result_out_of_range || res.ptr != text.data() + text.size() || !below_one(text))
+    return std::nullopt;
+  return text.front() == '-' ? -0.0 : 0.0;
 }
 
 }  // namespace brovik::json

@@ -1,8 +1,8 @@
 #include "model/json/reader.hpp"
 
 #include <cstring>
-#include <string.h>
 
+#include "base/secret.hpp"
 #include "model/json/numbers.hpp"
 
 namespace brovik::json {
@@ -95,7 +95,7 @@ bool valid_utf8(std::string_view bytes) {
 
 template <bool CheckUtf8>
 BasicReader<CheckUtf8>::~BasicReader() {
-  explicit_bzero(scratch_.data(), scratch_.capacity() + 1);
+  wipe_bytes(scratch_.data(), scratch_.capacity() + 1);
 }
 
 template <bool CheckUtf8>

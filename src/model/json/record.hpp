@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/secret.hpp"
 #include "model/json/reader.hpp"
 #include "model/json/sink.hpp"
 #include "model/json/value.hpp"
@@ -236,6 +237,22 @@ struct Kind<std::string> {
   template <class W>
   static void write(W& w, const std::string& v) {
     w.string(v);
+  }
+};
+
+// A secret is written and read as a text.
+template <>
+struct Kind<Secret> {
+  template <class R>
+  static bool read(R& r, Secret& out) {
+    std::string_view s;
+    if (!r.read_string(s)) return false;
+    out = Secret(s);
+    return true;
+  }
+  template <class W>
+  static void write(W& w, const Secret& v) {
+    w.string(v.view());
   }
 };
 

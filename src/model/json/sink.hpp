@@ -1,7 +1,7 @@
 #pragma once
-// The three places a record can be written to. Each takes one piece at a time and says
-// whether the piece went out whole.
-#include <cstdio>
+// The in-memory place a record is written to. A sink takes one piece at a time and says
+// whether the piece went out whole; the platform's sinks (standard output, a pipe) have the
+// same shape.
 #include <string>
 #include <string_view>
 
@@ -26,22 +26,6 @@ struct BufferSink {
     return true;
   }
   int os_error() const { return 0; }
-};
-
-// The process's buffered standard output; the standard-output lock is held for each piece.
-struct StdoutSink {
-  std::FILE* stream = stdout;
-  int error = 0;
-  bool put(std::string_view s);
-  int os_error() const { return error; }
-};
-
-// A child's standard-input pipe, unbuffered: every piece is a write of its own.
-struct PipeSink {
-  int fd = -1;
-  int error = 0;
-  bool put(std::string_view s);
-  int os_error() const { return error; }
 };
 
 }  // namespace brovik::json

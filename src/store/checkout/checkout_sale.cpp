@@ -1,7 +1,7 @@
 #include "store/checkout/checkout_sale.hpp"
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
-#include "model/texts.hpp"
 #include "store/record_scope.hpp"
 
 namespace brovik {

@@ -1,8 +1,10 @@
 #include "store/checkout/checkouts.hpp"
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/texts.hpp"
 #include "store/record_scope.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"

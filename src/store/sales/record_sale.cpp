@@ -1,10 +1,12 @@
 #include "store/sales/record_sale.hpp"
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"
 #include "store/drafts.hpp"
 #include "store/record_scope.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"
 #include "store/drafts.hpp"
 #include "store/forked_child.hpp"
 #include "store/road_fixture.hpp"
 #include "store/store_fixture.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 namespace {

@@ -2,7 +2,6 @@
 // worker and the main worker drive it, each on its own connection to one database file.
 #include <gtest/gtest.h>
 
-#include "model/texts.hpp"
 #include "store/checkout/checkout_sale.hpp"
 #include "store/checkout/checkouts.hpp"
 #include "store/drafts.hpp"
@@ -10,6 +9,7 @@
 #include "store/sales/outbox.hpp"
 #include "store/sales/record_sale.hpp"
 #include "store/store_fixture.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 namespace {

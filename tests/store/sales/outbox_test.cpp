@@ -4,11 +4,13 @@
 
 #include <limits>
 
+#include "base/texts.hpp"
 #include "model/texts.hpp"
 #include "store/drafts.hpp"
 #include "store/road_fixture.hpp"
 #include "store/sales/record_sale.hpp"
 #include "store/store_fixture.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 namespace {

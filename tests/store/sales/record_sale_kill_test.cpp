@@ -7,7 +7,6 @@
 #include <random>
 #include <thread>
 
-#include "model/texts.hpp"
 #include "store/checkout/checkout_sale.hpp"
 #include "store/checkout/checkouts.hpp"
 #include "store/drafts.hpp"

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/texts.hpp"
 #include "store/checkout/checkout_sale.hpp"
@@ -11,6 +12,7 @@
 #include "store/road_fixture.hpp"
 #include "store/sales/outbox.hpp"
 #include "store/store_fixture.hpp"
+#include "store/texts.hpp"
 
 namespace brovik {
 namespace {

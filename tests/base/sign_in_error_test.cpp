@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "api/sign_in_error.hpp"
+#include "base/sign_in_error.hpp"
 
 namespace brovik {
 namespace {

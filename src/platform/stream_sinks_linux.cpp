@@ -1,9 +1,10 @@
-#include "model/json/sink.hpp"
-
-#include <cerrno>
 #include <unistd.h>
 
-namespace brovik::json {
+#include <cerrno>
+
+#include "platform/stream_sinks.hpp"
+
+namespace brovik::platform {
 
 bool StdoutSink::put(std::string_view s) {
   flockfile(stream);
@@ -27,4 +28,4 @@ bool PipeSink::put(std::string_view s) {
   return true;
 }
 
-}  // namespace brovik::json
+}  // namespace brovik::platform

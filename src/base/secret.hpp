@@ -1,12 +1,14 @@
 #pragma once
 // A password, token or job request: its whole buffer, spare capacity included, is
 // overwritten with zeros when it is released or replaced.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "model/json/record.hpp"
-
 namespace brovik {
+
+// Zeros `size` bytes at `data` in a way the compiler may not leave out as a dead store.
+void wipe_bytes(void* data, std::size_t size);
 
 class Secret {
  public:
@@ -48,23 +50,3 @@ class Secret {
 };
 
 }  // namespace brovik
-
-namespace brovik::json {
-
-// A secret is written and read as a text.
-template <>
-struct Kind<Secret> {
-  template <class R>
-  static bool read(R& r, Secret& out) {
-    std::string_view s;
-    if (!r.read_string(s)) return false;
-    out = Secret(s);
-    return true;
-  }
-  template <class W>
-  static void write(W& w, const Secret& v) {
-    w.string(v.view());
-  }
-};
-
-}  // namespace brovik::json

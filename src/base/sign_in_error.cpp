@@ -1,6 +1,6 @@
-#include "api/sign_in_error.hpp"
+#include "base/sign_in_error.hpp"
 
-#include "model/texts.hpp"
+#include "base/texts.hpp"
 
 namespace brovik {
 

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <variant>
 
-#include "model/secret.hpp"
+#include "base/secret.hpp"
 
 namespace brovik {
 
 class SignInError {
  public:
-  // An ordinary failure, carrying one of the fixed sentences of model/texts.hpp.
+  // An ordinary failure, carrying one of the fixed sentences of an area's texts.hpp.
   struct Message {
     std::string text;
     friend bool operator==(const Message&, const Message&) = default;

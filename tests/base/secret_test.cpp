@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/json/json.hpp"
-#include "model/secret.hpp"
+#include "base/secret.hpp"
 
 namespace brovik {
 namespace {
@@ -25,14 +24,6 @@ TEST(Secret, MovingLeavesNothingBehindInTheSource) {
   Secret b(std::move(a));
   EXPECT_EQ(b.view(), "pw");
   EXPECT_TRUE(a.empty());
-}
-
-TEST(Secret, ReadsAndWritesAsText) {
-  const auto s = json::from_json_bytes<Secret>(R"("p\u0061ss")");
-  ASSERT_TRUE(s.has_value());
-  EXPECT_EQ(s->view(), "pass");
-  EXPECT_EQ(json::to_json(*s).value(), R"("pass")");
-  EXPECT_FALSE(json::from_json_bytes<Secret>("null").has_value());
 }
 
 }  // namespace

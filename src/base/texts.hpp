@@ -1,0 +1,17 @@
+#pragma once
+// The texts every layer may return: the format failure and the sentences of the failure
+// kinds. Each area keeps its own texts in its own texts.hpp, so an edited sentence rebuilds
+// only that area. Keep the texts byte for byte.
+#include <string_view>
+
+namespace brovik::text {
+
+// ---- shared ----
+inline constexpr std::string_view unsupported_format = "Данные имеют неподдерживаемый формат.";
+
+// ---- sign-in errors ----
+inline constexpr std::string_view session_invalid = "Сессия недействительна. Войдите в Brovik снова.";
+inline constexpr std::string_view code_required = "Введите код двухфакторной авторизации.";
+inline constexpr std::string_view challenge_required = "Введите код двухфакторной авторизации Brovik.";
+
+}  // namespace brovik::text
