@@ -1,0 +1,39 @@
+# cmake -DSOURCE_DIR=... -DALLOWED=<build>/layer_includes.cmake -P check_layers.cmake
+# Fails when a source of src/<layer> includes a header of a folder its library does not link,
+# or when a folder other than src/platform includes a header of the operating system.
+cmake_policy(VERSION 3.25)
+include(${ALLOWED})
+
+# The system's own interfaces; reaching them is the platform layer's job.
+set(os_headers
+    "unistd\\.h" "fcntl\\.h" "sys/[a-z_/]+\\.h" "dlfcn\\.h" "locale\\.h" "signal\\.h" "csignal" "spawn\\.h"
+    "dirent\\.h" "poll\\.h" "pthread\\.h" "termios\\.h" "netdb\\.h" "netinet/[a-z_]+\\.h" "arpa/[a-z_]+\\.h"
+    "pwd\\.h" "ctime" "time\\.h" "cups/[a-z_]+\\.h" "libsecret/[a-z_]+\\.h" "gtk/[a-z_]+\\.h"
+    "webkit2/[a-z_]+\\.h" "GLFW/[a-z_0-9]+\\.h")
+list(JOIN os_headers "|" os_pattern)
+
+set(faults "")
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.hpp ${SOURCE_DIR}/src/*.cpp)
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[a-z_]+" layer "${source}")
+  if(NOT layer IN_LIST BROVIK_LAYERS)
+    continue()  # the entry point beside the folders
+  endif()
+  file(STRINGS ${SOURCE_DIR}/src/${source} includes REGEX "^#include ")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "^#include \"([a-z_]+)/")
+      if(NOT CMAKE_MATCH_1 IN_LIST BROVIK_MAY_INCLUDE_${layer})
+        list(APPEND faults "src/${source}: ${line} (brovik_${layer} does not link brovik_${CMAKE_MATCH_1})")
+      endif()
+    elseif(line MATCHES "^#include <(${os_pattern})>" AND NOT layer STREQUAL "platform")
+      list(APPEND faults "src/${source}: ${line} (only src/platform calls the operating system)")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults)
+  list(JOIN faults "\n" text)
+  message(FATAL_ERROR "Includes across the layers' rule:\n${text}")
+endif()
+list(LENGTH sources count)
+message(STATUS "${count} sources keep the layers' rule")
