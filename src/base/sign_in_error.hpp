@@ -1,6 +1,11 @@
 #pragma once
 // The program's one failure value: every server, session, checkout and store operation
-// returns it. Whatever failed, the cashier sees one fixed Russian sentence.
+// returns it. Whatever failed, the cashier sees one fixed Russian sentence; what caused it
+// (SQLite's result code, where a JSON text stopped being readable, the system's error) is
+// kept beside it for tests and a debugger.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -8,6 +13,21 @@
 #include "base/secret.hpp"
 
 namespace brovik {
+
+// Where a failure came from. Never shown to the cashier and never compared: two failures
+// with the same sentence are the same failure, whatever caused them.
+struct FailureCause {
+  enum class Source : std::uint8_t { Sqlite, Json, System };
+  Source source = Source::System;
+  int code = 0;             // SQLite's result code, or the system's errno
+  std::size_t line = 0;     // JSON: 1-based line where reading stopped
+  std::size_t column = 0;   // JSON: 1-based byte column where reading stopped
+
+  static FailureCause sqlite(int code) { return {Source::Sqlite, code, 0, 0}; }
+  static FailureCause json(std::size_t line, std::size_t column) { return {Source::Json, 0, line, column}; }
+  static FailureCause system(int error) { return {Source::System, error, 0, 0}; }
+  friend bool operator==(const FailureCause&, const FailureCause&) = default;
+};
 
 class SignInError {
  public:
@@ -47,11 +67,18 @@ class SignInError {
   // The sentence the window shows.
   std::string_view display() const;
 
-  friend bool operator==(const SignInError&, const SignInError&) = default;
+  SignInError with_cause(FailureCause cause) && {
+    cause_ = cause;
+    return std::move(*this);
+  }
+  const std::optional<FailureCause>& cause() const { return cause_; }
+
+  friend bool operator==(const SignInError& a, const SignInError& b) { return a.kind_ == b.kind_; }
 
  private:
   explicit SignInError(Kind kind) : kind_(std::move(kind)) {}
   Kind kind_;
+  std::optional<FailureCause> cause_;
 };
 
 }  // namespace brovik

@@ -3,11 +3,11 @@
 #include <string>
 #include <unordered_set>
 
-#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/json/reader.hpp"
 #include "model/texts.hpp"
 #include "store/settings.hpp"
+#include "store/stored_rows.hpp"
 #include "store/texts.hpp"
 
 namespace brovik {
@@ -25,7 +25,7 @@ StoreResult<std::vector<std::string>> checked_payloads(const std::vector<Product
   for (const Product& product : products) {
     if (auto card = validate_product_card(product); !card) return fail(SignInError::message(card.error()));
     auto payload = json::to_json(product);
-    if (!payload) return fail(SignInError::message(text::unsupported_format));
+    if (!payload) return fail(json::format_failure(payload.error()));
     // A card within its limits can still grow past the read cap once its quotes and control
     // characters are escaped, and texts that are not UTF-8 could not be read at all: either
     // would make every later load fail, so such a card is refused like any invalid one.
@@ -47,8 +47,8 @@ sql::SqlResult<void> write_catalog(LocalStore& store, const std::vector<Product>
   auto insert = sql::prepare_statement(db, "INSERT INTO catalog(product_id,payload) VALUES (?1,?2)");
   if (!insert) return fail(insert.error());
   for (std::size_t i = 0; i < products.size(); ++i) {
-    if (auto b = insert->bind(1, static_cast<std::int64_t>(products[i].id)); !b) return fail(b.error());
-    if (auto b = insert->bind(2, payloads[i]); !b) return fail(b.error());
+    const auto id = static_cast<std::int64_t>(products[i].id);
+    if (auto bound = sql::bind_values(*insert, {id, std::string_view(payloads[i])}); !bound) return fail(bound.error());
     if (auto done = sql::step_execute(db, *insert); !done) return fail(done.error());
     insert->reset();
   }
@@ -61,31 +61,25 @@ sql::SqlResult<void> write_catalog(LocalStore& store, const std::vector<Product>
 StoreResult<void> replace_catalog(LocalStore& store, const std::vector<Product>& products, std::uint64_t imported_at) {
   auto payloads = checked_payloads(products);
   if (!payloads) return fail(std::move(payloads).error());
-  if (!write_catalog(store, products, *payloads, imported_at)) return fail(store_failure());
+  if (auto written = write_catalog(store, products, *payloads, imported_at); !written)
+    return fail(store_failure(written.error()));
   return {};
 }
 
 StoreResult<std::vector<Product>> load_catalog(LocalStore& store) {
-  auto stmt = sql::prepare_statement(
-      store.connection(),
-      "SELECT CASE WHEN length(payload)<=?2 THEN payload ELSE NULL END FROM catalog ORDER BY product_id LIMIT ?1");
-  if (!stmt || !stmt->bind(1, static_cast<std::int64_t>(kMaxCatalogProducts + 1)) ||
-      !stmt->bind(2, static_cast<std::int64_t>(kMaxCatalogPayloadChars)))
-    return fail(store_failure());
+  auto stmt = prepare_bound(store.connection(), "SELECT payload FROM catalog ORDER BY product_id LIMIT ?1",
+                            {static_cast<std::int64_t>(kMaxCatalogProducts + 1)});
+  if (!stmt) return fail(stmt.error());
   std::vector<Product> products;
   CatalogSizeBudget budget;
-  for (;;) {
-    auto row = sql::next_row(*stmt);
-    if (!row) return fail(store_failure());
-    if (!*row) break;
-    const auto payload = stmt->text(0);
-    if (!payload) return fail(store_failure());
-    auto product = json::from_json_text<Product>(*payload);
-    if (!product) return fail(SignInError::message(text::unsupported_format));
-    if (auto card = validate_product_card(*product); !card) return fail(SignInError::message(card.error()));
+  auto walked = for_each_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
+    auto product = read_stored<Product>(row, 0, kMaxCatalogPayloadChars, validate_product_card);
+    if (!product) return fail(std::move(product).error());
     if (!budget.add(*product)) return fail(SignInError::message(text::local_catalog_too_large));
     products.push_back(std::move(*product));
-  }
+    return {};
+  });
+  if (!walked) return fail(std::move(walked).error());
   if (products.size() > kMaxCatalogProducts) return fail(SignInError::message(text::local_catalog_too_many_products));
   return products;
 }

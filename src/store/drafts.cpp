@@ -1,10 +1,9 @@
 #include "store/drafts.hpp"
 
-
 #include "base/limits.hpp"
-#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "store/checkout/checkouts.hpp"
+#include "store/stored_rows.hpp"
 #include "store/texts.hpp"
 
 namespace brovik {
@@ -21,13 +20,9 @@ constexpr std::string_view kSaveDraftSql =
 
 StoreResult<bool> customer_exists(LocalStore& store, std::uint64_t id) {
   if (!valid_id(id)) return false;
-  auto stmt = sql::prepare_statement(store.connection(), "SELECT EXISTS(SELECT 1 FROM customers WHERE id=?1)");
-  if (!stmt || !stmt->bind(1, static_cast<std::int64_t>(id))) return fail(store_failure());
-  auto row = sql::next_row(*stmt);
-  if (!row || !*row) return fail(store_failure());
-  const auto exists = stmt->integer(0);
-  if (!exists) return fail(store_failure());
-  return *exists != 0;
+  auto stmt = prepare_bound(store.connection(), "SELECT 1 FROM customers WHERE id=?1", {static_cast<std::int64_t>(id)});
+  if (!stmt) return fail(stmt.error());
+  return first_row(*stmt, [](const sql::Statement&) -> StoreResult<void> { return {}; });
 }
 
 }  // namespace
@@ -44,20 +39,19 @@ Result<void, std::string> validate_cart(std::int64_t store_id, std::span<const C
 }
 
 StoreResult<Draft> load_draft(LocalStore& store, std::int64_t store_id) {
+  auto stmt = prepare_bound(store.connection(), "SELECT payload FROM drafts WHERE store_id=?1", {store_id});
+  if (!stmt) return fail(stmt.error());
   Draft draft;
-  {
-    auto stmt = sql::prepare_statement(store.connection(), "SELECT payload FROM drafts WHERE store_id=?1");
-    if (!stmt || !stmt->bind(1, store_id)) return fail(store_failure());
-    auto row = sql::next_row(*stmt);
-    if (!row) return fail(store_failure());
-    if (*row) {
-      const auto payload = stmt->text(0);
-      if (!payload) return fail(store_failure());
-      auto read = json::from_json_text<Draft>(*payload);
-      if (!read) return fail(SignInError::message(text::unsupported_format));
-      draft = std::move(*read);
-    }
-  }
+  // The stored cart is read whole: only the check of its lines bounds it.
+  auto found = first_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
+    const auto payload = row.text(0);
+    if (!payload) return fail(store_failure({SQLITE_MISMATCH}));
+    auto read = decode_stored<Draft>(*payload);
+    if (!read) return fail(std::move(read).error());
+    draft = std::move(*read);
+    return {};
+  });
+  if (!found) return fail(std::move(found).error());
   if (auto cart = validate_cart(store_id, draft.lines); !cart) return fail(SignInError::message(cart.error()));
   if (draft.customer) {
     if (auto customer = validate_customer(*draft.customer); !customer) return fail(SignInError::message(customer.error()));
@@ -69,7 +63,7 @@ StoreResult<void> save_draft(LocalStore& store, std::int64_t store_id, std::span
                              const std::optional<Customer>& customer) {
   if (auto cart = validate_cart(store_id, lines); !cart) return fail(SignInError::message(cart.error()));
   const auto active = count_active_checkouts(store.connection());
-  if (!active) return fail(store_failure());
+  if (!active) return fail(store_failure(active.error()));
   if (*active != 0) return fail(SignInError::message(text::draft_frozen_by_checkout));
   if (customer) {
     if (auto valid = validate_customer(*customer); !valid) return fail(SignInError::message(valid.error()));
@@ -79,9 +73,9 @@ StoreResult<void> save_draft(LocalStore& store, std::int64_t store_id, std::span
   }
   const Draft draft{std::vector<CartLine>(lines.begin(), lines.end()), customer};
   const auto payload = json::to_json(draft);
-  if (!payload) return fail(SignInError::message(text::unsupported_format));
+  if (!payload) return fail(json::format_failure(payload.error()));
   const auto changed = sql::execute_with_params(store.connection(), kSaveDraftSql, {store_id, *payload});
-  if (!changed) return fail(store_failure());
+  if (!changed) return fail(store_failure(changed.error()));
   if (*changed != 1) return fail(SignInError::message(text::draft_frozen_by_checkout));
   return {};
 }

@@ -7,6 +7,7 @@
 #include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "platform/data_folder.hpp"
+#include "store/stored_rows.hpp"
 #include "store/texts.hpp"
 
 namespace brovik {
@@ -47,17 +48,6 @@ std::string scope_text(std::uint64_t client_id, std::uint64_t user_id) {
   return json::to_json(std::vector<std::uint64_t>{client_id, user_id}).value();
 }
 
-// The version as SQLite keeps it: a signed 32-bit number in the file's header.
-sql::SqlResult<std::int64_t> read_user_version(sql::Connection& db) {
-  auto stmt = sql::prepare_statement(db, "PRAGMA user_version");
-  if (!stmt) return fail(stmt.error());
-  auto row = sql::next_row(*stmt);
-  if (!row) return fail(row.error());
-  const auto version = *row ? stmt->integer(0) : std::nullopt;
-  if (!version) return fail(sql::SqlError{});
-  return *version;
-}
-
 // A pragma that answers with a row (journal_mode names the mode it set).
 sql::SqlResult<void> run_pragma(sql::Connection& db, std::string_view sql) {
   auto stmt = sql::prepare_statement(db, sql);
@@ -94,51 +84,68 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
   // A log left by a program that ended without a checkpoint holds writes not yet in the file.
   const bool log_left = platform::path_exists(*folder / (std::string(kDatabaseFile) + "-wal"));
   auto db = sql::open_sqlite_connection(*folder / kDatabaseFile);
-  if (!db) return fail(store_failure());
-  if (sqlite3_busy_timeout(db->get(), 3000) != SQLITE_OK) return fail(store_failure());
+  if (!db) return fail(store_failure(db.error()));
+  if (const int rc = sqlite3_busy_timeout(db->get(), 3000); rc != SQLITE_OK) return fail(store_failure({rc}));
 
   // The version is read before anything can write: a newer file is never changed, not even
   // by the switch of its journal mode, nor by the checkpoint that closing the last connection
   // would run over a write-ahead log that a newer program left behind.
-  if (log_left && sqlite3_db_config(db->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
-    return fail(store_failure());
-  const auto version = read_user_version(*db);
-  if (!version || *version < 0) return fail(store_failure());
+  if (log_left) {
+    const int rc = sqlite3_db_config(db->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (rc != SQLITE_OK) return fail(store_failure({rc}));
+  }
+  // The version as SQLite keeps it: a signed 32-bit number in the file's header.
+  const auto version = sql::query_integer(*db, "PRAGMA user_version");
+  if (!version) return fail(store_failure(version.error()));
+  if (*version < 0) return fail(store_failure({SQLITE_CORRUPT}));
   if (*version > kStoreSchemaVersion) return fail(SignInError::message(text::store_from_newer_version));
-  if (sqlite3_db_config(db->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr) != SQLITE_OK)
-    return fail(store_failure());
+  if (const int rc = sqlite3_db_config(db->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr); rc != SQLITE_OK)
+    return fail(store_failure({rc}));
 
-  if (!run_pragma(*db, "PRAGMA journal_mode=WAL") || !run_pragma(*db, "PRAGMA synchronous=FULL"))
-    return fail(store_failure());
-  if (!apply_schema(*db)) return fail(store_failure());
+  for (const std::string_view pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
+    if (auto done = run_pragma(*db, pragma); !done) return fail(store_failure(done.error()));
+  }
+  if (auto applied = apply_schema(*db); !applied) return fail(store_failure(applied.error()));
 
   const std::string scope = scope_text(client_id, user_id);
-  if (!sql::execute_with_text_param(*db, "INSERT OR IGNORE INTO metadata(key,value) VALUES ('scope',?1)", scope))
-    return fail(store_failure());
-  auto read_back = sql::prepare_statement(*db, "SELECT value FROM metadata WHERE key='scope'");
-  if (!read_back) return fail(store_failure());
-  const auto stored = sql::first_row_text(*read_back);
-  if (!stored || !*stored) return fail(store_failure());
-  if (**stored != scope) return fail(SignInError::session_invalid());
+  auto inserted = sql::execute_with_text_param(*db, "INSERT OR IGNORE INTO metadata(key,value) VALUES ('scope',?1)", scope);
+  if (!inserted) return fail(store_failure(inserted.error()));
+  auto read_back = prepare_bound(*db, "SELECT value FROM metadata WHERE key='scope'");
+  if (!read_back) return fail(read_back.error());
+  std::string stored;
+  const auto found = first_row(*read_back, [&](const sql::Statement& row) { return copy_text(row, 0, stored); });
+  if (!found) return fail(found.error());
+  if (!*found) return fail(store_failure({SQLITE_NOTFOUND}));
+  if (stored != scope) return fail(SignInError::session_invalid());
   return LocalStore(std::move(*db));
 }
 
+SignInError store_failure() { return SignInError::message(text::store_failure); }
+
+SignInError store_failure(const sql::SqlError& error) {
+  return store_failure().with_cause(FailureCause::sqlite(error.code));
+}
+
 StoreResult<std::optional<std::string>> load_metadata_value(LocalStore& store, std::string_view key) {
-  auto stmt = sql::prepare_statement(
-      store.connection(), "SELECT CASE WHEN length(value)<=?2 THEN value ELSE NULL END FROM metadata WHERE key=?1");
-  if (!stmt || !stmt->bind(1, key) || !stmt->bind(2, static_cast<std::int64_t>(kMaxSettingBytes)))
-    return fail(store_failure());
-  auto value = sql::first_row_text(*stmt);
-  if (!value) return fail(store_failure());
-  return std::move(*value);
+  auto stmt = prepare_bound(store.connection(), "SELECT value FROM metadata WHERE key=?1", {key});
+  if (!stmt) return fail(stmt.error());
+  std::optional<std::string> value;
+  auto found = first_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
+    auto text = read_stored_text(row, 0, kMaxSettingBytes);
+    if (!text) return fail(text.error());
+    value.emplace(*text);
+    return {};
+  });
+  if (!found) return fail(std::move(found).error());
+  return value;
 }
 
 StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store) {
   auto value = load_metadata_value(store, kScopeKey);
   if (!value) return fail(std::move(value).error());
   if (!*value) return std::optional<StoredScope>();
-  const auto ids = json::from_json_text<std::optional<std::vector<std::uint64_t>>>(**value);
-  if (!ids) return fail(SignInError::message(text::unsupported_format));
+  const auto ids = decode_stored<std::optional<std::vector<std::uint64_t>>>(**value);
+  if (!ids) return fail(ids.error());
   if (!*ids) return std::optional<StoredScope>();
   if ((*ids)->size() != 2) return fail(SignInError::message(text::unsupported_format));
   return std::optional<StoredScope>(StoredScope{(**ids)[0], (**ids)[1]});

@@ -9,7 +9,6 @@
 #include "base/result.hpp"
 #include "base/sign_in_error.hpp"
 #include "store/sqlite.hpp"
-#include "store/texts.hpp"
 
 namespace brovik {
 
@@ -46,14 +45,17 @@ struct StoredScope {
 StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store);
 
 // A settings value is written only up to this many bytes and read through a cap of as many
-// characters, so nothing the store writes is ever too long for it to read back.
+// characters (see read_stored_text), so nothing the store writes is ever too long for it to
+// read back.
 inline constexpr std::size_t kMaxSettingBytes = 16384;
 
 // The metadata value of `key` through the settings cap of 16384 characters; none when the key
 // was never written. A value over the cap, or not text, is a store failure.
 StoreResult<std::optional<std::string>> load_metadata_value(LocalStore& store, std::string_view key);
 
-// The failure of every SQLite step of a store operation.
-inline SignInError store_failure() { return SignInError::message(text::store_failure); }
+// The failure of every SQLite step of a store operation; with the step's failure, SQLite's
+// code is kept as its cause.
+SignInError store_failure();
+SignInError store_failure(const sql::SqlError& error);
 
 }  // namespace brovik

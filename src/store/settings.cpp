@@ -1,7 +1,7 @@
 #include "store/settings.hpp"
 
-#include "base/texts.hpp"
 #include "model/json/json.hpp"
+#include "store/stored_rows.hpp"
 #include "store/texts.hpp"
 
 namespace brovik {
@@ -16,21 +16,19 @@ StoreResult<T> load_record(LocalStore& store, std::string_view key, T never_writ
   auto value = load_metadata_value(store, key);
   if (!value) return fail(std::move(value).error());
   if (!*value) return never_written;
-  auto record = json::from_json_text<T>(**value);
-  if (!record) return fail(SignInError::message(text::unsupported_format));
-  return std::move(*record);
+  return decode_stored<T>(**value);
 }
 
 StoreResult<void> upsert(LocalStore& store, std::string_view key, std::string_view value) {
-  if (!sql::execute_with_params(store.connection(), kSaveSql, {sql::SqlValue(key), sql::SqlValue(value)}))
-    return fail(store_failure());
+  auto done = sql::execute_with_params(store.connection(), kSaveSql, {sql::SqlValue(key), sql::SqlValue(value)});
+  if (!done) return fail(store_failure(done.error()));
   return {};
 }
 
 template <class T>
 StoreResult<void> save_record(LocalStore& store, std::string_view key, const T& record) {
   auto written = json::to_json(record);
-  if (!written) return fail(SignInError::message(text::unsupported_format));
+  if (!written) return fail(json::format_failure(written.error()));
   if (written->size() > kMaxSettingBytes) return fail(SignInError::message(text::settings_too_large));
   return upsert(store, key, *written);
 }
@@ -41,11 +39,12 @@ std::string checkout_settings_key(std::uint64_t store_id) { return "checkout_set
 std::string fiscal_config_key(std::uint64_t store_id) { return "fiscal_config_" + std::to_string(store_id); }
 
 StoreResult<std::optional<std::string>> read_catalog_updated(LocalStore& store) {
-  auto stmt = sql::prepare_statement(store.connection(), "SELECT value FROM metadata WHERE key='catalog_updated'");
-  if (!stmt) return fail(store_failure());
-  auto value = sql::first_row_text(*stmt);
-  if (!value) return fail(store_failure());
-  return std::move(*value);
+  auto stmt = prepare_bound(store.connection(), "SELECT value FROM metadata WHERE key='catalog_updated'");
+  if (!stmt) return fail(stmt.error());
+  std::optional<std::string> value;
+  auto found = first_row(*stmt, [&](const sql::Statement& row) { return copy_text(row, 0, value.emplace()); });
+  if (!found) return fail(std::move(found).error());
+  return value;
 }
 
 sql::SqlResult<void> write_catalog_updated(LocalStore& store, std::string_view text) {

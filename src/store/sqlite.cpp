@@ -62,6 +62,21 @@ std::optional<std::string_view> Statement::text(int column) const {
   return s;
 }
 
+Result<std::string_view, int> Statement::capped_text(int column, std::size_t max_chars) const {
+  constexpr std::size_t kMaxCharBytes = 4;
+  if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return fail(SQLITE_MISMATCH);
+  // Measured in the order SQLite documents, bytes and then the text, so that no converted copy
+  // is made in between.
+  const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+  if (bytes > kMaxCharBytes * max_chars) return fail(SQLITE_TOOBIG);
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+  if (p == nullptr) return fail(SQLITE_NOMEM);
+  const std::string_view s(p, bytes);
+  if (s.find('\0') != std::string_view::npos || !json::valid_utf8(s)) return fail(SQLITE_MISMATCH);
+  if (text_length(s) > max_chars) return fail(SQLITE_TOOBIG);
+  return s;
+}
+
 std::optional<std::int64_t> Statement::integer(int column) const {
   if (sqlite3_column_type(stmt_, column) != SQLITE_INTEGER) return std::nullopt;
   return sqlite3_column_int64(stmt_, column);
@@ -129,7 +144,7 @@ SqlResult<std::optional<std::string>> first_row_text(Statement& stmt) {
   return out;
 }
 
-SqlResult<std::int64_t> count_rows(Connection& db, std::string_view sql) {
+SqlResult<std::int64_t> query_integer(Connection& db, std::string_view sql) {
   auto stmt = prepare_statement(db, sql);
   if (!stmt) return fail(stmt.error());
   auto row = next_row(*stmt);
@@ -139,18 +154,23 @@ SqlResult<std::int64_t> count_rows(Connection& db, std::string_view sql) {
   return *count;
 }
 
+SqlResult<void> bind_values(Statement& stmt, std::initializer_list<SqlValue> values) {
+  int index = 1;
+  for (const SqlValue& v : values) {
+    auto bound = std::visit([&](auto x) { return stmt.bind(index, x); }, v);
+    if (!bound) return fail(bound.error());
+    ++index;
+  }
+  return {};
+}
+
 SqlResult<std::int64_t> execute_with_params(Connection& db, std::string_view sql,
                                             std::initializer_list<SqlValue> values) {
   auto stmt = prepare_statement(db, sql);
   if (!stmt) return fail(stmt.error());
   if (static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt->get())) != values.size())
     return fail(SqlError{SQLITE_RANGE});
-  int index = 1;
-  for (const SqlValue& v : values) {
-    auto bound = std::visit([&](auto x) { return stmt->bind(index, x); }, v);
-    if (!bound) return fail(bound.error());
-    ++index;
-  }
+  if (auto bound = bind_values(*stmt, values); !bound) return fail(bound.error());
   return step_execute(db, *stmt);
 }
 

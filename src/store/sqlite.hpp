@@ -78,6 +78,11 @@ class Statement {
   // Column readers of the current row. A text column must hold text of valid UTF-8 and an
   // integer column an integer; anything else (NULL included) is none.
   std::optional<std::string_view> text(int column) const;
+  // A text of at most `max_chars` characters of valid UTF-8 without NUL; SQLITE_TOOBIG when
+  // longer, SQLITE_MISMATCH when not such a text. The bytes are measured before the text is
+  // looked at: SQLite's length() stops at a NUL, but more than four bytes a character is over
+  // the cap whatever the bytes are, and is refused without a byte of it being read.
+  Result<std::string_view, int> capped_text(int column, std::size_t max_chars) const;
   std::optional<std::int64_t> integer(int column) const;
   bool is_null(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
 
@@ -115,7 +120,10 @@ SqlResult<bool> next_row(Statement& stmt);
 SqlResult<std::optional<std::string>> first_row_text(Statement& stmt);
 
 // The one integer a statement without parameters answers, as SELECT COUNT(*) does.
-SqlResult<std::int64_t> count_rows(Connection& db, std::string_view sql);
+SqlResult<std::int64_t> query_integer(Connection& db, std::string_view sql);
+
+// Binds ?1, ?2, ... in order, from the first of `values`.
+SqlResult<void> bind_values(Statement& stmt, std::initializer_list<SqlValue> values);
 
 // Prepare, bind ?1, ?2, ... in order (as many values as the statement has parameters), run
 // to the end, finalize.

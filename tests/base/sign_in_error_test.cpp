@@ -34,5 +34,16 @@ TEST(SignInError, CopyKeepsTheChallenge) {
   EXPECT_NE(copy, SignInError::code_required());
 }
 
+TEST(SignInError, CauseIsKeptButNeitherShownNorCompared) {
+  const auto bare = SignInError::message("Не удалось прочитать или сохранить локальную базу.");
+  auto busy = SignInError::message("Не удалось прочитать или сохранить локальную базу.").with_cause(FailureCause::sqlite(5));
+  EXPECT_FALSE(bare.cause().has_value());
+  ASSERT_TRUE(busy.cause().has_value());
+  EXPECT_EQ(*busy.cause(), FailureCause::sqlite(5));
+  EXPECT_EQ(busy.display(), bare.display());
+  EXPECT_EQ(busy, bare);
+  EXPECT_NE(busy, SignInError::session_invalid().with_cause(FailureCause::sqlite(5)));
+}
+
 }  // namespace
 }  // namespace brovik

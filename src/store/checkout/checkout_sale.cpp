@@ -1,27 +1,21 @@
 #include "store/checkout/checkout_sale.hpp"
 
-#include "base/texts.hpp"
-#include "model/json/json.hpp"
 #include "store/record_scope.hpp"
+#include "store/stored_rows.hpp"
 
 namespace brovik {
 
 StoreResult<std::optional<Sale>> sale_by_operation(LocalStore& store, std::string_view operation_id) {
+  auto stmt = prepare_bound(store.connection(), "SELECT payload FROM sales WHERE operation_id=?1", {operation_id});
+  if (!stmt) return fail(stmt.error());
   std::optional<Sale> sale;
-  {
-    auto stmt = sql::prepare_statement(
-        store.connection(), "SELECT CASE WHEN length(payload)<=?1 THEN payload ELSE NULL END FROM sales WHERE operation_id=?2");
-    if (!stmt || !stmt->bind(1, kStoredRecordCap) || !stmt->bind(2, operation_id)) return fail(store_failure());
-    auto row = sql::next_row(*stmt);
-    if (!row) return fail(store_failure());
-    if (!*row) return std::optional<Sale>();
-    const auto payload = stmt->text(0);
-    if (!payload) return fail(store_failure());
-    auto read = json::from_json_text<Sale>(*payload);
-    if (!read) return fail(SignInError::message(text::unsupported_format));
+  auto found = first_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
+    auto read = read_stored<Sale>(row, 0, kStoredRecordCap, verify_saved_sale);
+    if (!read) return fail(std::move(read).error());
     sale = std::move(*read);
-  }
-  if (auto verified = verify_saved_sale(*sale); !verified) return fail(SignInError::message(verified.error()));
+    return {};
+  });
+  if (!found) return fail(std::move(found).error());
   return sale;
 }
 

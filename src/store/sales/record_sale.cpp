@@ -1,11 +1,11 @@
 #include "store/sales/record_sale.hpp"
 
-#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"
 #include "store/drafts.hpp"
 #include "store/record_scope.hpp"
+#include "store/stored_rows.hpp"
 #include "store/texts.hpp"
 
 namespace brovik {
@@ -20,14 +20,12 @@ constexpr std::string_view kInsertOutboxSql =
 // The payload of a sale already stored under the number; read whole, since it is only
 // compared byte for byte.
 StoreResult<std::optional<std::string>> stored_payload(sql::Connection& db, std::string_view number) {
-  auto stmt = sql::prepare_statement(db, "SELECT payload FROM sales WHERE number=?1");
-  if (!stmt || !stmt->bind(1, number)) return fail(store_failure());
-  auto row = sql::next_row(*stmt);
-  if (!row) return fail(store_failure());
-  if (!*row) return std::optional<std::string>();
-  const auto payload = stmt->text(0);
-  if (!payload) return fail(store_failure());
-  return std::optional<std::string>(std::string(*payload));
+  auto stmt = prepare_bound(db, "SELECT payload FROM sales WHERE number=?1", {number});
+  if (!stmt) return fail(stmt.error());
+  std::optional<std::string> payload;
+  auto found = first_row(*stmt, [&](const sql::Statement& row) { return copy_text(row, 0, payload.emplace()); });
+  if (!found) return fail(std::move(found).error());
+  return payload;
 }
 
 void tell(const RecordSaleProbe& probe, RecordSaleStep step) {
@@ -44,7 +42,7 @@ StoreResult<void> record_sale(LocalStore& store, const Sale& sale, const RecordS
   const auto existing = stored_payload(db, sale.number);
   if (!existing) return fail(existing.error());
   const auto payload = sale_to_json(sale);
-  if (!payload) return fail(SignInError::message(text::unsupported_format));
+  if (!payload) return fail(json::format_failure(payload.error()));
   if (*existing) {
     // A repeated recording of the same sale (a resumed checkout) changes nothing.
     if (**existing == *payload) return {};
@@ -61,24 +59,25 @@ StoreResult<void> record_sale(LocalStore& store, const Sale& sale, const RecordS
   // transaction that read first fails at once when another connection wrote in between, and
   // by now the receipt has been printed.
   auto tx = sql::Transaction::begin(db, sql::Transaction::Mode::Immediate);
-  if (!tx) return fail(store_failure());
+  if (!tx) return fail(store_failure(tx.error()));
   tell(probe, RecordSaleStep::Began);
   const auto waiting = count_outbox_for_checkout(db);
-  if (!waiting) return fail(store_failure());
+  if (!waiting) return fail(store_failure(waiting.error()));
   if (*waiting > kMaxWaitingSales) return fail(SignInError::message(text::outbox_full));
   tell(probe, RecordSaleStep::OutboxCounted);
 
-  if (!sql::execute_with_params(db, kInsertSaleSql,
-                                {std::string_view(sale.number), std::string_view(sale.operation_id), store_id,
-                                 sale.total_minor, std::string_view(*payload),
-                                 static_cast<std::int64_t>(sale.occurred_at)}))
-    return fail(store_failure());
+  auto sale_row = sql::execute_with_params(db, kInsertSaleSql,
+                                           {std::string_view(sale.number), std::string_view(sale.operation_id), store_id,
+                                            sale.total_minor, std::string_view(*payload),
+                                            static_cast<std::int64_t>(sale.occurred_at)});
+  if (!sale_row) return fail(store_failure(sale_row.error()));
   tell(probe, RecordSaleStep::SaleInserted);
-  if (!sql::execute_with_params(db, kInsertOutboxSql, {std::string_view(sale.number)})) return fail(store_failure());
+  if (auto entry = sql::execute_with_params(db, kInsertOutboxSql, {std::string_view(sale.number)}); !entry)
+    return fail(store_failure(entry.error()));
   tell(probe, RecordSaleStep::OutboxInserted);
-  if (!delete_draft(db, store_id)) return fail(store_failure());
+  if (auto deleted = delete_draft(db, store_id); !deleted) return fail(store_failure(deleted.error()));
   tell(probe, RecordSaleStep::DraftDeleted);
-  if (!tx->commit()) return fail(store_failure());
+  if (auto committed = tx->commit(); !committed) return fail(store_failure(committed.error()));
   tell(probe, RecordSaleStep::Committed);
   return {};
 }
