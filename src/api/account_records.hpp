@@ -161,7 +161,7 @@ struct RecordSpec<Cabinet> {
 template <>
 struct RecordSpec<User> {
   static constexpr std::string_view name = "User";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
   static constexpr bool object_only = true;
   static constexpr auto fields = std::tuple{
       required("userId", &User::user_id),

@@ -123,7 +123,7 @@ struct RecordSpec<Barcode> {
 template <>
 struct RecordSpec<NamedValue> {
   static constexpr std::string_view name = "NamedValue";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
   static constexpr auto fields = std::tuple{
       optional("marked", &NamedValue::marked),
       defaulted("id", &NamedValue::id),

@@ -39,7 +39,8 @@ namespace brovik::json {
 template <>
 struct RecordSpec<LabelTemplate> {
   static constexpr std::string_view name = "LabelTemplate";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
+  static constexpr Hooks hooks{.write_extra = true};
   static constexpr bool object_only = true;
   static constexpr auto fields = std::tuple{
       optional("id", &LabelTemplate::id),

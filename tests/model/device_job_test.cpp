@@ -52,6 +52,10 @@ TEST(DeviceJobJson, ReadingRules) {
       {"print needs the pdf", R"({"action":"Print","printer":"P","copies":1})", std::nullopt},
       {"copies beyond 16 bits", R"({"action":"Print","printer":"P","copies":65536,"pdf":""})", std::nullopt},
       {"not an object", R"(["List"])", std::nullopt},
+      {"escaped fields before the tag", R"({"pdf":"JVBER\u0069\u0030\u003d","printer":"Office \"A\"","copies":2,"action":"Print"})",
+       print_job()},
+      {"pdf not a text", R"({"action":"Print","printer":"P","copies":1,"pdf":5})", std::nullopt},
+      {"malformed other key", R"({"action":"List","n":[1,]})", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,6 +65,18 @@ TEST(DeviceJobJson, ReadingRules) {
       EXPECT_EQ(*read, *c.expected);
     }
   }
+}
+
+TEST(DeviceJobJson, KeysBesideTheTagShareTheNestingBudget) {
+  // The job's object takes one level of the 128; an array nested 126 deep beside the tag fits.
+  const auto nested = [](int depth) {
+    return R"({"n":)" + std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']') +
+           R"(,"action":"List"})";
+  };
+  EXPECT_TRUE(json::from_json_bytes<DeviceJob>(nested(126)).has_value());
+  const auto deeper = json::from_json_bytes<DeviceJob>(nested(127));
+  ASSERT_FALSE(deeper.has_value());
+  EXPECT_EQ(deeper.error().message, "recursion limit exceeded");
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ struct TaggedSpec<Job> {
 template <>
 struct RecordSpec<Keeper> {
   static constexpr std::string_view name = "Keeper";
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
+  static constexpr Hooks hooks{.write_extra = true};
   static constexpr auto fields = std::tuple{required("id", &Keeper::id)};
   template <class R>
   static bool read_unknown(R& r, Keeper& k, std::string_view key) {

@@ -394,7 +394,7 @@ bool BasicReader<CheckUtf8>::read_number(JsonNumber& out) {
 }
 
 template <bool CheckUtf8>
-bool BasicReader<CheckUtf8>::skip_value() {
+bool BasicReader<CheckUtf8>::skip_value(bool within_budget) {
   // Open containers, innermost last: '[' or '{'. Kept on the heap.
   std::string open;
   std::string_view ignored;
@@ -404,9 +404,11 @@ bool BasicReader<CheckUtf8>::skip_value() {
     bool opened = false;
     switch (c) {
       case '{':
+        if (within_budget && !enter()) return false;
         ++pos_;
         if (peek() == '}') {
           ++pos_;
+          if (within_budget) leave();
           break;
         }
         open.push_back('{');
@@ -414,9 +416,11 @@ bool BasicReader<CheckUtf8>::skip_value() {
         opened = true;
         break;
       case '[':
+        if (within_budget && !enter()) return false;
         ++pos_;
         if (peek() == ']') {
           ++pos_;
+          if (within_budget) leave();
           break;
         }
         open.push_back('[');
@@ -457,6 +461,7 @@ bool BasicReader<CheckUtf8>::skip_value() {
       if ((next == ']' && open.back() == '[') || (next == '}' && open.back() == '{')) {
         ++pos_;
         open.pop_back();
+        if (within_budget) leave();
         continue;
       }
       if (pos_ >= in_.size()) return fail("EOF while parsing a value");

@@ -59,9 +59,10 @@ class BasicReader {
   bool read_number(JsonNumber& out);
   bool read_bool(bool& out);
   bool read_null();
-  // Checks one value of any shape for being well-formed and drops it. Not bound by the
-  // nesting budget and never recursive, so no depth of input can exhaust the stack.
-  bool skip_value();
+  // Checks one value of any shape for being well-formed and drops it. Never recursive, so no
+  // depth of input can exhaust the stack; bound by the nesting budget only when asked, as a
+  // value that is held to be read later is.
+  bool skip_value(bool within_budget = false);
 
   // Every array or object opened while reading a typed value takes a unit of the budget.
   bool enter();

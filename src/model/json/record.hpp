@@ -8,7 +8,9 @@
 //     static constexpr auto fields = std::tuple{required("name", &Attribute::name), ...};
 //   };
 //
-// Irregular records add small hooks beside the list (see the concepts below).
+// An irregular record declares the hooks it defines beside the list (UnknownKeys::Hook, and
+// `hooks` below); a declared hook whose signature is not the expected one, or a hook that is
+// defined but not declared, stops the compilation with a message that names it.
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -29,7 +31,23 @@
 
 namespace brovik::json {
 
-enum class UnknownKeys { Skip, Reject };
+// What a record does with a key that none of its fields names.
+enum class UnknownKeys {
+  Skip,    // checked for being well-formed and dropped
+  Reject,  // the record is refused
+  Hook,    // handed to the spec's read_unknown, which reads the value and keeps, renames or drops it:
+           //   template <class R> static bool read_unknown(R& r, T& record, std::string_view key);
+};
+
+// The other hooks a spec may define, each declared here:
+//   finish:      template <class R> static bool finish(R& r, T& record);
+//                after every member (or element) has been read; may refuse the record.
+//   write_extra: template <class W> static void write_extra(W& w, const T& record);
+//                after the fields, inside the object; each member it writes starts with ",".
+struct Hooks {
+  bool finish = false;
+  bool write_extra = false;
+};
 
 // Required: a missing key fails. Optional: a missing key reads as absent, but the array form
 // still needs its element. Defaulted: a missing key, or a missing trailing element of the
@@ -76,19 +94,65 @@ concept Enumeration = std::is_enum_v<E> && requires { EnumSpec<E>::names; };
 template <class V>
 concept Tagged = requires { TaggedSpec<V>::tag; };
 
-// Hooks of irregular records.
+// The hooks a spec declares; none unless it says otherwise.
+template <class T>
+constexpr Hooks declared_hooks() {
+  if constexpr (requires { RecordSpec<T>::hooks; })
+    return RecordSpec<T>::hooks;
+  else
+    return Hooks{};
+}
+
+// A hook has its exact signature when it converts to this function pointer.
 template <class T, class R>
-concept HandlesUnknownKeys = requires(R& r, T& rec, std::string_view key) {
-  { RecordSpec<T>::read_unknown(r, rec, key) } -> std::same_as<bool>;
+concept ReadUnknownHook = requires {
+  static_cast<bool (*)(R&, T&, std::string_view)>(&RecordSpec<T>::template read_unknown<R>);
 };
 template <class T, class R>
-concept FinishesRead = requires(R& r, T& rec) {
-  { RecordSpec<T>::finish(r, rec) } -> std::same_as<bool>;
-};
+concept FinishHook = requires { static_cast<bool (*)(R&, T&)>(&RecordSpec<T>::template finish<R>); };
 template <class T, class W>
-concept WritesExtra = requires(W& w, const T& rec) { RecordSpec<T>::write_extra(w, rec); };
+concept WriteExtraHook = requires {
+  static_cast<void (*)(W&, const T&)>(&RecordSpec<T>::template write_extra<W>);
+};
+
+// A member of that name exists, whatever its signature.
+template <class T, class R>
+concept DefinesReadUnknown =
+    requires { &RecordSpec<T>::template read_unknown<R>; } || requires { &RecordSpec<T>::read_unknown; };
+template <class T, class R>
+concept DefinesFinish = requires { &RecordSpec<T>::template finish<R>; } || requires { &RecordSpec<T>::finish; };
+template <class T, class W>
+concept DefinesWriteExtra =
+    requires { &RecordSpec<T>::template write_extra<W>; } || requires { &RecordSpec<T>::write_extra; };
+
 template <class T>
 concept ObjectOnly = requires { requires RecordSpec<T>::object_only; };
+
+// Stops the compilation at a hook that is declared and wrong, or defined and not declared.
+template <class T, class R>
+constexpr bool check_read_hooks() {
+  constexpr bool hook_unknown = RecordSpec<T>::unknown == UnknownKeys::Hook;
+  static_assert(!hook_unknown || ReadUnknownHook<T, R>,
+                "RecordSpec with UnknownKeys::Hook needs exactly "
+                "`template <class R> static bool read_unknown(R&, T&, std::string_view)`");
+  static_assert(hook_unknown || !DefinesReadUnknown<T, R>,
+                "RecordSpec defines read_unknown but its `unknown` is not UnknownKeys::Hook");
+  static_assert(!declared_hooks<T>().finish || FinishHook<T, R>,
+                "RecordSpec with hooks.finish needs exactly `template <class R> static bool finish(R&, T&)`");
+  static_assert(declared_hooks<T>().finish || !DefinesFinish<T, R>,
+                "RecordSpec defines finish but does not declare it in `hooks`");
+  return true;
+}
+
+template <class T, class W>
+constexpr bool check_write_hooks() {
+  static_assert(!declared_hooks<T>().write_extra || WriteExtraHook<T, W>,
+                "RecordSpec with hooks.write_extra needs exactly "
+                "`template <class W> static void write_extra(W&, const T&)`");
+  static_assert(declared_hooks<T>().write_extra || !DefinesWriteExtra<T, W>,
+                "RecordSpec defines write_extra but does not declare it in `hooks`");
+  return true;
+}
 
 template <class T, class = void>
 struct Kind;
@@ -499,17 +563,28 @@ struct Kind<T> {
       if (r.at_end()) return r.fail("unexpected end of input");
       return r.fail_type(struct_name());
     }
-    if constexpr (FinishesRead<T, R>) return RecordSpec<T>::finish(r, out);
-    return true;
+    return finish_read(r, out);
   }
 
   template <class R>
-  static bool read_object(R& r, T& out) {
+  static bool finish_read(R& r, T& out) {
+    static_assert(check_read_hooks<T, R>());
+    if constexpr (declared_hooks<T>().finish) return RecordSpec<T>::finish(r, out);
+    return true;
+  }
+
+  // The members of one object as they come, each by its key, and afterwards the check that
+  // every required field came. The tagged reader hands it members it has set aside.
+  struct Members {
+    T& out;
     std::uint64_t seen = 0;
-    const bool ok = read_members(r, [&](std::string_view key) {
+
+    template <class R>
+    bool member(R& r, std::string_view key) {
+      static_assert(check_read_hooks<T, R>());
       const std::size_t id = field_id(key);
       if (id == kNoField) {
-        if constexpr (HandlesUnknownKeys<T, R>) {
+        if constexpr (RecordSpec<T>::unknown == UnknownKeys::Hook) {
           return RecordSpec<T>::read_unknown(r, out, key);
         } else if constexpr (RecordSpec<T>::unknown == UnknownKeys::Reject) {
           return r.fail("unknown field `" + std::string(key) + "`, expected one of " + expected_keys());
@@ -520,16 +595,25 @@ struct Kind<T> {
       if (seen & (std::uint64_t{1} << id)) return r.fail("duplicate field `" + std::string(key) + "`");
       seen |= std::uint64_t{1} << id;
       return read_field(r, out, id);
-    });
-    if (!ok) return false;
+    }
+
     // Fields that did not come.
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      bool ok = true;
-      (void)((ok = (seen & (std::uint64_t{1} << I)) || std::get<I>(fields).presence != Presence::Required ||
-                   r.fail("missing field `" + std::string(std::get<I>(fields).key) + "`")) &&
-             ...);
-      return ok;
-    }(std::make_index_sequence<kCount>{});
+    template <class R>
+    bool complete(R& r) const {
+      return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        bool ok = true;
+        (void)((ok = (seen & (std::uint64_t{1} << I)) || std::get<I>(fields).presence != Presence::Required ||
+                     r.fail("missing field `" + std::string(std::get<I>(fields).key) + "`")) &&
+               ...);
+        return ok;
+      }(std::make_index_sequence<kCount>{});
+    }
+  };
+
+  template <class R>
+  static bool read_object(R& r, T& out) {
+    Members members{out};
+    return read_members(r, [&](std::string_view key) { return members.member(r, key); }) && members.complete(r);
   }
 
   template <class R>
@@ -572,8 +656,9 @@ struct Kind<T> {
       w.raw(":");
       write_value(w, v.*(f.member));
     };
+    static_assert(check_write_hooks<T, W>());
     std::apply([&](const auto&... f) { (one(f), ...); }, fields);
-    if constexpr (WritesExtra<T, W>) RecordSpec<T>::write_extra(w, v);
+    if constexpr (declared_hooks<T>().write_extra) RecordSpec<T>::write_extra(w, v);
   }
 
   template <class W>
@@ -591,20 +676,34 @@ template <Tagged V>
 struct Kind<V> {
   static constexpr std::size_t kAlternatives = std::variant_size_v<V>;
 
+  // A member other than the tag, set aside until the tag has named the kind: its key and
+  // where its value stands in the input. Nothing of the value is copied, so a secret in it
+  // exists only in the input and in the field that finally holds it.
+  struct Held {
+    std::string key;
+    std::size_t begin = 0;
+    std::size_t end = 0;
+  };
+
   template <class R>
   static bool read(R& r, V& out) {
-    using Entry = std::pair<std::string, JsonValue>;
     if (r.peek() != '{') {
       if (r.at_end()) return r.fail("unexpected end of input");
       return r.fail_type("internally tagged enum");
     }
-    // The whole object is held first: the tag may come at any position.
-    std::vector<Entry> held;
+    // The tag may come at any position: the other members are checked (within the nesting
+    // budget) and located first, then read as the named kind's fields.
+    std::vector<Held> held;
     std::optional<std::size_t> kind;
     const bool ok = read_members(r, [&](std::string_view key) {
       if (key != TaggedSpec<V>::tag) {
-        Entry& e = held.emplace_back(std::string(key), JsonValue{});
-        return read_value(r, e.second);
+        Held& h = held.emplace_back();
+        h.key = key;  // before the value is read over the reader's scratch text
+        r.peek();
+        h.begin = r.position();
+        if (!r.skip_value(true)) return false;
+        h.end = r.position();
+        return true;
       }
       if (kind) return r.fail("duplicate field `" + std::string(key) + "`");
       if (r.peek() != '"') return r.fail_type("variant identifier");
@@ -616,36 +715,25 @@ struct Kind<V> {
     });
     if (!ok) return false;
     if (!kind) return r.fail("missing field `" + std::string(TaggedSpec<V>::tag) + "`");
-    // The held keys, in arrival order, are read as the fields of the named kind.
-    JsonBuffer buffer;
-    BufferSink sink{buffer};
-    JsonWriter<BufferSink> w(sink);
-    w.raw("{");
-    for (std::size_t i = 0; i < held.size(); ++i) {
-      if (i) w.raw(",");
-      w.string(held[i].first);
-      w.raw(":");
-      write_value(w, held[i].second);
-    }
-    w.raw("}");
-    return read_alternative(r, out, *kind, buffer.bytes());
-  }
-
-  template <class R>
-  static bool read_alternative(R& r, V& out, std::size_t kind, std::string_view fields_text) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      bool ok = false;
-      (void)((kind == I ? (ok = read_held<I>(r, out, fields_text), true) : false) || ...);
-      return ok;
+      bool done = false;
+      (void)((*kind == I ? (done = read_held<I>(r, out, held), true) : false) || ...);
+      return done;
     }(std::make_index_sequence<kAlternatives>{});
   }
 
+  // The held members, in arrival order, read as the fields of alternative I. Each value was
+  // already checked as well-formed text, so it is read again by the text reader.
   template <std::size_t I, class R>
-  static bool read_held(R& r, V& out, std::string_view fields_text) {
+  static bool read_held(R& r, V& out, const std::vector<Held>& held) {
     using Alt = std::variant_alternative_t<I, V>;
-    JsonTextReader inner(fields_text);
     Alt alt{};
-    if (!read_value(inner, alt) || !inner.finish()) return r.fail(inner.error().message);
+    typename Kind<Alt>::Members members{alt};
+    for (const Held& h : held) {
+      JsonTextReader value(r.input().substr(h.begin, h.end - h.begin));
+      if (!members.member(value, h.key) || !value.finish()) return r.fail(value.error().message);
+    }
+    if (!members.complete(r) || !Kind<Alt>::finish_read(r, alt)) return false;
     out.template emplace<I>(std::move(alt));
     return true;
   }
