@@ -12,7 +12,7 @@
 #include "base/secret.hpp"
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 // The successful answer of every sign-in and of a token renewal.
 struct Tokens {
@@ -106,73 +106,73 @@ struct Confirmation {
   friend bool operator==(const Confirmation&, const Confirmation&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::api
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<Tokens> {
+struct RecordSpec<api::Tokens> {
   static constexpr std::string_view name = "Tokens";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("accessToken", &Tokens::access_token),
-      required("refreshToken", &Tokens::refresh_token),
-      required("accessTokenExpiresIn", &Tokens::access_token_expires_in),
-      required("refreshTokenExpiresIn", &Tokens::refresh_token_expires_in),
-      required("tokenType", &Tokens::token_type),
+      required("accessToken", &api::Tokens::access_token),
+      required("refreshToken", &api::Tokens::refresh_token),
+      required("accessTokenExpiresIn", &api::Tokens::access_token_expires_in),
+      required("refreshTokenExpiresIn", &api::Tokens::refresh_token_expires_in),
+      required("tokenType", &api::Tokens::token_type),
   };
 };
 
 template <>
-struct RecordSpec<Host> {
+struct RecordSpec<api::Host> {
   static constexpr std::string_view name = "Host";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
-  static constexpr auto fields = std::tuple{required("name", &Host::name)};
+  static constexpr auto fields = std::tuple{required("name", &api::Host::name)};
 };
 
 template <>
-struct RecordSpec<OrganizationInfo> {
+struct RecordSpec<api::OrganizationInfo> {
   static constexpr std::string_view name = "OrganizationInfo";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
-  static constexpr auto fields = std::tuple{optional("inn", &OrganizationInfo::inn)};
+  static constexpr auto fields = std::tuple{optional("inn", &api::OrganizationInfo::inn)};
 };
 
 template <>
-struct RecordSpec<StoreOrganization> {
+struct RecordSpec<api::StoreOrganization> {
   static constexpr std::string_view name = "StoreOrganization";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("id", &StoreOrganization::id),
-      optional("organization", &StoreOrganization::organization),
+      required("id", &api::StoreOrganization::id),
+      optional("organization", &api::StoreOrganization::organization),
   };
 };
 
 template <>
-struct RecordSpec<Cabinet> {
+struct RecordSpec<api::Cabinet> {
   static constexpr std::string_view name = "Cabinet";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("clientId", &Cabinet::client_id),
-      defaulted("clientOrganizations", &Cabinet::client_organizations),
-      optional("host", &Cabinet::host),
+      required("clientId", &api::Cabinet::client_id),
+      defaulted("clientOrganizations", &api::Cabinet::client_organizations),
+      optional("host", &api::Cabinet::host),
   };
 };
 
 template <>
-struct RecordSpec<User> {
+struct RecordSpec<api::User> {
   static constexpr std::string_view name = "User";
   static constexpr UnknownKeys unknown = UnknownKeys::Hook;
   static constexpr bool object_only = true;
   static constexpr auto fields = std::tuple{
-      required("userId", &User::user_id),
-      defaulted("roles", &User::roles),
-      required("client", &User::client),
+      required("userId", &api::User::user_id),
+      defaulted("roles", &api::User::roles),
+      required("client", &api::User::client),
   };
 
   // Every other key is read whole as a JSON value (so it must be well-formed and within the
   // nesting budget); the three scope keys are kept, the rest dropped.
   template <class R>
-  static bool read_unknown(R& r, User& user, std::string_view key) {
+  static bool read_unknown(R& r, api::User& user, std::string_view key) {
     std::optional<std::set<std::uint64_t>>* target = nullptr;
     std::uint8_t bit = 0;
     if (key == "organizationIds") {
@@ -202,50 +202,50 @@ struct RecordSpec<User> {
 };
 
 template <>
-struct RecordSpec<Warehouse> {
+struct RecordSpec<api::Warehouse> {
   static constexpr std::string_view name = "Warehouse";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      optional("organizationIds", &Warehouse::organization_ids),
-      optional("fboOrganizationId", &Warehouse::fbo_organization_id),
-      required("id", &Warehouse::id),
-      optional("name", &Warehouse::name),
-      optional("service", &Warehouse::service),
-      defaulted("deleted", &Warehouse::deleted),
-      optional("clientId", &Warehouse::client_id),
+      optional("organizationIds", &api::Warehouse::organization_ids),
+      optional("fboOrganizationId", &api::Warehouse::fbo_organization_id),
+      required("id", &api::Warehouse::id),
+      optional("name", &api::Warehouse::name),
+      optional("service", &api::Warehouse::service),
+      defaulted("deleted", &api::Warehouse::deleted),
+      optional("clientId", &api::Warehouse::client_id),
   };
 };
 
 template <>
-struct RecordSpec<ApplicationData> {
+struct RecordSpec<api::ApplicationData> {
   static constexpr std::string_view name = "ApplicationData";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("user", &ApplicationData::user),
-      required("warehouses", &ApplicationData::warehouses),
+      required("user", &api::ApplicationData::user),
+      required("warehouses", &api::ApplicationData::warehouses),
       // The array form may end after "warehouses".
-      defaulted("labels", &ApplicationData::labels),
+      defaulted("labels", &api::ApplicationData::labels),
   };
 };
 
 template <>
-struct RecordSpec<Capabilities> {
+struct RecordSpec<api::Capabilities> {
   static constexpr std::string_view name = "Capabilities";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("version", &Capabilities::version),
-      required("currency", &Capabilities::currency),
-      required("csrfToken", &Capabilities::csrf_token),
+      required("version", &api::Capabilities::version),
+      required("currency", &api::Capabilities::currency),
+      required("csrfToken", &api::Capabilities::csrf_token),
   };
 };
 
 template <>
-struct RecordSpec<Confirmation> {
+struct RecordSpec<api::Confirmation> {
   static constexpr std::string_view name = "Confirmation";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("operationId", &Confirmation::operation_id),
-      required("orderId", &Confirmation::order_id),
+      required("operationId", &api::Confirmation::operation_id),
+      required("orderId", &api::Confirmation::order_id),
   };
 };
 

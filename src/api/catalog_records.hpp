@@ -10,7 +10,7 @@
 
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 struct Barcode {
   std::string barcode;
@@ -95,125 +95,125 @@ struct ProductPage {
   friend bool operator==(const ProductPage&, const ProductPage&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::api
 
 namespace brovik::json {
 
 template <>
-struct Kind<NamedValueId> {
+struct Kind<api::NamedValueId> {
   template <class R>
-  static bool read(R& r, NamedValueId& out) {
+  static bool read(R& r, api::NamedValueId& out) {
     if (out.given) return r.fail("duplicate field `id`");
     out.given = true;
     return read_value(r, out.value);
   }
   template <class W>
-  static void write(W& w, const NamedValueId& v) {
+  static void write(W& w, const api::NamedValueId& v) {
     write_value(w, v.value);
   }
 };
 
 template <>
-struct RecordSpec<Barcode> {
+struct RecordSpec<api::Barcode> {
   static constexpr std::string_view name = "Barcode";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
-  static constexpr auto fields = std::tuple{required("barcode", &Barcode::barcode)};
+  static constexpr auto fields = std::tuple{required("barcode", &api::Barcode::barcode)};
 };
 
 template <>
-struct RecordSpec<NamedValue> {
+struct RecordSpec<api::NamedValue> {
   static constexpr std::string_view name = "NamedValue";
   static constexpr UnknownKeys unknown = UnknownKeys::Hook;
   static constexpr auto fields = std::tuple{
-      optional("marked", &NamedValue::marked),
-      defaulted("id", &NamedValue::id),
-      optional("name", &NamedValue::name),
+      optional("marked", &api::NamedValue::marked),
+      defaulted("id", &api::NamedValue::id),
+      optional("name", &api::NamedValue::name),
   };
 
   // "brandId" and "categoryId" are the identifier's other names; any other key is skipped.
   template <class R>
-  static bool read_unknown(R& r, NamedValue& value, std::string_view key) {
+  static bool read_unknown(R& r, api::NamedValue& value, std::string_view key) {
     if (key == "brandId" || key == "categoryId") return read_value(r, value.id);
     return r.skip_value();
   }
 };
 
 template <>
-struct RecordSpec<CatalogImage> {
+struct RecordSpec<api::CatalogImage> {
   static constexpr std::string_view name = "CatalogImage";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      optional("path", &CatalogImage::path),
-      optional("url", &CatalogImage::url),
+      optional("path", &api::CatalogImage::path),
+      optional("url", &api::CatalogImage::url),
   };
 };
 
 template <>
-struct RecordSpec<CatalogModel> {
+struct RecordSpec<api::CatalogModel> {
   static constexpr std::string_view name = "CatalogModel";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      optional("id", &CatalogModel::id),
-      optional("title", &CatalogModel::title),
-      optional("category", &CatalogModel::category),
-      optional("brand", &CatalogModel::brand),
-      optional("paramValues", &CatalogModel::param_values),
-      optional("params", &CatalogModel::params),
-      optional("values", &CatalogModel::values),
-      optional("materials", &CatalogModel::materials),
-      optional("description", &CatalogModel::description),
-      optional("name", &CatalogModel::name),
-      optional("article", &CatalogModel::article),
-      optional("price", &CatalogModel::price),
+      optional("id", &api::CatalogModel::id),
+      optional("title", &api::CatalogModel::title),
+      optional("category", &api::CatalogModel::category),
+      optional("brand", &api::CatalogModel::brand),
+      optional("paramValues", &api::CatalogModel::param_values),
+      optional("params", &api::CatalogModel::params),
+      optional("values", &api::CatalogModel::values),
+      optional("materials", &api::CatalogModel::materials),
+      optional("description", &api::CatalogModel::description),
+      optional("name", &api::CatalogModel::name),
+      optional("article", &api::CatalogModel::article),
+      optional("price", &api::CatalogModel::price),
   };
 };
 
 template <>
-struct RecordSpec<CatalogView> {
+struct RecordSpec<api::CatalogView> {
   static constexpr std::string_view name = "CatalogView";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      optional("id", &CatalogView::id),
-      optional("color", &CatalogView::color),
-      optional("paramValues", &CatalogView::param_values),
-      optional("params", &CatalogView::params),
-      optional("values", &CatalogView::values),
-      optional("mainImage", &CatalogView::main_image),
-      optional("mainImageUrl", &CatalogView::main_image_url),
-      optional("model", &CatalogView::model),
+      optional("id", &api::CatalogView::id),
+      optional("color", &api::CatalogView::color),
+      optional("paramValues", &api::CatalogView::param_values),
+      optional("params", &api::CatalogView::params),
+      optional("values", &api::CatalogView::values),
+      optional("mainImage", &api::CatalogView::main_image),
+      optional("mainImageUrl", &api::CatalogView::main_image_url),
+      optional("model", &api::CatalogView::model),
   };
 };
 
 template <>
-struct RecordSpec<CatalogProduct> {
+struct RecordSpec<api::CatalogProduct> {
   static constexpr std::string_view name = "CatalogProduct";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("id", &CatalogProduct::id),
-      optional("organizationId", &CatalogProduct::organization_id),
-      optional("name", &CatalogProduct::name),
-      optional("article", &CatalogProduct::article),
-      optional("barcode", &CatalogProduct::barcode),
-      optional("barcodes", &CatalogProduct::barcodes),
-      optional("price", &CatalogProduct::price),
-      optional("view", &CatalogProduct::view),
-      optional("size", &CatalogProduct::size),
-      optional("productViewId", &CatalogProduct::product_view_id),
-      optional("paramValues", &CatalogProduct::param_values),
-      optional("params", &CatalogProduct::params),
-      optional("values", &CatalogProduct::values),
+      required("id", &api::CatalogProduct::id),
+      optional("organizationId", &api::CatalogProduct::organization_id),
+      optional("name", &api::CatalogProduct::name),
+      optional("article", &api::CatalogProduct::article),
+      optional("barcode", &api::CatalogProduct::barcode),
+      optional("barcodes", &api::CatalogProduct::barcodes),
+      optional("price", &api::CatalogProduct::price),
+      optional("view", &api::CatalogProduct::view),
+      optional("size", &api::CatalogProduct::size),
+      optional("productViewId", &api::CatalogProduct::product_view_id),
+      optional("paramValues", &api::CatalogProduct::param_values),
+      optional("params", &api::CatalogProduct::params),
+      optional("values", &api::CatalogProduct::values),
   };
 };
 
 template <>
-struct RecordSpec<ProductPage> {
+struct RecordSpec<api::ProductPage> {
   static constexpr std::string_view name = "ProductPage";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("rows", &ProductPage::rows),
-      optional("hasMorePages", &ProductPage::has_more_pages),
-      optional("total", &ProductPage::total),
-      optional("page", &ProductPage::page),
+      required("rows", &api::ProductPage::rows),
+      optional("hasMorePages", &api::ProductPage::has_more_pages),
+      optional("total", &api::ProductPage::total),
+      optional("page", &api::ProductPage::page),
   };
 };
 

@@ -9,7 +9,7 @@
 #include "base/texts.hpp"
 #include "model/json/json.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 // No answer of the web service is read beyond 8 MiB.
 inline constexpr std::size_t kMaxResponseBytes = 8 * 1024 * 1024;
@@ -22,4 +22,4 @@ Result<T, SignInError> read_reply(std::string_view body) {
   return std::move(record).value();
 }
 
-}  // namespace brovik
+}  // namespace brovik::api

@@ -3,7 +3,7 @@
 #include "model/json/json.hpp"
 #include "model/secret_json.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 Secret login_request_body(const LoginRequest& request) { return json::to_secret_json(request); }
 
@@ -12,4 +12,4 @@ std::string order_submission_body(const OrderSubmission& order) {
   return json::to_json(order).value();
 }
 
-}  // namespace brovik
+}  // namespace brovik::api

@@ -11,7 +11,7 @@
 #include "base/secret.hpp"
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 struct LoginRequest {
   std::string login;
@@ -62,70 +62,70 @@ struct OrderSubmission {
 Secret login_request_body(const LoginRequest& request);
 std::string order_submission_body(const OrderSubmission& order);
 
-}  // namespace brovik
+}  // namespace brovik::api
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<LoginRequest> {
+struct RecordSpec<api::LoginRequest> {
   static constexpr std::string_view name = "LoginRequest";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("login", &LoginRequest::login),
-      required("password", &LoginRequest::password),
-      optional("code", &LoginRequest::code),
+      required("login", &api::LoginRequest::login),
+      required("password", &api::LoginRequest::password),
+      optional("code", &api::LoginRequest::code),
   };
 };
 
 template <>
-struct RecordSpec<SubmissionLine> {
+struct RecordSpec<api::SubmissionLine> {
   static constexpr std::string_view name = "SubmissionLine";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("productId", &SubmissionLine::product_id),
-      required("quantity", &SubmissionLine::quantity),
-      required("unitPriceMinor", &SubmissionLine::unit_price_minor),
+      required("productId", &api::SubmissionLine::product_id),
+      required("quantity", &api::SubmissionLine::quantity),
+      required("unitPriceMinor", &api::SubmissionLine::unit_price_minor),
   };
 };
 
 template <>
-struct RecordSpec<SubmissionCustomer> {
+struct RecordSpec<api::SubmissionCustomer> {
   static constexpr std::string_view name = "SubmissionCustomer";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("name", &SubmissionCustomer::name),
-      required("phone", &SubmissionCustomer::phone),
-      required("email", &SubmissionCustomer::email),
+      required("name", &api::SubmissionCustomer::name),
+      required("phone", &api::SubmissionCustomer::phone),
+      required("email", &api::SubmissionCustomer::email),
   };
 };
 
 template <>
-struct RecordSpec<SubmissionReceipt> {
+struct RecordSpec<api::SubmissionReceipt> {
   static constexpr std::string_view name = "SubmissionReceipt";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("registerSerial", &SubmissionReceipt::register_serial),
-      required("storageSerial", &SubmissionReceipt::storage_serial),
-      required("documentNumber", &SubmissionReceipt::document_number),
-      required("fiscalSign", &SubmissionReceipt::fiscal_sign),
-      required("shiftNumber", &SubmissionReceipt::shift_number),
+      required("registerSerial", &api::SubmissionReceipt::register_serial),
+      required("storageSerial", &api::SubmissionReceipt::storage_serial),
+      required("documentNumber", &api::SubmissionReceipt::document_number),
+      required("fiscalSign", &api::SubmissionReceipt::fiscal_sign),
+      required("shiftNumber", &api::SubmissionReceipt::shift_number),
   };
 };
 
 template <>
-struct RecordSpec<OrderSubmission> {
+struct RecordSpec<api::OrderSubmission> {
   static constexpr std::string_view name = "OrderSubmission";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("operationId", &OrderSubmission::operation_id),
-      required("number", &OrderSubmission::number),
-      required("warehouseId", &OrderSubmission::warehouse_id),
-      required("organizationId", &OrderSubmission::organization_id),
-      required("occurredAt", &OrderSubmission::occurred_at),
-      required("totalMinor", &OrderSubmission::total_minor),
-      required("products", &OrderSubmission::products),
-      optional("customer", &OrderSubmission::customer),
-      required("receipt", &OrderSubmission::receipt),
+      required("operationId", &api::OrderSubmission::operation_id),
+      required("number", &api::OrderSubmission::number),
+      required("warehouseId", &api::OrderSubmission::warehouse_id),
+      required("organizationId", &api::OrderSubmission::organization_id),
+      required("occurredAt", &api::OrderSubmission::occurred_at),
+      required("totalMinor", &api::OrderSubmission::total_minor),
+      required("products", &api::OrderSubmission::products),
+      optional("customer", &api::OrderSubmission::customer),
+      required("receipt", &api::OrderSubmission::receipt),
   };
 };
 

@@ -2,7 +2,7 @@
 
 #include "model/secret_json.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 json::JsonResult<SavedSession> parse_saved_session(std::string_view text) {
   return json::from_json_text<SavedSession>(text);
@@ -10,4 +10,4 @@ json::JsonResult<SavedSession> parse_saved_session(std::string_view text) {
 
 Secret saved_session_text(const SavedSession& session) { return json::to_secret_json(session); }
 
-}  // namespace brovik
+}  // namespace brovik::api

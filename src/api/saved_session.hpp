@@ -8,7 +8,7 @@
 #include "base/secret.hpp"
 #include "model/json/json.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 struct SavedSession {
   Secret access;
@@ -26,21 +26,21 @@ json::JsonResult<SavedSession> parse_saved_session(std::string_view text);
 // The compact JSON text that goes into the credential.
 Secret saved_session_text(const SavedSession& session);
 
-}  // namespace brovik
+}  // namespace brovik::api
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<SavedSession> {
+struct RecordSpec<api::SavedSession> {
   static constexpr std::string_view name = "SavedSession";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("access", &SavedSession::access),
-      required("refresh", &SavedSession::refresh),
-      required("expires", &SavedSession::expires),
-      required("refresh_expires", &SavedSession::refresh_expires),
-      required("client_id", &SavedSession::client_id),
-      required("user_id", &SavedSession::user_id),
+      required("access", &api::SavedSession::access),
+      required("refresh", &api::SavedSession::refresh),
+      required("expires", &api::SavedSession::expires),
+      required("refresh_expires", &api::SavedSession::refresh_expires),
+      required("client_id", &api::SavedSession::client_id),
+      required("user_id", &api::SavedSession::user_id),
   };
 };
 

@@ -9,7 +9,7 @@
 
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 struct StockCell {
   std::optional<std::uint64_t> warehouse_id;
@@ -31,38 +31,38 @@ struct StockPage {
   friend bool operator==(const StockPage&, const StockPage&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::api
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<StockCell> {
+struct RecordSpec<api::StockCell> {
   static constexpr std::string_view name = "StockCell";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      optional("warehouseId", &StockCell::warehouse_id),
-      optional("name", &StockCell::name),
-      optional("fullName", &StockCell::full_name),
+      optional("warehouseId", &api::StockCell::warehouse_id),
+      optional("name", &api::StockCell::name),
+      optional("fullName", &api::StockCell::full_name),
   };
 };
 
 template <>
-struct RecordSpec<StockProduct> {
+struct RecordSpec<api::StockProduct> {
   static constexpr std::string_view name = "StockProduct";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("id", &StockProduct::id),
-      optional("stock", &StockProduct::stock),
-      optional("reserved", &StockProduct::reserved),
-      optional("cell", &StockProduct::cell),
+      required("id", &api::StockProduct::id),
+      optional("stock", &api::StockProduct::stock),
+      optional("reserved", &api::StockProduct::reserved),
+      optional("cell", &api::StockProduct::cell),
   };
 };
 
 template <>
-struct RecordSpec<StockPage> {
+struct RecordSpec<api::StockPage> {
   static constexpr std::string_view name = "StockPage";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
-  static constexpr auto fields = std::tuple{required("rows", &StockPage::rows)};
+  static constexpr auto fields = std::tuple{required("rows", &api::StockPage::rows)};
 };
 
 }  // namespace brovik::json

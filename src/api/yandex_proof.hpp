@@ -6,7 +6,7 @@
 #include "base/secret.hpp"
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::api {
 
 struct Proof {
   Secret code;
@@ -14,17 +14,17 @@ struct Proof {
   friend bool operator==(const Proof&, const Proof&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::api
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<Proof> {
+struct RecordSpec<api::Proof> {
   static constexpr std::string_view name = "Proof";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("code", &Proof::code),
-      required("state", &Proof::state),
+      required("code", &api::Proof::code),
+      required("state", &api::Proof::state),
   };
 };
 

@@ -12,7 +12,7 @@
 #include "model/json/record.hpp"
 #include "model/sale.hpp"
 
-namespace brovik {
+namespace brovik::checkout {
 
 enum class ReceiptAction {
   Preflight,  // check that the register can sell the intent now; nothing is printed
@@ -48,64 +48,64 @@ struct ReceiptReply {
   friend bool operator==(const ReceiptReply&, const ReceiptReply&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::checkout
 
 namespace brovik::json {
 
 template <>
-struct EnumSpec<ReceiptAction> {
+struct EnumSpec<checkout::ReceiptAction> {
   static constexpr std::string_view name = "ReceiptAction";
   static constexpr std::array names{
-      std::pair{ReceiptAction::Preflight, std::string_view("Preflight")},
-      std::pair{ReceiptAction::Print, std::string_view("Print")},
-      std::pair{ReceiptAction::Resume, std::string_view("Resume")},
-      std::pair{ReceiptAction::Ack, std::string_view("Ack")},
+      std::pair{checkout::ReceiptAction::Preflight, std::string_view("Preflight")},
+      std::pair{checkout::ReceiptAction::Print, std::string_view("Print")},
+      std::pair{checkout::ReceiptAction::Resume, std::string_view("Resume")},
+      std::pair{checkout::ReceiptAction::Ack, std::string_view("Ack")},
   };
 };
 
 template <>
-struct EnumSpec<ProblemKind> {
+struct EnumSpec<checkout::ProblemKind> {
   static constexpr std::string_view name = "ProblemKind";
   static constexpr std::array names{
-      std::pair{ProblemKind::OpenShift, std::string_view("OpenShift")},
-      std::pair{ProblemKind::Organization, std::string_view("Organization")},
-      std::pair{ProblemKind::Tax, std::string_view("Tax")},
-      std::pair{ProblemKind::OpenDocument, std::string_view("OpenDocument")},
-      std::pair{ProblemKind::Connection, std::string_view("Connection")},
-      std::pair{ProblemKind::Unknown, std::string_view("Unknown")},
+      std::pair{checkout::ProblemKind::OpenShift, std::string_view("OpenShift")},
+      std::pair{checkout::ProblemKind::Organization, std::string_view("Organization")},
+      std::pair{checkout::ProblemKind::Tax, std::string_view("Tax")},
+      std::pair{checkout::ProblemKind::OpenDocument, std::string_view("OpenDocument")},
+      std::pair{checkout::ProblemKind::Connection, std::string_view("Connection")},
+      std::pair{checkout::ProblemKind::Unknown, std::string_view("Unknown")},
   };
 };
 
 template <>
-struct RecordSpec<Receipt> {
+struct RecordSpec<checkout::Receipt> {
   static constexpr std::string_view name = "Receipt";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("fiscal", &Receipt::fiscal),
-      required("occurred_at", &Receipt::occurred_at),
-      required("printed", &Receipt::printed),
+      required("fiscal", &checkout::Receipt::fiscal),
+      required("occurred_at", &checkout::Receipt::occurred_at),
+      required("printed", &checkout::Receipt::printed),
   };
 };
 
 template <>
-struct RecordSpec<ReceiptJob> {
+struct RecordSpec<checkout::ReceiptJob> {
   static constexpr std::string_view name = "ReceiptJob";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("intent", &ReceiptJob::intent),
-      required("action", &ReceiptJob::action),
-      required("password", &ReceiptJob::password),
+      required("intent", &checkout::ReceiptJob::intent),
+      required("action", &checkout::ReceiptJob::action),
+      required("password", &checkout::ReceiptJob::password),
   };
 };
 
 template <>
-struct RecordSpec<ReceiptReply> {
+struct RecordSpec<checkout::ReceiptReply> {
   static constexpr std::string_view name = "ReceiptReply";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      optional("problem", &ReceiptReply::problem),
-      optional("receipt", &ReceiptReply::receipt),
-      required("ok", &ReceiptReply::ok),
+      optional("problem", &checkout::ReceiptReply::problem),
+      optional("receipt", &checkout::ReceiptReply::receipt),
+      required("ok", &checkout::ReceiptReply::ok),
   };
 };
 

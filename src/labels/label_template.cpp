@@ -1,6 +1,6 @@
 #include "labels/label_template.hpp"
 
-namespace brovik {
+namespace brovik::labels {
 
 json::JsonResult<LabelTemplate> label_template_from_value(const json::JsonValue& value) {
   // The value is written out and read back by the template's own reader, so that one set of
@@ -12,4 +12,4 @@ json::JsonResult<LabelTemplate> label_template_from_value(const json::JsonValue&
 
 json::JsonResult<std::string> serialize_label_template(const LabelTemplate& label) { return json::to_json(label); }
 
-}  // namespace brovik
+}  // namespace brovik::labels

@@ -10,7 +10,7 @@
 
 #include "model/json/json.hpp"
 
-namespace brovik {
+namespace brovik::labels {
 
 struct LabelTemplate {
   std::optional<std::uint64_t> id;  // none for the built-in template
@@ -32,29 +32,29 @@ json::JsonResult<LabelTemplate> label_template_from_value(const json::JsonValue&
 // The compact JSON text: the eight known keys in order, then the kept ones.
 json::JsonResult<std::string> serialize_label_template(const LabelTemplate& label);
 
-}  // namespace brovik
+}  // namespace brovik::labels
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<LabelTemplate> {
+struct RecordSpec<labels::LabelTemplate> {
   static constexpr std::string_view name = "LabelTemplate";
   static constexpr UnknownKeys unknown = UnknownKeys::Hook;
   static constexpr Hooks hooks{.write_extra = true};
   static constexpr bool object_only = true;
   static constexpr auto fields = std::tuple{
-      optional("id", &LabelTemplate::id),
-      defaulted("name", &LabelTemplate::name),
-      required("width", &LabelTemplate::width),
-      required("height", &LabelTemplate::height),
-      optional("version", &LabelTemplate::version),
-      defaulted("elements", &LabelTemplate::elements),
-      defaulted("categories", &LabelTemplate::categories),
-      optional("type", &LabelTemplate::type),
+      optional("id", &labels::LabelTemplate::id),
+      defaulted("name", &labels::LabelTemplate::name),
+      required("width", &labels::LabelTemplate::width),
+      required("height", &labels::LabelTemplate::height),
+      optional("version", &labels::LabelTemplate::version),
+      defaulted("elements", &labels::LabelTemplate::elements),
+      defaulted("categories", &labels::LabelTemplate::categories),
+      optional("type", &labels::LabelTemplate::type),
   };
 
   template <class R>
-  static bool read_unknown(R& r, LabelTemplate& label, std::string_view key) {
+  static bool read_unknown(R& r, labels::LabelTemplate& label, std::string_view key) {
     std::string kept(key);  // the key's text may be overwritten by reading the value
     JsonValue value;
     if (!read_value(r, value)) return false;
@@ -63,7 +63,7 @@ struct RecordSpec<LabelTemplate> {
   }
 
   template <class W>
-  static void write_extra(W& w, const LabelTemplate& label) {
+  static void write_extra(W& w, const labels::LabelTemplate& label) {
     for (const auto& [key, value] : label.extra) {
       w.raw(",");
       w.string(key);

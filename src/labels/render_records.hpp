@@ -9,7 +9,7 @@
 #include "base/secret.hpp"
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::labels {
 
 struct RenderJob {
   Secret session;
@@ -25,28 +25,28 @@ struct RenderReply {
   friend bool operator==(const RenderReply&, const RenderReply&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::labels
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<RenderJob> {
+struct RecordSpec<labels::RenderJob> {
   static constexpr std::string_view name = "RenderJob";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("session", &RenderJob::session),
-      required("label", &RenderJob::label),
-      required("data", &RenderJob::data),
+      required("session", &labels::RenderJob::session),
+      required("label", &labels::RenderJob::label),
+      required("data", &labels::RenderJob::data),
   };
 };
 
 template <>
-struct RecordSpec<RenderReply> {
+struct RecordSpec<labels::RenderReply> {
   static constexpr std::string_view name = "RenderReply";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("session", &RenderReply::session),
-      optional("pdf", &RenderReply::pdf),
+      required("session", &labels::RenderReply::session),
+      optional("pdf", &labels::RenderReply::pdf),
   };
 };
 

@@ -4,7 +4,7 @@
 #include "model/unicode_text.hpp"
 #include "platform/data_folder.hpp"
 
-namespace brovik {
+namespace brovik::media {
 
 namespace {
 constexpr std::uint32_t kMinMb = 128;
@@ -35,4 +35,4 @@ Result<std::optional<PhotoCache>, std::string> photo_cache_dir(const PhotoSettin
       settings.max_mb * kMiB});
 }
 
-}  // namespace brovik
+}  // namespace brovik::media

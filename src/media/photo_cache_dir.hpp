@@ -8,7 +8,7 @@
 #include "base/result.hpp"
 #include "model/photo_settings.hpp"
 
-namespace brovik {
+namespace brovik::media {
 
 struct PhotoCache {
   std::filesystem::path folder;  // base, "Brovik.retail-photos", then "{client}-{user}"
@@ -21,4 +21,4 @@ struct PhotoCache {
 Result<std::optional<PhotoCache>, std::string> photo_cache_dir(const PhotoSettings& settings, std::uint64_t client_id,
                                                                std::uint64_t user_id);
 
-}  // namespace brovik
+}  // namespace brovik::media

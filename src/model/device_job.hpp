@@ -8,7 +8,7 @@
 #include "base/secret.hpp"
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::printing {
 
 namespace device_job {
 
@@ -29,30 +29,30 @@ struct Print {
 
 using DeviceJob = std::variant<device_job::List, device_job::Print>;
 
-}  // namespace brovik
+}  // namespace brovik::printing
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<device_job::List> {
+struct RecordSpec<printing::device_job::List> {
   static constexpr std::string_view name = "variant DeviceJob::List";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{};
 };
 
 template <>
-struct RecordSpec<device_job::Print> {
+struct RecordSpec<printing::device_job::Print> {
   static constexpr std::string_view name = "variant DeviceJob::Print";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("printer", &device_job::Print::printer),
-      required("copies", &device_job::Print::copies),
-      required("pdf", &device_job::Print::pdf),
+      required("printer", &printing::device_job::Print::printer),
+      required("copies", &printing::device_job::Print::copies),
+      required("pdf", &printing::device_job::Print::pdf),
   };
 };
 
 template <>
-struct TaggedSpec<DeviceJob> {
+struct TaggedSpec<printing::DeviceJob> {
   static constexpr std::string_view tag = "action";
   static constexpr std::array<std::string_view, 2> names{"List", "Print"};
 };

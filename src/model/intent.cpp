@@ -53,7 +53,7 @@ Result<void, std::string> validate_checkout_intent(const Intent& in) {
   const bool all_unmarked =
       std::all_of(lines.begin(), lines.end(), [](const CartLine& l) { return l.product.details.marked == false; });
   if (!all_unmarked) return fail(std::string(text::marked_product_refused));
-  if (auto config = validate_fiscal_config(in.config); !config) return config;
+  if (auto config = fiscal::validate_fiscal_config(in.config); !config) return config;
   if (!in.settings.system || !in.settings.vat || !in.settings.card_prices_rub)
     return fail(std::string(text::sale_settings_incomplete));
   if (trim_white_space(in.config.cashier).empty()) return fail(std::string(text::cashier_missing));

@@ -32,8 +32,8 @@ struct Intent {
   std::int64_t total_minor = 0;
   Tender tender = Tender::Cash;
   std::int64_t received_minor = 0;  // handed over by the buyer
-  Config config;
-  Settings settings;
+  fiscal::Config config;
+  checkout::Settings settings;
   friend bool operator==(const Intent&, const Intent&) = default;
 };
 

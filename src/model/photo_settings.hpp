@@ -7,7 +7,7 @@
 
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::media {
 
 struct PhotoSettings {
   bool enabled = false;
@@ -17,19 +17,19 @@ struct PhotoSettings {
   friend bool operator==(const PhotoSettings&, const PhotoSettings&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::media
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<PhotoSettings> {
+struct RecordSpec<media::PhotoSettings> {
   static constexpr std::string_view name = "PhotoSettings";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      defaulted("enabled", &PhotoSettings::enabled),
-      defaulted("preload", &PhotoSettings::preload),
-      defaulted("directory", &PhotoSettings::directory),
-      defaulted("max_mb", &PhotoSettings::max_mb),
+      defaulted("enabled", &media::PhotoSettings::enabled),
+      defaulted("preload", &media::PhotoSettings::preload),
+      defaulted("directory", &media::PhotoSettings::directory),
+      defaulted("max_mb", &media::PhotoSettings::max_mb),
   };
 };
 

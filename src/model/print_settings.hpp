@@ -6,7 +6,7 @@
 
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::printing {
 
 struct PrintSettings {
   std::string printer;                      // as the system lists it
@@ -14,17 +14,17 @@ struct PrintSettings {
   friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::printing
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<PrintSettings> {
+struct RecordSpec<printing::PrintSettings> {
   static constexpr std::string_view name = "PrintSettings";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("printer", &PrintSettings::printer),
-      optional("template_id", &PrintSettings::template_id),
+      required("printer", &printing::PrintSettings::printer),
+      optional("template_id", &printing::PrintSettings::template_id),
   };
 };
 

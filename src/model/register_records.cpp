@@ -5,7 +5,7 @@
 #include "model/code_points.hpp"
 #include "model/texts.hpp"
 
-namespace brovik {
+namespace brovik::fiscal {
 
 namespace {
 
@@ -67,4 +67,4 @@ Result<void, std::string> validate_fiscal_config(const Config& c) {
   return {};
 }
 
-}  // namespace brovik
+}  // namespace brovik::fiscal

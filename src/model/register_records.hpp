@@ -10,7 +10,7 @@
 #include "base/secret.hpp"
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::fiscal {
 
 // The register family; selects the driver.
 enum class FiscalKind { Atol, Evotor, Shtrih, Dreamkas };
@@ -73,87 +73,87 @@ Result<void, std::string> validate_fiscal_config(const Config& config);
 // loopback IPv4 address in strict dotted-decimal form.
 Result<Ipv4Address, std::string> check_evotor_address(const Config& config);
 
-}  // namespace brovik
+}  // namespace brovik::fiscal
 
 namespace brovik::json {
 
 template <>
-struct EnumSpec<FiscalKind> {
+struct EnumSpec<fiscal::FiscalKind> {
   static constexpr std::string_view name = "FiscalKind";
   static constexpr std::array names{
-      std::pair{FiscalKind::Atol, std::string_view("Atol")},
-      std::pair{FiscalKind::Evotor, std::string_view("Evotor")},
-      std::pair{FiscalKind::Shtrih, std::string_view("Shtrih")},
-      std::pair{FiscalKind::Dreamkas, std::string_view("Dreamkas")},
+      std::pair{fiscal::FiscalKind::Atol, std::string_view("Atol")},
+      std::pair{fiscal::FiscalKind::Evotor, std::string_view("Evotor")},
+      std::pair{fiscal::FiscalKind::Shtrih, std::string_view("Shtrih")},
+      std::pair{fiscal::FiscalKind::Dreamkas, std::string_view("Dreamkas")},
   };
 };
 
 template <>
-struct EnumSpec<FiscalOperation> {
+struct EnumSpec<fiscal::FiscalOperation> {
   static constexpr std::string_view name = "FiscalOperation";
   static constexpr std::array names{
-      std::pair{FiscalOperation::Status, std::string_view("Status")},
-      std::pair{FiscalOperation::OpenShift, std::string_view("OpenShift")},
-      std::pair{FiscalOperation::CloseShift, std::string_view("CloseShift")},
+      std::pair{fiscal::FiscalOperation::Status, std::string_view("Status")},
+      std::pair{fiscal::FiscalOperation::OpenShift, std::string_view("OpenShift")},
+      std::pair{fiscal::FiscalOperation::CloseShift, std::string_view("CloseShift")},
   };
 };
 
 template <>
-struct EnumSpec<ShiftState> {
+struct EnumSpec<fiscal::ShiftState> {
   static constexpr std::string_view name = "ShiftState";
   static constexpr std::array names{
-      std::pair{ShiftState::Closed, std::string_view("Closed")},
-      std::pair{ShiftState::Open, std::string_view("Open")},
-      std::pair{ShiftState::Expired, std::string_view("Expired")},
-      std::pair{ShiftState::Unknown, std::string_view("Unknown")},
+      std::pair{fiscal::ShiftState::Closed, std::string_view("Closed")},
+      std::pair{fiscal::ShiftState::Open, std::string_view("Open")},
+      std::pair{fiscal::ShiftState::Expired, std::string_view("Expired")},
+      std::pair{fiscal::ShiftState::Unknown, std::string_view("Unknown")},
   };
 };
 
 template <>
-struct RecordSpec<Config> {
+struct RecordSpec<fiscal::Config> {
   static constexpr std::string_view name = "Config";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      defaulted("kind", &Config::kind),
-      defaulted("serial", &Config::serial),
-      defaulted("library", &Config::library),
-      defaulted("com", &Config::com),
-      defaulted("baud", &Config::baud),
-      defaulted("host", &Config::host),
-      defaulted("service_port", &Config::service_port),
-      defaulted("cashier", &Config::cashier),
-      defaulted("cashier_inn", &Config::cashier_inn),
+      defaulted("kind", &fiscal::Config::kind),
+      defaulted("serial", &fiscal::Config::serial),
+      defaulted("library", &fiscal::Config::library),
+      defaulted("com", &fiscal::Config::com),
+      defaulted("baud", &fiscal::Config::baud),
+      defaulted("host", &fiscal::Config::host),
+      defaulted("service_port", &fiscal::Config::service_port),
+      defaulted("cashier", &fiscal::Config::cashier),
+      defaulted("cashier_inn", &fiscal::Config::cashier_inn),
   };
 };
 
 template <>
-struct RecordSpec<FiscalJob> {
+struct RecordSpec<fiscal::FiscalJob> {
   static constexpr std::string_view name = "FiscalJob";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("config", &FiscalJob::config),
-      required("operation", &FiscalJob::operation),
-      required("password", &FiscalJob::password),
+      required("config", &fiscal::FiscalJob::config),
+      required("operation", &fiscal::FiscalJob::operation),
+      required("password", &fiscal::FiscalJob::password),
   };
 };
 
 template <>
-struct RecordSpec<State> {
+struct RecordSpec<fiscal::State> {
   static constexpr std::string_view name = "State";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("serial", &State::serial),
-      required("shift", &State::shift),
-      defaulted("pending", &State::pending),
+      required("serial", &fiscal::State::serial),
+      required("shift", &fiscal::State::shift),
+      defaulted("pending", &fiscal::State::pending),
   };
 };
 
 template <>
-struct RecordSpec<FiscalReply> {
+struct RecordSpec<fiscal::FiscalReply> {
   static constexpr std::string_view name = "FiscalReply";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      optional("state", &FiscalReply::state),
+      optional("state", &fiscal::FiscalReply::state),
   };
 };
 

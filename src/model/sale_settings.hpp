@@ -6,7 +6,7 @@
 
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::checkout {
 
 enum class TaxSystem { General, SimplifiedIncome, SimplifiedProfit, Agricultural, Patent };
 
@@ -22,40 +22,40 @@ struct Settings {
   friend bool operator==(const Settings&, const Settings&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::checkout
 
 namespace brovik::json {
 
 template <>
-struct EnumSpec<TaxSystem> {
+struct EnumSpec<checkout::TaxSystem> {
   static constexpr std::string_view name = "TaxSystem";
   static constexpr std::array names{
-      std::pair{TaxSystem::General, std::string_view("General")},
-      std::pair{TaxSystem::SimplifiedIncome, std::string_view("SimplifiedIncome")},
-      std::pair{TaxSystem::SimplifiedProfit, std::string_view("SimplifiedProfit")},
-      std::pair{TaxSystem::Agricultural, std::string_view("Agricultural")},
-      std::pair{TaxSystem::Patent, std::string_view("Patent")},
+      std::pair{checkout::TaxSystem::General, std::string_view("General")},
+      std::pair{checkout::TaxSystem::SimplifiedIncome, std::string_view("SimplifiedIncome")},
+      std::pair{checkout::TaxSystem::SimplifiedProfit, std::string_view("SimplifiedProfit")},
+      std::pair{checkout::TaxSystem::Agricultural, std::string_view("Agricultural")},
+      std::pair{checkout::TaxSystem::Patent, std::string_view("Patent")},
   };
 };
 
 template <>
-struct EnumSpec<VatRate> {
+struct EnumSpec<checkout::VatRate> {
   static constexpr std::string_view name = "VatRate";
   static constexpr std::array names{
-      std::pair{VatRate::None, std::string_view("None")},   std::pair{VatRate::Zero, std::string_view("Zero")},
-      std::pair{VatRate::Ten, std::string_view("Ten")},     std::pair{VatRate::TwentyTwo, std::string_view("TwentyTwo")},
-      std::pair{VatRate::Five, std::string_view("Five")},   std::pair{VatRate::Seven, std::string_view("Seven")},
+      std::pair{checkout::VatRate::None, std::string_view("None")},   std::pair{checkout::VatRate::Zero, std::string_view("Zero")},
+      std::pair{checkout::VatRate::Ten, std::string_view("Ten")},     std::pair{checkout::VatRate::TwentyTwo, std::string_view("TwentyTwo")},
+      std::pair{checkout::VatRate::Five, std::string_view("Five")},   std::pair{checkout::VatRate::Seven, std::string_view("Seven")},
   };
 };
 
 template <>
-struct RecordSpec<Settings> {
+struct RecordSpec<checkout::Settings> {
   static constexpr std::string_view name = "Settings";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      defaulted("system", &Settings::system),
-      defaulted("vat", &Settings::vat),
-      defaulted("card_prices_rub", &Settings::card_prices_rub),
+      defaulted("system", &checkout::Settings::system),
+      defaulted("vat", &checkout::Settings::vat),
+      defaulted("card_prices_rub", &checkout::Settings::card_prices_rub),
   };
 };
 

@@ -7,7 +7,7 @@
 
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::printing {
 
 struct DeviceReply {
   std::vector<std::string> printers;
@@ -15,17 +15,17 @@ struct DeviceReply {
   friend bool operator==(const DeviceReply&, const DeviceReply&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::printing
 
 namespace brovik::json {
 
 template <>
-struct RecordSpec<DeviceReply> {
+struct RecordSpec<printing::DeviceReply> {
   static constexpr std::string_view name = "DeviceReply";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
   static constexpr auto fields = std::tuple{
-      required("printers", &DeviceReply::printers),
-      required("success", &DeviceReply::success),
+      required("printers", &printing::DeviceReply::printers),
+      required("success", &printing::DeviceReply::success),
   };
 };
 

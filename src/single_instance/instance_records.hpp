@@ -10,7 +10,7 @@
 #include "base/secret.hpp"
 #include "model/json/record.hpp"
 
-namespace brovik {
+namespace brovik::single_instance {
 
 enum class ActivationAction { Activate };
 
@@ -27,33 +27,33 @@ struct Address {
   friend bool operator==(const Address&, const Address&) = default;
 };
 
-}  // namespace brovik
+}  // namespace brovik::single_instance
 
 namespace brovik::json {
 
 template <>
-struct EnumSpec<ActivationAction> {
+struct EnumSpec<single_instance::ActivationAction> {
   static constexpr std::string_view name = "ActivationAction";
-  static constexpr std::array names{std::pair{ActivationAction::Activate, std::string_view("activate")}};
+  static constexpr std::array names{std::pair{single_instance::ActivationAction::Activate, std::string_view("activate")}};
 };
 
 template <>
-struct RecordSpec<Activation> {
+struct RecordSpec<single_instance::Activation> {
   static constexpr std::string_view name = "Activation";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("session", &Activation::session),
-      required("action", &Activation::action),
+      required("session", &single_instance::Activation::session),
+      required("action", &single_instance::Activation::action),
   };
 };
 
 template <>
-struct RecordSpec<Address> {
+struct RecordSpec<single_instance::Address> {
   static constexpr std::string_view name = "Address";
   static constexpr UnknownKeys unknown = UnknownKeys::Reject;
   static constexpr auto fields = std::tuple{
-      required("port", &Address::port),
-      required("session", &Address::session),
+      required("port", &single_instance::Address::port),
+      required("session", &single_instance::Address::session),
   };
 };
 

@@ -62,31 +62,31 @@ StoreResult<void> save_group_catalog(LocalStore& store, std::string_view key, bo
   return upsert(store, key, group ? "true" : "false");
 }
 
-StoreResult<PrintSettings> load_print_settings(LocalStore& store, std::string_view key) {
-  return load_record(store, key, PrintSettings{});
+StoreResult<printing::PrintSettings> load_print_settings(LocalStore& store, std::string_view key) {
+  return load_record(store, key, printing::PrintSettings{});
 }
-StoreResult<void> save_print_settings(LocalStore& store, std::string_view key, const PrintSettings& settings) {
+StoreResult<void> save_print_settings(LocalStore& store, std::string_view key, const printing::PrintSettings& settings) {
   return save_record(store, key, settings);
 }
 
-StoreResult<PhotoSettings> load_photo_settings(LocalStore& store, std::string_view key) {
-  return load_record(store, key, PhotoSettings{});
+StoreResult<media::PhotoSettings> load_photo_settings(LocalStore& store, std::string_view key) {
+  return load_record(store, key, media::PhotoSettings{});
 }
-StoreResult<void> save_photo_settings(LocalStore& store, std::string_view key, const PhotoSettings& settings) {
+StoreResult<void> save_photo_settings(LocalStore& store, std::string_view key, const media::PhotoSettings& settings) {
   return save_record(store, key, settings);
 }
 
-StoreResult<Settings> load_checkout_settings(LocalStore& store, std::string_view key) {
-  return load_record(store, key, Settings{});
+StoreResult<checkout::Settings> load_checkout_settings(LocalStore& store, std::string_view key) {
+  return load_record(store, key, checkout::Settings{});
 }
-StoreResult<void> save_checkout_settings(LocalStore& store, std::string_view key, const Settings& settings) {
+StoreResult<void> save_checkout_settings(LocalStore& store, std::string_view key, const checkout::Settings& settings) {
   return save_record(store, key, settings);
 }
 
-StoreResult<Config> load_fiscal_config(LocalStore& store, std::string_view key) {
-  return load_record(store, key, default_fiscal_config());
+StoreResult<fiscal::Config> load_fiscal_config(LocalStore& store, std::string_view key) {
+  return load_record(store, key, fiscal::default_fiscal_config());
 }
-StoreResult<void> save_fiscal_config(LocalStore& store, std::string_view key, const Config& config) {
+StoreResult<void> save_fiscal_config(LocalStore& store, std::string_view key, const fiscal::Config& config) {
   return save_record(store, key, config);
 }
 

@@ -34,16 +34,16 @@ sql::SqlResult<void> write_catalog_updated(LocalStore& store, std::string_view t
 StoreResult<std::optional<bool>> load_group_catalog(LocalStore& store, std::string_view key);
 StoreResult<void> save_group_catalog(LocalStore& store, std::string_view key, bool group);
 
-StoreResult<PrintSettings> load_print_settings(LocalStore& store, std::string_view key);
-StoreResult<void> save_print_settings(LocalStore& store, std::string_view key, const PrintSettings& settings);
+StoreResult<printing::PrintSettings> load_print_settings(LocalStore& store, std::string_view key);
+StoreResult<void> save_print_settings(LocalStore& store, std::string_view key, const printing::PrintSettings& settings);
 
-StoreResult<PhotoSettings> load_photo_settings(LocalStore& store, std::string_view key);
-StoreResult<void> save_photo_settings(LocalStore& store, std::string_view key, const PhotoSettings& settings);
+StoreResult<media::PhotoSettings> load_photo_settings(LocalStore& store, std::string_view key);
+StoreResult<void> save_photo_settings(LocalStore& store, std::string_view key, const media::PhotoSettings& settings);
 
-StoreResult<Settings> load_checkout_settings(LocalStore& store, std::string_view key);
-StoreResult<void> save_checkout_settings(LocalStore& store, std::string_view key, const Settings& settings);
+StoreResult<checkout::Settings> load_checkout_settings(LocalStore& store, std::string_view key);
+StoreResult<void> save_checkout_settings(LocalStore& store, std::string_view key, const checkout::Settings& settings);
 
-StoreResult<Config> load_fiscal_config(LocalStore& store, std::string_view key);
-StoreResult<void> save_fiscal_config(LocalStore& store, std::string_view key, const Config& config);
+StoreResult<fiscal::Config> load_fiscal_config(LocalStore& store, std::string_view key);
+StoreResult<void> save_fiscal_config(LocalStore& store, std::string_view key, const fiscal::Config& config);
 
 }  // namespace brovik

@@ -6,7 +6,7 @@
 #include "api/reply_cases.hpp"
 #include "base/texts.hpp"
 
-namespace brovik {
+namespace brovik::api {
 namespace {
 
 using testing::check_replies;
@@ -276,4 +276,4 @@ TEST(ReplyReading, RefusesABodyOverTheCapUnread) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::api

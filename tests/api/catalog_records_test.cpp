@@ -5,7 +5,7 @@
 #include "api/catalog_records.hpp"
 #include "api/reply_cases.hpp"
 
-namespace brovik {
+namespace brovik::api {
 namespace {
 
 using json::JsonNumber;
@@ -192,4 +192,4 @@ TEST(ProductPageReply, NestingBudgetCountsFromThePage) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::api

@@ -23,7 +23,7 @@ template <class T>
 void check_replies(const std::vector<ReplyCase<T>>& cases) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto got = read_reply<T>(c.body);
+    auto got = api::read_reply<T>(c.body);
     if (c.expected) {
       ASSERT_TRUE(got.has_value()) << c.body;
       EXPECT_TRUE(*got == *c.expected) << c.body;

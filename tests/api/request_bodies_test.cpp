@@ -5,7 +5,7 @@
 #include "api/reply_cases.hpp"
 #include "api/request_bodies.hpp"
 
-namespace brovik {
+namespace brovik::api {
 namespace {
 
 using testing::secret;
@@ -96,4 +96,4 @@ TEST(OrderSubmissionBody, WritesTheSaleAsTheServiceExpectsIt) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::api

@@ -6,7 +6,7 @@
 #include "api/saved_session.hpp"
 #include "api/yandex_proof.hpp"
 
-namespace brovik {
+namespace brovik::api {
 namespace {
 
 using testing::secret;
@@ -67,4 +67,4 @@ TEST(ProofReply, ReadsTheSignInChildsReply) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::api

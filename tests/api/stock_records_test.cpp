@@ -3,7 +3,7 @@
 #include "api/reply_cases.hpp"
 #include "api/stock_records.hpp"
 
-namespace brovik {
+namespace brovik::api {
 namespace {
 
 using testing::check_replies;
@@ -41,4 +41,4 @@ TEST(StockPageReply, ReadsRowsWithTheirCellsAndRefusesEveryBreach) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::api

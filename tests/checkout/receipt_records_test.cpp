@@ -6,7 +6,7 @@
 #include "model/intent_fixture.hpp"
 #include "model/secret_json.hpp"
 
-namespace brovik {
+namespace brovik::checkout {
 namespace {
 
 const Receipt kReceipt{{"00106707128553", "9960440300123456", 17, "0352612345", 4}, 1767000123, true};
@@ -86,4 +86,4 @@ TEST(ReceiptJobForm, CarriesTheIntentStrictlyAndThePassword) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::checkout

@@ -6,7 +6,7 @@
 
 #include "labels/label_template.hpp"
 
-namespace brovik {
+namespace brovik::labels {
 namespace {
 
 using json::JsonNumber;
@@ -95,4 +95,4 @@ TEST(LabelTemplateForm, WritesTheKnownKeysInOrderThenTheKeptOnes) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::labels

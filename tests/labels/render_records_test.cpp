@@ -6,7 +6,7 @@
 #include "model/json/json.hpp"
 #include "model/read_both.hpp"
 
-namespace brovik {
+namespace brovik::labels {
 namespace {
 
 using json::JsonValue;
@@ -55,4 +55,4 @@ TEST(RenderJobForm, HoldsTheLabelAndDataAsTheyCame) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::labels

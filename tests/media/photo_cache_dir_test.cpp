@@ -4,7 +4,7 @@
 #include "media/texts.hpp"
 #include "support/temp_folder.hpp"
 
-namespace brovik {
+namespace brovik::media {
 namespace {
 
 using Outcome = Result<std::optional<PhotoCache>, std::string>;
@@ -56,4 +56,4 @@ TEST(PhotoCacheDir, NoDataFolderOnlyMattersForTheDefaultFolder) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::media

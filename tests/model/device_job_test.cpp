@@ -8,7 +8,7 @@
 #include "model/json/json.hpp"
 #include "platform/stream_sinks.hpp"
 
-namespace brovik {
+namespace brovik::printing {
 namespace {
 
 DeviceJob print_job() { return device_job::Print{"Office \"A\"", 2, Secret(std::string_view("JVBERi0="))}; }
@@ -80,4 +80,4 @@ TEST(DeviceJobJson, KeysBesideTheTagShareTheNestingBudget) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::printing

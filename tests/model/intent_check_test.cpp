@@ -87,7 +87,7 @@ TEST(CheckoutIntentCheck, StepsAndTheirTexts) {
       // 6: register configuration
       {"register without serial", [](Intent& in) { in.config.serial.clear(); }, text::register_config_invalid},
       {"Evotor on a public address",
-       [](Intent& in) { in.config.kind = FiscalKind::Evotor; in.config.host = "8.8.8.8"; }, text::evotor_address_not_local},
+       [](Intent& in) { in.config.kind = fiscal::FiscalKind::Evotor; in.config.host = "8.8.8.8"; }, text::evotor_address_not_local},
       {"configuration before the settings",
        [](Intent& in) { in.config.com = 0; in.settings = {}; }, text::register_config_invalid},
       // 7: settings

@@ -35,7 +35,7 @@ inline Intent valid_intent() {
   in.config.serial = "00106707128553";
   in.config.library = "/opt/atol/libfptr10.so";
   in.config.cashier = "Иванова А.";
-  in.settings = {TaxSystem::SimplifiedIncome, VatRate::None, true};
+  in.settings = {checkout::TaxSystem::SimplifiedIncome, checkout::VatRate::None, true};
   return in;
 }
 

@@ -8,7 +8,7 @@
 #include "model/read_both.hpp"
 #include "model/texts.hpp"
 
-namespace brovik {
+namespace brovik::fiscal {
 namespace {
 
 using testing::read_both;
@@ -254,4 +254,4 @@ TEST(FiscalReplyJson, ReadingRules) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::fiscal

@@ -5,7 +5,7 @@
 #include "model/json/json.hpp"
 #include "model/read_both.hpp"
 
-namespace brovik {
+namespace brovik::checkout {
 namespace {
 
 using testing::read_both;
@@ -67,4 +67,4 @@ TEST(SettingsJson, RoundTripsEveryChoice) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::checkout

@@ -3,7 +3,7 @@
 #include "model/json/json.hpp"
 #include "printing/device_reply.hpp"
 
-namespace brovik {
+namespace brovik::printing {
 namespace {
 
 TEST(DeviceReplyForm, ReadsTheChildsAnswer) {
@@ -35,4 +35,4 @@ TEST(DeviceReplyForm, ReadsTheChildsAnswer) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::printing

@@ -5,7 +5,7 @@
 #include "model/json/json.hpp"
 #include "single_instance/instance_records.hpp"
 
-namespace brovik {
+namespace brovik::single_instance {
 namespace {
 
 const std::string kToken = "9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08";
@@ -70,4 +70,4 @@ TEST(AddressForm, AcceptsOnlyThePortAndTheSession) {
 }
 
 }  // namespace
-}  // namespace brovik
+}  // namespace brovik::single_instance

@@ -58,7 +58,7 @@ inline Intent road_intent(std::vector<CartLine> lines = road_lines(), std::optio
   in.received_minor = in.total_minor;
   in.config.serial = "00106707128553";
   in.config.cashier = "Иванова А.";
-  in.settings = {TaxSystem::SimplifiedIncome, VatRate::None, true};
+  in.settings = {checkout::TaxSystem::SimplifiedIncome, checkout::VatRate::None, true};
   return in;
 }
 

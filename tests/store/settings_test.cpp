@@ -34,24 +34,24 @@ TEST_F(SettingsTest, NewFileGivesEveryDefault) {
   auto store = open();
   EXPECT_EQ(read_catalog_updated(store).value(), std::nullopt);
   EXPECT_EQ(load_group_catalog(store, kGroupCatalogKey).value(), std::nullopt);
-  EXPECT_EQ(load_print_settings(store, kPrintSettingsKey).value(), (PrintSettings{"", std::nullopt}));
-  EXPECT_EQ(load_photo_settings(store, kPhotoSettingsKey).value(), (PhotoSettings{false, false, "", 1024}));
-  EXPECT_EQ(load_checkout_settings(store, checkout_settings_key(42)).value(), (Settings{std::nullopt, std::nullopt, false}));
-  const Config config = load_fiscal_config(store, fiscal_config_key(42)).value();
-  EXPECT_EQ(config, default_fiscal_config());
+  EXPECT_EQ(load_print_settings(store, kPrintSettingsKey).value(), (printing::PrintSettings{"", std::nullopt}));
+  EXPECT_EQ(load_photo_settings(store, kPhotoSettingsKey).value(), (media::PhotoSettings{false, false, "", 1024}));
+  EXPECT_EQ(load_checkout_settings(store, checkout_settings_key(42)).value(), (checkout::Settings{std::nullopt, std::nullopt, false}));
+  const fiscal::Config config = load_fiscal_config(store, fiscal_config_key(42)).value();
+  EXPECT_EQ(config, fiscal::default_fiscal_config());
   EXPECT_EQ(config.host, "192.168.1.100");
 }
 
 TEST_F(SettingsTest, SaveThenLoadGivesTheRecordAndASecondSaveReplacesIt) {
   auto store = open();
-  const PrintSettings print{"Zebra", 12};
-  const PhotoSettings photo{true, true, "/srv/фото", 2048};
-  const Settings sale{TaxSystem::SimplifiedIncome, VatRate::Ten, true};
-  Config config = default_fiscal_config();
-  config.kind = FiscalKind::Dreamkas;
+  const printing::PrintSettings print{"Zebra", 12};
+  const media::PhotoSettings photo{true, true, "/srv/фото", 2048};
+  const checkout::Settings sale{checkout::TaxSystem::SimplifiedIncome, checkout::VatRate::Ten, true};
+  fiscal::Config config = fiscal::default_fiscal_config();
+  config.kind = fiscal::FiscalKind::Dreamkas;
   config.cashier = "Иванова";
 
-  ASSERT_TRUE(save_print_settings(store, kPrintSettingsKey, PrintSettings{"Old", 1}).has_value());
+  ASSERT_TRUE(save_print_settings(store, kPrintSettingsKey, printing::PrintSettings{"Old", 1}).has_value());
   ASSERT_TRUE(save_print_settings(store, kPrintSettingsKey, print).has_value());
   ASSERT_TRUE(save_photo_settings(store, kPhotoSettingsKey, photo).has_value());
   ASSERT_TRUE(save_checkout_settings(store, checkout_settings_key(42), sale).has_value());
@@ -67,28 +67,28 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheRecordAndASecondSaveReplacesIt) {
   EXPECT_EQ(rows_of("print_settings"), 1);
   EXPECT_EQ(RawDb(db_path()).text("SELECT value FROM metadata WHERE key='group_catalog'"), "false");
   // Another store's keys are its own.
-  EXPECT_EQ(load_checkout_settings(store, checkout_settings_key(43)).value(), Settings{});
-  EXPECT_EQ(load_fiscal_config(store, fiscal_config_key(43)).value(), default_fiscal_config());
+  EXPECT_EQ(load_checkout_settings(store, checkout_settings_key(43)).value(), checkout::Settings{});
+  EXPECT_EQ(load_fiscal_config(store, fiscal_config_key(43)).value(), fiscal::default_fiscal_config());
 }
 
 TEST_F(SettingsTest, ValueOverTheSizeIsNotWrittenAndTheStoredOneStays) {
   auto store = open();
-  const std::size_t frame = json::to_json(PhotoSettings{}).value().size();
-  const PhotoSettings exact{false, false, std::string(kMaxSettingBytes - frame, 'd'), 1024};
+  const std::size_t frame = json::to_json(media::PhotoSettings{}).value().size();
+  const media::PhotoSettings exact{false, false, std::string(kMaxSettingBytes - frame, 'd'), 1024};
   ASSERT_EQ(json::to_json(exact).value().size(), 16384u);
   ASSERT_TRUE(save_photo_settings(store, kPhotoSettingsKey, exact).has_value());
 
-  PhotoSettings one_more = exact;
+  media::PhotoSettings one_more = exact;
   one_more.directory += 'd';
   // 3000 control characters are 3000 bytes, but 18000 once escaped.
-  const PhotoSettings escaped{true, false, std::string(3000, '\x01'), 1024};
-  for (const PhotoSettings& too_large : {one_more, escaped}) {
+  const media::PhotoSettings escaped{true, false, std::string(3000, '\x01'), 1024};
+  for (const media::PhotoSettings& too_large : {one_more, escaped}) {
     const auto saved = save_photo_settings(store, kPhotoSettingsKey, too_large);
     ASSERT_FALSE(saved.has_value());
     EXPECT_EQ(saved.error(), SignInError::message(text::settings_too_large));
     EXPECT_EQ(load_photo_settings(store, kPhotoSettingsKey).value(), exact);
   }
-  Config config = default_fiscal_config();
+  fiscal::Config config = fiscal::default_fiscal_config();
   config.cashier = std::string(17000, 'c');
   EXPECT_EQ(save_fiscal_config(store, fiscal_config_key(1), config).error(),
             SignInError::message(text::settings_too_large));
@@ -101,17 +101,17 @@ TEST_F(SettingsTest, StoredTextsAreReadByTheirRecordsRules) {
     std::string_view name, key, stored;
     std::function<bool(LocalStore&)> check;
   };
-  Config shtrih = default_fiscal_config();
-  shtrih.kind = FiscalKind::Shtrih;
+  fiscal::Config shtrih = fiscal::default_fiscal_config();
+  shtrih.kind = fiscal::FiscalKind::Shtrih;
   const auto group_is = [](std::optional<bool> v) {
     return [v](LocalStore& s) { return load_group_catalog(s, kGroupCatalogKey).value() == v; };
   };
   const auto group_fails = [](LocalStore& s) { return load_group_catalog(s, kGroupCatalogKey).error() == kFormat; };
-  const auto print_is = [](PrintSettings v) {
+  const auto print_is = [](printing::PrintSettings v) {
     return [v](LocalStore& s) { return load_print_settings(s, kPrintSettingsKey).value() == v; };
   };
   const auto print_fails = [](LocalStore& s) { return load_print_settings(s, kPrintSettingsKey).error() == kFormat; };
-  const auto photo_is = [](PhotoSettings v) {
+  const auto photo_is = [](media::PhotoSettings v) {
     return [v](LocalStore& s) { return load_photo_settings(s, kPhotoSettingsKey).value() == v; };
   };
   const Case cases[] = {
@@ -119,7 +119,7 @@ TEST_F(SettingsTest, StoredTextsAreReadByTheirRecordsRules) {
       {"group true", kGroupCatalogKey, " true ", group_is(true)},
       {"group as a number", kGroupCatalogKey, "1", group_fails},
       {"group as a text", kGroupCatalogKey, "\"true\"", group_fails},
-      {"photo empty object", kPhotoSettingsKey, "{}", photo_is(PhotoSettings{})},
+      {"photo empty object", kPhotoSettingsKey, "{}", photo_is(media::PhotoSettings{})},
       {"photo unknown key", kPhotoSettingsKey, R"({"zoom":2,"preload":true})", photo_is({false, true, "", 1024})},
       {"photo two elements", kPhotoSettingsKey, "[true,true]", photo_is({true, true, "", 1024})},
       {"print without printer", kPrintSettingsKey, "{}", print_fails},
