@@ -1,6 +1,7 @@
 # cmake -DSOURCE_DIR=... -DALLOWED=<build>/layer_includes.cmake -P check_layers.cmake
 # Fails when a source of src/<layer> includes a header of a folder its library does not link,
-# or when a folder other than src/platform includes a header of the operating system.
+# when one of its headers includes a folder it links only privately, or when a folder other
+# than src/platform includes a header of the operating system.
 cmake_policy(VERSION 3.25)
 include(${ALLOWED})
 
@@ -22,8 +23,11 @@ foreach(source IN LISTS sources)
   file(STRINGS ${SOURCE_DIR}/src/${source} includes REGEX "^#include ")
   foreach(line IN LISTS includes)
     if(line MATCHES "^#include \"([a-z_]+)/")
-      if(NOT CMAKE_MATCH_1 IN_LIST BROVIK_MAY_INCLUDE_${layer})
-        list(APPEND faults "src/${source}: ${line} (brovik_${layer} does not link brovik_${CMAKE_MATCH_1})")
+      set(included ${CMAKE_MATCH_1})
+      if(NOT included IN_LIST BROVIK_MAY_INCLUDE_${layer})
+        list(APPEND faults "src/${source}: ${line} (brovik_${layer} does not link brovik_${included})")
+      elseif(source MATCHES "\\.hpp$" AND NOT included IN_LIST BROVIK_HEADERS_MAY_INCLUDE_${layer})
+        list(APPEND faults "src/${source}: ${line} (brovik_${layer} links brovik_${included} privately)")
       endif()
     elseif(line MATCHES "^#include <(${os_pattern})>" AND NOT layer STREQUAL "platform")
       list(APPEND faults "src/${source}: ${line} (only src/platform calls the operating system)")

@@ -1,19 +1,14 @@
 # The dependency rule of the layers, checked twice: links when the build is configured,
 # includes by the `layers` test (cmake/check_layers.cmake).
 
-# The folders whose libraries `target` links: directly, or through a public link of one.
-function(brovik_reached_layers target out)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
-    get_target_property(direct ${target} INTERFACE_LINK_LIBRARIES)
-  else()
-    get_target_property(direct ${target} LINK_LIBRARIES)
-  endif()
+# The folders whose libraries `target` reaches through `links` (its own link list), and on
+# through the public links of each.
+function(brovik_reached_layers links out)
   set(reached "")
-  set(pending "${direct}")
+  set(pending "${links}")
   while(pending)
     list(POP_FRONT pending item)
-    # A private link of a static library shows as $<LINK_ONLY:...>: linked, not included.
+    # A private link of a static library shows as $<LINK_ONLY:...>: linked, not reached.
     if(item MATCHES "LINK_ONLY" OR NOT item MATCHES "^brovik_([a-z_]+)$")
       continue()
     endif()
@@ -34,14 +29,25 @@ function(brovik_check_layer_order layers)
   set(allowed_file "")
   set(position 0)
   foreach(layer IN LISTS layers)
-    brovik_reached_layers(brovik_${layer} reached)
+    get_target_property(type brovik_${layer} TYPE)
+    get_target_property(public_links brovik_${layer} INTERFACE_LINK_LIBRARIES)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      set(all_links "${public_links}")
+    else()
+      get_target_property(all_links brovik_${layer} LINK_LIBRARIES)
+    endif()
+    brovik_reached_layers("${all_links}" reached)
+    brovik_reached_layers("${public_links}" reached_publicly)
     foreach(dep IN LISTS reached)
       list(FIND layers ${dep} dep_position)
       if(dep_position GREATER_EQUAL position)
         message(FATAL_ERROR "brovik_${layer} links brovik_${dep}, which is not below it in BROVIK_LAYERS")
       endif()
     endforeach()
+    # Sources may include every layer the library reaches; its headers only those it reaches
+    # publicly, so that a private link stays out of every user's view.
     string(APPEND allowed_file "set(BROVIK_MAY_INCLUDE_${layer} ${layer} ${reached})\n")
+    string(APPEND allowed_file "set(BROVIK_HEADERS_MAY_INCLUDE_${layer} ${layer} ${reached_publicly})\n")
     math(EXPR position "${position} + 1")
   endforeach()
   string(APPEND allowed_file "set(BROVIK_LAYERS ${layers})\n")

@@ -6,7 +6,6 @@
 
 #include "base/result.hpp"
 #include "base/sign_in_error.hpp"
-#include "base/texts.hpp"
 #include "model/json/json.hpp"
 
 namespace brovik::api {
@@ -16,9 +15,9 @@ inline constexpr std::size_t kMaxResponseBytes = 8 * 1024 * 1024;
 
 template <class T>
 Result<T, SignInError> read_reply(std::string_view body) {
-  if (body.size() > kMaxResponseBytes) return fail(SignInError::message(text::unsupported_format));
+  if (body.size() > kMaxResponseBytes) return fail(SignInError::unsupported_format());
   auto record = json::from_json_bytes<T>(body);
-  if (!record) return fail(SignInError::message(text::unsupported_format));
+  if (!record) return fail(json::format_failure(record.error()));
   return std::move(record).value();
 }
 

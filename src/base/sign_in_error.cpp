@@ -4,6 +4,8 @@
 
 namespace brovik {
 
+SignInError SignInError::unsupported_format() { return message(text::unsupported_format); }
+
 std::string_view SignInError::display() const {
   struct Visitor {
     std::string_view operator()(const Message& m) const { return m.text; }

@@ -52,6 +52,8 @@ class SignInError {
   using Kind = std::variant<Message, SessionInvalid, CodeRequired, ChallengeRequired>;
 
   static SignInError message(std::string_view text) { return SignInError(Message{std::string(text)}); }
+  // The one failure of data that does not have the form it should.
+  static SignInError unsupported_format();
   static SignInError session_invalid() { return SignInError(SessionInvalid{}); }
   static SignInError code_required() { return SignInError(CodeRequired{}); }
   static SignInError challenge_required(Secret challenge) {

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "base/limits.hpp"
-#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "platform/data_folder.hpp"
 #include "store/stored_rows.hpp"
@@ -147,7 +146,7 @@ StoreResult<std::optional<StoredScope>> read_stored_scope(LocalStore& store) {
   const auto ids = decode_stored<std::optional<std::vector<std::uint64_t>>>(**value);
   if (!ids) return fail(ids.error());
   if (!*ids) return std::optional<StoredScope>();
-  if ((*ids)->size() != 2) return fail(SignInError::message(text::unsupported_format));
+  if ((*ids)->size() != 2) return fail(SignInError::unsupported_format());
   return std::optional<StoredScope>(StoredScope{(**ids)[0], (**ids)[1]});
 }
 

@@ -1,6 +1,5 @@
 #include "store/checkout/checkouts.hpp"
 
-#include "base/texts.hpp"
 #include "model/json/json.hpp"
 #include "model/texts.hpp"
 #include "store/record_scope.hpp"
@@ -102,7 +101,7 @@ StoreResult<std::optional<ActiveCheckout>> active_checkout(LocalStore& store) {
   if (auto scope = require_record_scope(store, intent->client_id, intent->user_id); !scope)
     return fail(std::move(scope).error());
   const auto phase = read_phase(phase_text);
-  if (!phase) return fail(SignInError::message(text::unsupported_format));
+  if (!phase) return fail(SignInError::unsupported_format());
   return std::optional<ActiveCheckout>(ActiveCheckout{std::move(*intent), *phase});
 }
 

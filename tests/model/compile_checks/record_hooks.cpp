@@ -1,4 +1,4 @@
-// Built by the record_hooks_* tests, once as it stands and once with each fault switched on:
+// Built by the compile_check_record_hooks_* tests, once as it stands and once with each fault switched on:
 // a hook declared with a wrong signature, or defined without being declared, must stop the
 // compilation with the message that names it.
 #include <string>
