@@ -132,18 +132,6 @@ SqlResult<bool> next_row(Statement& stmt) {
   return false;
 }
 
-SqlResult<std::optional<std::string>> first_row_text(Statement& stmt) {
-  auto row = next_row(stmt);
-  if (!row) return fail(row.error());
-  if (!*row) return std::optional<std::string>();
-  const auto value = stmt.text(0);
-  std::optional<std::string> out;
-  if (value) out.emplace(*value);  // copied before the reset ends the row
-  stmt.reset();
-  if (!out) return fail(SqlError{SQLITE_MISMATCH});
-  return out;
-}
-
 SqlResult<std::int64_t> query_integer(Connection& db, std::string_view sql) {
   auto stmt = prepare_statement(db, sql);
   if (!stmt) return fail(stmt.error());

@@ -115,10 +115,6 @@ SqlResult<std::int64_t> step_execute(Connection& db, Statement& stmt);
 // The next row (true), or the end of the rows (false; the statement is then reset).
 SqlResult<bool> next_row(Statement& stmt);
 
-// The first row's first column as text, or none when there is no row. A column that is not
-// text of valid UTF-8 (a NULL included) fails.
-SqlResult<std::optional<std::string>> first_row_text(Statement& stmt);
-
 // The one integer a statement without parameters answers, as SELECT COUNT(*) does.
 SqlResult<std::int64_t> query_integer(Connection& db, std::string_view sql);
 
