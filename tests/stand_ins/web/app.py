@@ -58,8 +58,8 @@ class App:
             if req.shard != account.get("shard"):
                 return Response.error(404, "account_not_on_shard", "Кабинет обслуживается другим адресом")
             return ACCOUNT[key](self.state, req, user, account)
-        known = {p for _, p in ROOT} | {p for _, p in ACCOUNT} | {"/authorize", "/files/image"}
-        if req.path in known or req.unsharded_path in known:
+        if req.path in {p for _, p in ROOT} | {"/authorize"} or \
+                req.unsharded_path in {p for _, p in ACCOUNT} | {"/files/image"}:
             return Response.error(405, "method_not_allowed", "Метод не поддерживается")
         return Response.error(404, "not_found", "Адрес не найден")
 
