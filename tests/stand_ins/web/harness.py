@@ -1,5 +1,6 @@
 """Starts the stand-in with a fresh test CA and talks to it over TLS, for the self-test."""
 
+import atexit
 import http.client
 import json
 import os
@@ -34,9 +35,11 @@ class StandIn:
         self.folder = tempfile.mkdtemp(prefix="standin-")
         subprocess.run([MAKE_CA, self.folder], check=True)
         port_file = os.path.join(self.folder, "port.json")
+        self.log_file = os.path.join(self.folder, "requests.jsonl")
         self.process = subprocess.Popen(
             ["/usr/bin/python3", os.path.join(HERE, "standin.py"), "--cert-dir", self.folder, "--port", "0",
-             "--control-port", "0", "--port-file", port_file, "--exit-on-stdin-eof", *extra_args],
+             "--control-port", "0", "--port-file", port_file, "--log-file", self.log_file, "--exit-on-stdin-eof",
+             *extra_args],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         deadline = time.monotonic() + 20
         while not os.path.exists(port_file):
@@ -99,3 +102,15 @@ class StandIn:
 
     def knob(self, **spec):
         return self.control("POST", "knobs", spec)["ids"][0]
+
+
+_shared = None
+
+
+def shared():
+    """The one server the test modules share; each test resets it first."""
+    global _shared
+    if _shared is None:
+        _shared = StandIn()
+        atexit.register(_shared.stop)
+    return _shared

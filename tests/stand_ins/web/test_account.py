@@ -3,19 +3,10 @@
 import struct
 import unittest
 
-from harness import StandIn
+from harness import shared
 
-server = None
+server = shared()
 STOCK = "/sb01/api/wms/stock/find?warehouseId={}&page=1&limit=500&count=false"
-
-
-def setUpModule():
-    global server
-    server = StandIn()
-
-
-def tearDownModule():
-    server.stop()
 
 
 def signed_in(login="demo@brovik.test", password="brovik-demo"):

@@ -6,23 +6,14 @@ import unittest
 from urllib.parse import quote, urlsplit
 
 from catalog import Catalog, ImageHosts
-from harness import StandIn
+from harness import shared
 from images import valid_photo_path
 
-server = None
+server = shared()
 FIND = "/sb01/api/product/find?page={}&limit={}&count=false&deleted=false&ignoreParams=false&sortBy=ID&ascending=true"
 FAMILY = re.compile(r"^basket-[0-9]{1,3}\.wbbasket\.ru$")
 FIXED_HOSTS = {"ir.ozone.ru", "cdn1.ozone.ru", "ir-2.ozone.ru", "main-cdn.sbermegamarket.ru",
                "cdn.sbermegamarket.ru", "avatars.mds.yandex.net"}
-
-
-def setUpModule():
-    global server
-    server = StandIn()
-
-
-def tearDownModule():
-    server.stop()
 
 
 def ean13_valid(code):

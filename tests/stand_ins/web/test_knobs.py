@@ -3,26 +3,13 @@
 import base64
 import http.client
 import json
-import os
 import socket
-import tempfile
 import unittest
 
-from harness import StandIn
+from harness import shared
 
-server = None
-log_file = None
+server = shared()
 EIGHT_MIB = 8 * 1024 * 1024
-
-
-def setUpModule():
-    global server, log_file
-    log_file = os.path.join(tempfile.mkdtemp(prefix="standin-log-"), "requests.jsonl")
-    server = StandIn("--log-file", log_file)
-
-
-def tearDownModule():
-    server.stop()
 
 
 class Knobs(unittest.TestCase):
@@ -154,7 +141,7 @@ class Log(unittest.TestCase):
 
     def test_log_file_holds_one_json_line_per_request(self):
         server.call("GET", "/nowhere")
-        with open(log_file, encoding="utf-8") as f:
+        with open(server.log_file, encoding="utf-8") as f:
             last = json.loads(f.readlines()[-1])
         self.assertEqual((last["path"], last["status"]), ("/nowhere", 404))
 

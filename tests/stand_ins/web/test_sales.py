@@ -5,20 +5,11 @@ import http.client
 import re
 import unittest
 
-from harness import StandIn
+from harness import shared
 
-server = None
+server = shared()
 CAPABILITIES = "/sb01/api/order-submissions/capabilities"
 SUBMIT = "/sb01/api/order-submissions"
-
-
-def setUpModule():
-    global server
-    server = StandIn()
-
-
-def tearDownModule():
-    server.stop()
 
 
 def submission(operation="0123456789abcdef0123456789abcdef", document=57, lines=((100001, 2, 59000),)):

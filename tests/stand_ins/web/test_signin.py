@@ -3,21 +3,12 @@
 import unittest
 from urllib.parse import parse_qsl, urlencode, urlsplit
 
-from harness import StandIn
+from harness import shared
 
-server = None
+server = shared()
 RETURN = "https://localhost/application/"
 CLIENT_ID = "0123456789abcdef0123456789abcdef"
 STATE = "ab" * 32
-
-
-def setUpModule():
-    global server
-    server = StandIn()
-
-
-def tearDownModule():
-    server.stop()
 
 
 class PasswordSignIn(unittest.TestCase):

@@ -104,10 +104,14 @@ class Response:
 
 # Field checks for request bodies: each returns the value or raises BadRequest.
 
-def want_text(obj, key, nullable=False, max_bytes=None):
+def _present(obj, key):
     if key not in obj:
         raise BadRequest(f"{key} is missing")
-    value = obj[key]
+    return obj[key]
+
+
+def want_text(obj, key, nullable=False, max_bytes=None):
+    value = _present(obj, key)
     if value is None and nullable:
         return None
     if not isinstance(value, str):
@@ -118,18 +122,14 @@ def want_text(obj, key, nullable=False, max_bytes=None):
 
 
 def want_int(obj, key, low, high):
-    if key not in obj:
-        raise BadRequest(f"{key} is missing")
-    value = obj[key]
+    value = _present(obj, key)
     if not isinstance(value, int) or isinstance(value, bool) or not low <= value <= high:
         raise BadRequest(f"{key} must be a whole number from {low} to {high}")
     return value
 
 
 def want_object(obj, key, nullable=False):
-    if key not in obj:
-        raise BadRequest(f"{key} is missing")
-    value = obj[key]
+    value = _present(obj, key)
     if value is None and nullable:
         return None
     if not isinstance(value, dict):
