@@ -198,13 +198,17 @@ def _page_fields(config, override, page, first, limit, count):
 def product_find(state, req, user, account):
     page = _int_arg(req, "page", 1, 2 ** 31, default=1)
     limit = _int_arg(req, "limit", 1, MAX_PAGE_LIMIT, default=20)
+    return Response.raw_json(200, catalog_page(state, account, page, limit))
+
+
+def catalog_page(state, account, page, limit):
     config = account.get("catalog") or {}
     override = (config.get("page_overrides") or {}).get(str(page))
     key = (account["client_id"], page, limit)
     if override is None:
         cached = state.pages.get(key)
         if cached is not None:
-            return Response.raw_json(200, cached)
+            return cached
     catalog = state.catalog(account)
     first = (page - 1) * limit
     rows = catalog.products_json(first, first + limit)
@@ -221,4 +225,4 @@ def product_find(state, req, user, account):
     body = b'{"rows":[' + b",".join(rows) + b"]" + tail + b"}"
     if not override:
         state.pages.put(key, body)
-    return Response.raw_json(200, body)
+    return body

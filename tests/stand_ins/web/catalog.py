@@ -17,7 +17,7 @@ from catalog_data import BRANDS, CATEGORIES, COLOURS, COUNTRIES, PATTERNS, SEASO
 
 
 def ean13(twelve):
-    total = sum(int(d) * (3 if i % 2 else 1) for i, d in enumerate(twelve))
+    total = sum(map(int, twelve[0::2])) + 3 * sum(map(int, twelve[1::2]))
     return twelve + str((10 - total % 10) % 10)
 
 

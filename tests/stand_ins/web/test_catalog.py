@@ -49,6 +49,13 @@ class Paging(unittest.TestCase):
         server.control("POST", "catalog", {"client_id": 5001, "seed": 99})
         self.assertNotEqual(self.page(2).body, first)
 
+    def test_warming_makes_every_page_up_to_the_first_empty_one(self):
+        before = self.page(2).body
+        server.control("POST", "catalog", {"client_id": 5001, "count": 401})
+        self.assertEqual(server.control("POST", "catalog/warm", {"client_id": 5001, "limit": 200})["pages"], 4)
+        self.assertEqual(len(self.page(3).json()["rows"]), 1)
+        self.assertEqual(self.page(2).body[:200], before[:200])
+
     def test_page_keys_follow_the_catalogue_modes(self):
         cases = [
             ("total on every page", {"total": "always"}, [(True, 300), (False, 300)]),

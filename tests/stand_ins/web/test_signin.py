@@ -41,6 +41,17 @@ class PasswordSignIn(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(server.call("POST", "/auth/jwt/login", body).status, 400)
 
+    def test_state_changed_by_a_test_takes_effect(self):
+        server.control("POST", "users", {"user_id": 7001, "two_factor_code": "111"})
+        answer = server.call("POST", "/auth/jwt/login", {"login": "demo@brovik.test", "password": "brovik-demo"})
+        self.assertEqual(answer.json()["error"], "2fa_required")
+        state = server.control("GET", "state")
+        state["users"] = [dict(u, password="new") for u in state["users"] if u["user_id"] == 7001]
+        server.control("PUT", "state", state)
+        self.assertEqual(server.sign_in(password="new", code="111")["tokenType"], "JWT")
+        server.control("POST", "reset")
+        self.assertEqual(server.sign_in()["tokenType"], "JWT")
+
     def test_tokens_carry_the_lifetimes_set_for_new_tokens(self):
         server.control("POST", "tokens", {"access_ttl": 5, "refresh_ttl": 60})
         tokens = server.sign_in()
