@@ -39,10 +39,10 @@ def _knobs(app, req, rest):
     if req.method == "GET":
         return _ok({"knobs": app.knobs.list()})
     if req.method == "POST":
-        specs = _body(req)
-        specs = specs if isinstance(specs, list) else [specs]
+        settings = _body(req)
+        settings = settings if isinstance(settings, list) else [settings]
         try:
-            return _ok({"ids": [app.knobs.add(spec) for spec in specs]})
+            return _ok({"ids": [app.knobs.add(settings) for settings in settings]})
         except KnobError as e:
             raise BadRequest(str(e))
     if req.method == "DELETE" and rest:

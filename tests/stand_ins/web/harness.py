@@ -100,8 +100,8 @@ class StandIn:
             raise AssertionError(f"sign-in of {login}: {answer.status} {answer.body!r}")
         return answer.json()
 
-    def knob(self, **spec):
-        return self.control("POST", "knobs", spec)["ids"][0]
+    def knob(self, **settings):
+        return self.control("POST", "knobs", settings)["ids"][0]
 
 
 _shared = None

@@ -26,8 +26,8 @@ class KnobError(ValueError):
     pass
 
 
-def _non_negative_int(spec, key, default):
-    value = spec.get(key, default)
+def _non_negative_int(settings, key, default):
+    value = settings.get(key, default)
     if value is None:
         return None
     if not isinstance(value, int) or isinstance(value, bool) or value < 0:
@@ -36,15 +36,15 @@ def _non_negative_int(spec, key, default):
 
 
 class Knob:
-    def __init__(self, knob_id, spec):
-        if not isinstance(spec, dict):
+    def __init__(self, knob_id, settings):
+        if not isinstance(settings, dict):
             raise KnobError("a knob is a JSON object")
-        unknown = set(spec) - KNOB_KEYS
+        unknown = set(settings) - KNOB_KEYS
         if unknown:
             raise KnobError("unknown knob keys: " + ", ".join(sorted(unknown)))
         self.id = knob_id
-        self.spec = spec
-        match = spec.get("match", {})
+        self.settings = settings
+        match = settings.get("match", {})
         if not isinstance(match, dict) or set(match) - {"method", "path", "query"}:
             raise KnobError("match holds only method, path and query")
         self.method = match.get("method")
@@ -52,51 +52,51 @@ class Knob:
         self.query = match.get("query", {})
         if not isinstance(self.query, dict) or not all(isinstance(v, str) for v in self.query.values()):
             raise KnobError("match.query maps names to texts")
-        self.skip = _non_negative_int(spec, "skip", 0)
+        self.skip = _non_negative_int(settings, "skip", 0)
         # times 0 keeps the knob until it is cleared.
-        self.times = _non_negative_int(spec, "times", 1)
-        self.delay_ms = _non_negative_int(spec, "delay_ms", 0)
-        self.delay_phase = spec.get("delay_phase", "before")
+        self.times = _non_negative_int(settings, "times", 1)
+        self.delay_ms = _non_negative_int(settings, "delay_ms", 0)
+        self.delay_phase = settings.get("delay_phase", "before")
         if self.delay_phase not in ("before", "after"):
             raise KnobError("delay_phase is before or after")
-        self.action = spec.get("action", "respond")
+        self.action = settings.get("action", "respond")
         if self.action not in ACTIONS:
             raise KnobError("action is one of " + ", ".join(ACTIONS))
-        self.status = _non_negative_int(spec, "status", None)
+        self.status = _non_negative_int(settings, "status", None)
         if self.status is not None and not 100 <= self.status <= 599:
             raise KnobError("status is 100 to 599")
-        self.body = self._body(spec)
-        self.content_type = spec.get("content_type")
-        self.malformed = bool(spec.get("malformed", False))
-        self.pad_to = _non_negative_int(spec, "pad_to", None)
+        self.body = self._body(settings)
+        self.content_type = settings.get("content_type")
+        self.malformed = bool(settings.get("malformed", False))
+        self.pad_to = _non_negative_int(settings, "pad_to", None)
         if self.pad_to is not None and self.pad_to > MAX_PAD:
             raise KnobError(f"pad_to is at most {MAX_PAD}")
-        self.framing = spec.get("framing", "length")
+        self.framing = settings.get("framing", "length")
         if self.framing not in FRAMINGS:
             raise KnobError("framing is one of " + ", ".join(FRAMINGS))
-        self.headers = spec.get("headers", {})
+        self.headers = settings.get("headers", {})
         if not isinstance(self.headers, dict) or not all(isinstance(v, str) for v in self.headers.values()):
             raise KnobError("headers maps names to texts")
-        self.drop_after_bytes = _non_negative_int(spec, "drop_after_bytes", None)
+        self.drop_after_bytes = _non_negative_int(settings, "drop_after_bytes", None)
         self.seen = 0
         self.applied = 0
 
     @staticmethod
-    def _body(spec):
-        given = [k for k in ("body", "body_base64", "body_json") if k in spec]
+    def _body(settings):
+        given = [k for k in ("body", "body_base64", "body_json") if k in settings]
         if len(given) > 1:
             raise KnobError("give at most one of body, body_base64, body_json")
-        if "body" in spec:
-            if not isinstance(spec["body"], str):
+        if "body" in settings:
+            if not isinstance(settings["body"], str):
                 raise KnobError("body is a text")
-            return spec["body"].encode("utf-8")
-        if "body_base64" in spec:
+            return settings["body"].encode("utf-8")
+        if "body_base64" in settings:
             try:
-                return base64.b64decode(spec["body_base64"], validate=True)
+                return base64.b64decode(settings["body_base64"], validate=True)
             except (ValueError, TypeError) as e:
                 raise KnobError("body_base64 is not base64") from e
-        if "body_json" in spec:
-            return json.dumps(spec["body_json"], ensure_ascii=False, separators=(",", ":")).encode("utf-8")
+        if "body_json" in settings:
+            return json.dumps(settings["body_json"], ensure_ascii=False, separators=(",", ":")).encode("utf-8")
         return None
 
     def matches(self, req):
@@ -136,7 +136,7 @@ class Knob:
         return resp
 
     def describe(self):
-        return {"id": self.id, "spec": self.spec, "seen": self.seen, "applied": self.applied,
+        return {"id": self.id, "settings": self.settings, "seen": self.seen, "applied": self.applied,
                 "exhausted": self.exhausted()}
 
 
@@ -146,9 +146,9 @@ class KnobBoard:
         self._knobs = []
         self._next_id = 1
 
-    def add(self, spec):
+    def add(self, settings):
         with self._lock:
-            knob = Knob(self._next_id, spec)
+            knob = Knob(self._next_id, settings)
             self._next_id += 1
             self._knobs.append(knob)
             return knob.id

@@ -51,9 +51,9 @@ class Knobs(unittest.TestCase):
             ("JSON body", {"body_json": {"a": [1, "б"]}}, '{"a":[1,"б"]}'.encode()),
             ("bytes", {"body_base64": base64.b64encode(b"\xff\x00").decode()}, b"\xff\x00"),
         ]
-        for name, spec, body in cases:
+        for name, settings, body in cases:
             with self.subTest(name):
-                server.knob(match={"path": "/auth/user"}, **spec)
+                server.knob(match={"path": "/auth/user"}, **settings)
                 answer = self.user()
                 self.assertEqual((answer.status, answer.body), (200, body))
         server.knob(match={"path": "/auth/user"}, status=401, body_json={"error": "2fa_required"},
@@ -103,11 +103,11 @@ class Knobs(unittest.TestCase):
         self.assertEqual(len(server.control("GET", "tokens")["access"]), 2)
 
     def test_bad_knobs_are_refused(self):
-        for spec in ({"status": 99}, {"action": "explode"}, {"framing": "gzip"}, {"oops": 1},
+        for settings in ({"status": 99}, {"action": "explode"}, {"framing": "gzip"}, {"oops": 1},
                      {"body": "a", "body_json": {}}, {"match": {"host": "x"}}):
-            with self.subTest(spec):
+            with self.subTest(settings):
                 with self.assertRaises(AssertionError):
-                    server.control("POST", "knobs", spec)
+                    server.control("POST", "knobs", settings)
 
 
 class Log(unittest.TestCase):

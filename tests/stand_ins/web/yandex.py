@@ -23,17 +23,17 @@ class YandexPage:
         self.redirect_uri = redirect_uri  # None: any https address whose path is /application/
         self.configure({})
 
-    def configure(self, spec):
-        unknown = set(spec) - {"mode", "outcome", "login", "query"}
+    def configure(self, settings):
+        unknown = set(settings) - {"mode", "outcome", "login", "query"}
         if unknown:
             raise ValueError("unknown keys: " + ", ".join(sorted(unknown)))
-        mode, outcome = spec.get("mode", "form"), spec.get("outcome", "code")
+        mode, outcome = settings.get("mode", "form"), settings.get("outcome", "code")
         if mode not in MODES or outcome not in OUTCOMES:
             raise ValueError(f"mode is one of {MODES}, outcome one of {OUTCOMES}")
         self.mode, self.outcome = mode, outcome
-        self.login = spec.get("login", "demo.cashier")
+        self.login = settings.get("login", "demo.cashier")
         # A query template in place of the made one: {state} and {code} are filled in.
-        self.query = spec.get("query")
+        self.query = settings.get("query")
         return self.describe()
 
     def describe(self):
