@@ -39,10 +39,10 @@ def _knobs(app, req, rest):
     if req.method == "GET":
         return _ok({"knobs": app.knobs.list()})
     if req.method == "POST":
-        settings = _body(req)
-        settings = settings if isinstance(settings, list) else [settings]
+        given = _body(req)
+        knobs = given if isinstance(given, list) else [given]
         try:
-            return _ok({"ids": [app.knobs.add(settings) for settings in settings]})
+            return _ok({"ids": [app.knobs.add(knob) for knob in knobs]})
         except KnobError as e:
             raise BadRequest(str(e))
     if req.method == "DELETE" and rest:
