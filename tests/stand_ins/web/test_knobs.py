@@ -39,6 +39,13 @@ class Knobs(unittest.TestCase):
         server.control("DELETE", "knobs")
         self.assertEqual(self.user().status, 200)
 
+    def test_knobs_set_together_apply_in_their_order(self):
+        ids = server.control("POST", "knobs", [{"match": {"path": "/auth/user"}, "status": 502},
+                                               {"match": {"path": "/auth/user"}, "status": 504}])["ids"]
+        self.assertEqual(len(ids), 2)
+        self.assertEqual([self.user().status for _ in range(3)], [502, 504, 200])
+        self.assertEqual([k["applied"] for k in server.control("GET", "knobs")["knobs"]], [1, 1])
+
     def test_match_narrows_by_method_path_and_query(self):
         server.knob(match={"method": "GET", "path": "/api/product/find", "query": {"page": "2"}}, status=500, times=0)
         pages = [server.call("GET", f"/sb01/api/product/find?page={n}&limit=200", token=self.token).status
