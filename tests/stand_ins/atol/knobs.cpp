@@ -116,9 +116,10 @@ KnobLookup find_knob(std::string_view name, std::optional<long> selector) {
   std::vector<std::string> keys;
   if (selector) keys.push_back(std::string(name) + ":" + std::to_string(*selector));
   keys.emplace_back(name);
+  const rapidjson::Value& knobs = doc;
   for (const std::string& key : keys) {
-    auto it = doc.FindMember(key.c_str());
-    if (it == doc.MemberEnd()) continue;
+    auto it = knobs.FindMember(key.c_str());
+    if (it == knobs.MemberEnd()) continue;
     if (!it->value.IsObject()) return {std::nullopt, "knob \"" + key + "\" is not an object"};
     if (!in_window(key, it->value)) return {};
     KnobLookup found;

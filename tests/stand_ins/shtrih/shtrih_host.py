@@ -146,12 +146,17 @@ def read_job():
     return job
 
 
-def run_script(job, driver):
-    """The script's steps 3 to 12; returns the reply's state."""
-    config = job["config"]
+def check_password(job):
+    """Before the driver object exists: one to eight ASCII digits."""
     password = job.get("password")
     if not isinstance(password, str) or not re.fullmatch(r"[0-9]{1,8}", password):
         raise ScriptFailure("the password is not 1 to 8 digits")
+    return password
+
+
+def run_script(job, password, driver):
+    """From setting the driver's properties to the reply's state."""
+    config = job["config"]
     try:
         driver.set("Password", int(password))
         driver.set("ComNumber", int(config["com"]) - 1)
@@ -214,9 +219,10 @@ def main():
     try:
         job = read_job()
         log.write(event="request", job=job)
+        password = check_password(job)
         driver = FakeDriver(ShtrihStorage(state_path, "0012345678901"), knobs, log)
         log.write(event="create", object="AddIn.DrvFR")
-        state = run_script(job, driver)
+        state = run_script(job, password, driver)
     except (ScriptFailure, ValueError, TypeError) as failure:
         # What the real script meets as an exception: it ends with exit code 1.
         log.write(event="exit", exit_code=1, why=str(failure))
