@@ -134,7 +134,11 @@ int run_export(std::string_view call, Command command, atol_handle handle) {
     for (const auto& [param, value] : knob.out) {
       auto kind = param_kind(param);
       auto converted = kind ? convert(value, *kind) : std::nullopt;
-      if (converted) s->out[param] = *converted;
+      if (converted) {
+        s->out[param] = *converted;
+      } else {
+        line.field("knob_error", "an \"out\" value does not fit its parameter");
+      }
     }
     if (knob.fail_after) outcome.result = *knob.fail_after;
   }
