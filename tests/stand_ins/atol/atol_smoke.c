@@ -29,6 +29,12 @@ static void command(struct library* lib, const char* name) {
   if (g_failed == NULL && f(lib->handle) != 0) g_failed = name;
 }
 
+/* For the calls whose result the driver does not test: close_receipt, close. */
+static void command_ignoring_result(struct library* lib, const char* name) {
+  atol_command_fn f = (atol_command_fn)need(lib, name);
+  if (f != NULL) f(lib->handle);
+}
+
 static void set_int(struct library* lib, int param, unsigned value) {
   atol_set_param_int_fn f = (atol_set_param_int_fn)need(lib, ATOL_EXPORT_SET_PARAM_INT);
   if (f != NULL) f(lib->handle, param, value);
@@ -141,7 +147,7 @@ static void sell(struct library* lib) {
   command(lib, ATOL_EXPORT_PAYMENT);
   if (g_failed != NULL) return;
   /* Whether the receipt closed is decided by check_document_closed alone. */
-  ((atol_command_fn)need(lib, ATOL_EXPORT_CLOSE_RECEIPT))(lib->handle);
+  command_ignoring_result(lib, ATOL_EXPORT_CLOSE_RECEIPT);
   command(lib, ATOL_EXPORT_CHECK_DOCUMENT_CLOSED);
   if (g_failed == NULL && !get_bool(lib, ATOL_PARAM_DOCUMENT_CLOSED)) g_failed = "document closed";
   if (g_failed == NULL) read_last_receipt(lib);
@@ -184,8 +190,9 @@ int main(int argc, char** argv) {
     g_failed = "unknown action";
   }
   if (lib.handle != NULL) {
-    ((atol_command_fn)need(&lib, ATOL_EXPORT_CLOSE))(lib.handle);
-    ((atol_destroy_fn)need(&lib, ATOL_EXPORT_DESTROY))(&lib.handle);
+    command_ignoring_result(&lib, ATOL_EXPORT_CLOSE);
+    atol_destroy_fn destroy = (atol_destroy_fn)need(&lib, ATOL_EXPORT_DESTROY);
+    if (destroy != NULL) destroy(&lib.handle);
   }
   dlclose(lib.module);
   if (g_failed != NULL) {

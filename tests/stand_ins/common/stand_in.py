@@ -286,8 +286,13 @@ class HttpStandIn:
             return
         if request.path.startswith(self.CONTROL):
             return self.control(handler, request)
-        key, entry = self.knobs.find(*self.knob_keys(request), "*")
         logged = request.for_log()
+        try:
+            key, entry = self.knobs.find(*self.knob_keys(request), "*")
+        except (OSError, ValueError) as error:
+            reply = Reply(500, f"stand-in knobs unusable: {error!r}".encode("utf-8"), "text/plain")
+            self.log.write(**logged, reply_status=500, reply=reply.body.decode("utf-8"))
+            return send(handler, reply, {})
         if key:
             logged["knob"] = key
         if self.transport_before(handler, entry, logged):
@@ -422,6 +427,7 @@ def hang(handler, entry):
 
 class _Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    timeout = 120  # an idle or half-sent request does not hold its thread for ever
 
     def do_POST(self):
         self.server.stand_in.handle(self, "POST")
