@@ -317,7 +317,7 @@ class HttpStandIn:
         if entry.get("drop") == "after" or entry.get("hang") == "after":
             moment = "drop" if entry.get("drop") == "after" else "hang"
             self.log.write(**logged, transport=f"{moment} after acting")
-            return drop(handler) if moment == "drop" else hang(handler, entry)
+            return cut_off(handler, moment, entry)
         self.log.write(**logged)
         send(handler, reply, entry)
 
@@ -334,7 +334,7 @@ class HttpStandIn:
         for moment in ("drop", "hang"):
             if entry.get(moment) == "before":
                 self.log.write(**logged, transport=f"{moment} before acting")
-                drop(handler) if moment == "drop" else hang(handler, entry)
+                cut_off(handler, moment, entry)
                 return True
         return False
 
@@ -412,17 +412,16 @@ def send(handler, reply, entry):
     handler.wfile.flush()
 
 
-def drop(handler):
+def cut_off(handler, how, entry):
+    """Ends the exchange without an answer: "drop" closes the connection at once, "hang"
+    first keeps it open far past any client's deadline."""
+    if how == "hang":
+        sleep_hang(entry)
     handler.close_connection = True
     try:
         handler.connection.shutdown(socket.SHUT_RDWR)
     except OSError:
         pass
-
-
-def hang(handler, entry):
-    sleep_hang(entry)
-    drop(handler)
 
 
 class _Handler(BaseHTTPRequestHandler):

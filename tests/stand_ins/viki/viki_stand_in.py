@@ -17,7 +17,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
 
-from stand_in import (BAD_REQUEST, OPEN_DOCUMENT, SHIFT_STATE, FiscalStorage, HttpStandIn,  # noqa: E402
+from stand_in import (OPEN_DOCUMENT, SHIFT_STATE, FiscalStorage, HttpStandIn,  # noqa: E402
                       JsonLog, Knobs, RegisterRefusal, Reply, common_arguments, serve)
 
 TAX_SYSTEMS = {"TOTAL", "SIMPLIFIED_INCOME", "SIMPLIFIED_INCOME_EXPENSE", "SINGLE_AGRICULTURAL", "PATENT"}
