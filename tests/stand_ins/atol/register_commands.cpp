@@ -138,16 +138,23 @@ Outcome operator_login(Session& s) {
   return {};
 }
 
-Outcome open_shift(Session& s, Register& reg, std::uint64_t now, bool* changed) {
-  if (reg.shift_open) return refuse("the shift is already open");
+// Opening and closing the shift each make a report document, which needs a free number.
+Outcome shift_report(Session& s, Register& reg, std::uint64_t now, bool* changed, bool open) {
   if (reg.document_number >= kLastDocumentNumber) return refuse("the fiscal storage is full");
-  reg.shift_open = true;
-  reg.shift_number += 1;
-  reg.shift_opened_at = now;
+  reg.shift_open = open;
+  if (open) {
+    reg.shift_number += 1;
+    reg.shift_opened_at = now;
+  }
   *changed = true;
   Document doc;
-  doc.kind = "open_shift";
+  doc.kind = open ? "open_shift" : "close_shift";
   return add_document(reg, std::move(doc), s.cashier.value_or(Cashier{}), now);
+}
+
+Outcome open_shift(Session& s, Register& reg, std::uint64_t now, bool* changed) {
+  if (reg.shift_open) return refuse("the shift is already open");
+  return shift_report(s, reg, now, changed, true);
 }
 
 Outcome close_shift(Session& s, Register& reg, std::uint64_t now, bool* changed) {
@@ -157,12 +164,7 @@ Outcome close_shift(Session& s, Register& reg, std::uint64_t now, bool* changed)
   if (*type != ATOL_REPORT_CLOSE_SHIFT) return refuse("report type " + std::to_string(*type) + " is not known");
   if (!reg.shift_open) return refuse("the shift is closed");
   if (reg.open_receipt) return refuse("a receipt is open");
-  if (reg.document_number >= kLastDocumentNumber) return refuse("the fiscal storage is full");
-  reg.shift_open = false;
-  *changed = true;
-  Document doc;
-  doc.kind = "close_shift";
-  return add_document(reg, std::move(doc), s.cashier.value_or(Cashier{}), now);
+  return shift_report(s, reg, now, changed, false);
 }
 
 Outcome open_receipt(Session& s, Register& reg, std::uint64_t now, bool* changed) {
