@@ -404,8 +404,8 @@ def send(handler, reply, entry):
     handler.end_headers()
     if chunked:
         for start in range(0, len(reply.body), 8192):
-            piece = reply.body[start:start + 8192]
-            handler.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            chunk = reply.body[start:start + 8192]
+            handler.wfile.write(b"%x\r\n%s\r\n" % (len(chunk), chunk))
         handler.wfile.write(b"0\r\n\r\n")
     elif reply.status != 204:
         handler.wfile.write(reply.body)
