@@ -4,6 +4,7 @@
 import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 const PAGE = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../../src/labels/page');
 const require = createRequire(path.join(PAGE, 'package.json'));
@@ -90,4 +91,97 @@ export function hasTool(tool) {
   } catch {
     return false;
   }
+}
+
+// A blank PNG of the given size, as a data URL.
+export function pngDataUrl(width, height) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type), data]);
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 0, 0, 0, 0], 8);
+  const rows = Buffer.alloc((width + 1) * height, 0xff);
+  for (let y = 0; y < height; y += 1) rows[y * (width + 1)] = 0;
+  const png = Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+  return `data:image/png;base64,${png.toString('base64')}`;
+}
+
+// Blank pictures of every entry's natural size stand in for the built images.
+export async function testImages() {
+  const { IMAGE_TABLE } = await import('../../../src/labels/page/js/images.mjs');
+  return new Map(IMAGE_TABLE.map((entry) => [entry.address, pngDataUrl(entry.width, entry.height)]));
+}
+
+// A measure where every code point is half the font size wide.
+export function halfEmContext() {
+  return {
+    font: '16px Arial',
+    measureText(text) {
+      const size = Number(/([\d.e+-]+)px/.exec(this.font)[1]);
+      return { width: [...text].length * size * 0.5 };
+    },
+  };
+}
+
+export const FIXED_NOW = new Date(2026, 2, 5, 14, 7, 9);
+
+// What the template engine takes from the page, with images that load on the next turn.
+export function testDrawing(images, overrides = {}) {
+  const context = halfEmContext();
+  return {
+    measureContext: () => context,
+    loadImage: (source, onLoad, onError) =>
+      setImmediate(() => {
+        const loaded = dataUrlImage(source);
+        if (loaded) onLoad(loaded);
+        else onError();
+      }),
+    barcodeSVG: (options) => bwipjs.toSVG(options),
+    images,
+    now: () => FIXED_NOW,
+    ...overrides,
+  };
+}
+
+// The page's surroundings under node: the job text, real fonts, pdfmake, manual timers.
+export function nodePage({ job, fonts, drawing, loadFont = async () => {} }) {
+  const posted = [];
+  const timers = [];
+  const listeners = { error: [], unhandledrejection: [] };
+  let vfs;
+  const page = {
+    jobText: async () => job,
+    postReply: (text) => posted.push(text),
+    onError: (listener) => listeners.error.push(listener),
+    onRejection: (listener) => listeners.unhandledrejection.push(listener),
+    setTimer: (callback, ms) => timers.push({ callback, ms }),
+    fonts,
+    loadFont,
+    registerVfs: (files) => (vfs = files),
+    makePdf: (definition, descriptors) => makePdf(definition, descriptors, vfs),
+    drawing,
+  };
+  return { page, posted, timers, listeners };
 }
