@@ -5,6 +5,7 @@ import { createRequire } from 'node:module';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { imageSize } from '../../../src/labels/page/bundle/images.mjs';
 
 const PAGE = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../../src/labels/page');
 const require = createRequire(path.join(PAGE, 'package.json'));
@@ -45,19 +46,12 @@ function imageOf(source) {
   const match = /^data:image\/(png|jpeg|svg\+xml);base64,(.*)$/.exec(source);
   if (!match) return null;
   const bytes = Buffer.from(match[2], 'base64');
-  if (match[1] === 'svg+xml') {
-    const root = /<svg[^>]* width="(\d+)" height="(\d+)"/.exec(bytes.toString());
-    const png = execFileSync('rsvg-convert', ['--format=png'], { input: bytes });
-    return { image: `data:image/png;base64,${png.toString('base64')}`, width: Number(root[1]), height: Number(root[2]) };
-  }
-  if (match[1] === 'png') return { image: source, width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
-  for (let offset = 2; offset + 9 < bytes.length; offset += 2 + bytes.readUInt16BE(offset + 2)) {
-    const marker = bytes[offset + 1];
-    if (marker >= 0xc0 && marker <= 0xc3) {
-      return { image: source, width: bytes.readUInt16BE(offset + 7), height: bytes.readUInt16BE(offset + 5) };
-    }
-  }
-  return null;
+  const { width, height } = imageSize(bytes);
+  // The browser redraws every image, an SVG too, as a PNG of its natural size.
+  const image = match[1] === 'svg+xml'
+    ? `data:image/png;base64,${execFileSync('rsvg-convert', ['--format=png'], { input: bytes }).toString('base64')}`
+    : source;
+  return { image, width, height };
 }
 
 // pdfmake as node runs it, reading the fonts from the page's file table.
