@@ -13,4 +13,12 @@ apt-get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev \
   libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl \
   tzdata \
-  python3
+  python3 \
+  nodejs fonts-croscore fonts-roboto-unhinted fonts-paratype fonts-sil-gentiumplus \
+  fonts-comfortaa librsvg2-bin netpbm poppler-utils zbar-tools
+# The node package may come without npm (Debian's own build ships it apart).
+if ! command -v npm >/dev/null 2>&1; then
+  apt-get install -y -q --no-install-recommends npm
+fi
+# The label page's libraries, exactly as the lock file pins them.
+(cd "$(dirname "$0")/../src/labels/page" && npm ci --no-audit --no-fund)

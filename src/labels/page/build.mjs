@@ -1,0 +1,52 @@
+// Assembles the label page for the render child: `node build.mjs OUT_DIR` writes
+// OUT_DIR/index.html, OUT_DIR/labels.js and OUT_DIR/content-security-policy.txt.
+// The same sources, packages and Debian files always give the same bytes.
+import fs from 'node:fs';
+import path from 'node:path';
+import vm from 'node:vm';
+import { collectAssets, assetsModule } from './bundle/assets.mjs';
+import { linkModules } from './bundle/link.mjs';
+import { INDEX_HTML, CONTENT_SECURITY_POLICY } from './bundle/page_files.mjs';
+
+const HERE = path.dirname(new URL(import.meta.url).pathname);
+const PINNED = JSON.parse(fs.readFileSync(path.join(HERE, 'package.json'), 'utf8')).dependencies;
+
+// A library as the lock file installed it; a different version is an error, not a surprise.
+function library(name, file) {
+  const root = path.join(HERE, 'node_modules', name);
+  const { version } = JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8'));
+  if (version !== PINNED[name]) throw new Error(`${name} ${version} is installed, ${PINNED[name]} is pinned: run npm ci`);
+  return fs.readFileSync(path.join(root, file), 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
+}
+
+export function pageModules(assets) {
+  const dir = path.join(HERE, 'js');
+  const sources = new Map(
+    fs.readdirSync(dir).filter((f) => f.endsWith('.mjs')).sort().map((f) => [f, fs.readFileSync(path.join(dir, f), 'utf8')]),
+  );
+  sources.set('assets.mjs', assetsModule(assets));
+  return linkModules(sources, 'main.mjs');
+}
+
+export function buildScript(assets = collectAssets()) {
+  const script = [
+    library('pdfmake', 'build/pdfmake.min.js'),
+    library('bwip-js', 'dist/bwip-js-min.js'),
+    pageModules(assets),
+  ].join(';\n');
+  new vm.Script(script, { filename: 'labels.js' });
+  return script;
+}
+
+function main(outDir) {
+  if (!outDir) {
+    console.error('usage: node build.mjs OUT_DIR');
+    process.exit(2);
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  fs.writeFileSync(path.join(outDir, 'labels.js'), buildScript());
+  fs.writeFileSync(path.join(outDir, 'index.html'), INDEX_HTML);
+  fs.writeFileSync(path.join(outDir, 'content-security-policy.txt'), CONTENT_SECURITY_POLICY);
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === path.join(HERE, 'build.mjs')) main(process.argv[2]);

@@ -1,0 +1,71 @@
+// The page inside the render child's web view: WebKit's message handlers, the browser's
+// fonts, canvas and image loading, and the bundled pdfmake and bwip-js.
+import { JOB_HANDLER, REPLY_HANDLER, JOB_REQUEST } from './host.mjs';
+
+function concatBytes(chunks) {
+  const bytes = new Uint8Array(chunks.reduce((total, chunk) => total + chunk.length, 0));
+  let offset = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, offset);
+    offset += chunk.length;
+  }
+  return bytes;
+}
+
+function makePdf(pdfMake, definition, fonts) {
+  return new Promise((resolve, reject) => {
+    // Table layouts and the file system are pdfmake's registered ones.
+    pdfMake.createPdf(definition, undefined, fonts).getStream({}, (doc) => {
+      const chunks = [];
+      doc.on('data', (chunk) => chunks.push(chunk));
+      doc.on('error', reject);
+      doc.on('end', () => resolve({ bytes: concatBytes(chunks), pageCount: doc._pdfMakePages.length }));
+      doc.end();
+    });
+  });
+}
+
+// Every image is redrawn at its natural size and embedded as a PNG.
+function loadImage(window, source, onLoad, onError) {
+  const image = new window.Image();
+  image.onload = () => {
+    const canvas = window.document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    canvas.getContext('2d').drawImage(image, 0, 0);
+    onLoad({ image: canvas.toDataURL('image/png'), width: image.naturalWidth, height: image.naturalHeight });
+  };
+  image.onerror = onError;
+  image.src = source;
+}
+
+export function browserPage(window, pdfMake, bwipjs, assets) {
+  const handler = (name) => window.webkit.messageHandlers[name];
+  let measureContext;
+  return {
+    jobText: () => handler(JOB_HANDLER).postMessage(JOB_REQUEST),
+    postReply: (text) => handler(REPLY_HANDLER).postMessage(text),
+    onError: (listener) => window.addEventListener('error', listener),
+    onRejection: (listener) => window.addEventListener('unhandledrejection', listener),
+    setTimer: (callback, ms) => window.setTimeout(callback, ms),
+    fonts: assets.fonts,
+    loadFont: async (family, url) => {
+      const face = new window.FontFace(family, `url("${url}")`);
+      await face.load();
+      window.document.fonts.add(face);
+    },
+    // Registered once with every file: pdfmake replaces its whole store on each call.
+    registerVfs: (vfs) => pdfMake.addVirtualFileSystem(vfs),
+    makePdf: (definition, fonts) => makePdf(pdfMake, definition, fonts),
+    drawing: {
+      measureContext: () => {
+        if (measureContext === undefined) measureContext = window.document.createElement('canvas').getContext('2d');
+        return measureContext;
+      },
+      loadImage: (source, onLoad, onError) => loadImage(window, source, onLoad, onError),
+      barcodeSVG: (options) => bwipjs.toSVG(options),
+      images: assets.images,
+      now: () => new Date(),
+    },
+  };
+}

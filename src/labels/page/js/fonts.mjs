@@ -1,0 +1,16 @@
+// The nine font families a template may name, and how pdfmake finds their files.
+export const FONT_FAMILIES = [
+  'Arial', 'Roboto', 'Courier', 'Georgia', 'Times New Roman',
+  'Palatino Linotype', 'Comic Sans MS', 'Tahoma', 'MS Sans Serif',
+];
+export const ROBOTO_BOLD_FILE = 'Roboto-Bold.ttf';
+
+export const fontFileName = (family) => `${family}.ttf`;
+
+// Only Roboto has a bold face; bold text in the other families is set in their regular face.
+export function fontDescriptor(family) {
+  const file = fontFileName(family);
+  return { normal: file, bold: family === 'Roboto' ? ROBOTO_BOLD_FILE : file, italics: file, bolditalics: file };
+}
+
+export const fontDataUrl = (base64) => `data:font/ttf;base64,${base64}`;

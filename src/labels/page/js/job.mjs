@@ -1,0 +1,114 @@
+// The page's one job: take the job, load the fonts, check the template, draw it, make the
+// PDF, and answer exactly once, whatever happens first: the result, a failure or the watchdog.
+import { ApplicationError, failureText } from './errors.mjs';
+import { placeholderContents, isFillablePlaceholder, renderText } from './template_text.mjs';
+import { FONT_FAMILIES, ROBOTO_BOLD_FILE, fontFileName, fontDescriptor, fontDataUrl } from './fonts.mjs';
+import { BARCODE_TYPES } from './barcodes.mjs';
+import { DEFAULT_FONT } from './text.mjs';
+import { drawLabel } from './engine.mjs';
+import { parseJobText, hasValidSession, successReply, failureReply } from './host.mjs';
+import { bytesToBase64 } from './base64.mjs';
+import { isObject, readNumber } from './values.mjs';
+
+// From the script's start, not the job's; the render child's own deadline is later.
+export const WATCHDOG_MS = 30000;
+export const PDF_MAX_BYTES = 6291456;
+const MAX_ELEMENTS = 128;
+const MAX_TEXT = 16384;
+const MAX_BARCODE_TEXT = 512;
+const MAX_SCALE = 10;
+
+const isGiven = (value) => value !== undefined && value !== null && value !== '';
+
+function refuse() {
+  return new ApplicationError(failureText.job);
+}
+
+export function validateElements(elements, data, now) {
+  for (const element of elements) {
+    if (!isObject(element) || typeof element.params !== 'string') throw refuse();
+    const params = JSON.parse(element.params);
+    if (!isObject(params) || Array.isArray(params)) throw refuse();
+    if (isGiven(params.textFont) && !FONT_FAMILIES.includes(params.textFont)) throw refuse();
+    const text = element.text;
+    if (typeof text !== 'string' || text.length > MAX_TEXT) throw refuse();
+    if (!placeholderContents(text).every((content) => isFillablePlaceholder(content, data))) throw refuse();
+    const rendered = renderText(text, data, now);
+    if (rendered.length > MAX_TEXT) throw refuse();
+    if (element.type === 'BARCODE' && (rendered.length < 1 || rendered.length > MAX_BARCODE_TEXT)) throw refuse();
+    if (isGiven(params.type) && !BARCODE_TYPES.includes(params.type)) throw refuse();
+    for (const key of ['scale', 'scaleX', 'scaleY', 'textScaleX']) {
+      if (readNumber(params[key] ?? 1) > MAX_SCALE) throw refuse();
+    }
+  }
+}
+
+function takeLabel(job) {
+  if (!hasValidSession(job)) throw refuse();
+  const { label, data } = job;
+  if (!isObject(label) || !Array.isArray(label.elements)) throw refuse();
+  if (label.elements.length < 1 || label.elements.length > MAX_ELEMENTS) throw refuse();
+  return { label, data };
+}
+
+// Fonts go into the browser (to measure text) and into pdfmake (to set it) from the same
+// files, so the PDF's lines break where they were measured.
+async function loadFonts(page) {
+  const vfs = {};
+  const fonts = {};
+  for (const family of FONT_FAMILIES) {
+    const base64 = page.fonts.get(family);
+    vfs[fontFileName(family)] = base64;
+    fonts[family] = fontDescriptor(family);
+    await page.loadFont(family, fontDataUrl(base64));
+  }
+  vfs[ROBOTO_BOLD_FILE] = page.fonts.get(ROBOTO_BOLD_FILE);
+  return { vfs, fonts };
+}
+
+async function runLabelJob(page, state, reply) {
+  const job = parseJobText(await page.jobText());
+  state.job = job;
+  const { label, data } = takeLabel(job);
+
+  state.stage = 'fonts';
+  const { vfs, fonts } = await loadFonts(page);
+  state.stage = 'vfs';
+  page.registerVfs(vfs);
+
+  state.stage = 'validation';
+  validateElements(label.elements, data, page.drawing.now());
+
+  const document = {
+    content: [],
+    pageSize: { width: label.imageWidth, height: label.imageHeight },
+    pageMargins: [0, 0, 0, 0],
+    defaultStyle: { font: DEFAULT_FONT },
+  };
+  state.stage = 'draw';
+  await new Promise((resolve) => drawLabel(label, document, data, {}, resolve, page.drawing));
+
+  state.stage = 'pdf';
+  const pdf = await page.makePdf(document, fonts);
+  if (pdf.pageCount !== 1 || pdf.bytes.length > PDF_MAX_BYTES) throw new ApplicationError(failureText.document);
+  reply(successReply(job.session, bytesToBase64(pdf.bytes)));
+}
+
+// `page` is what the page needs from its surroundings: `jobText()`, `postReply(text)`,
+// `onError(listener)`, `onRejection(listener)`, `setTimer(callback, ms)`, the `fonts` table,
+// `loadFont(family, url)`, `registerVfs(vfs)`, `makePdf(document, fonts)` and the `drawing`
+// platform of the template engine. Returns the job's state, which only moves forward.
+export function startLabelPage(page) {
+  const state = { stage: 'start', job: undefined, replied: false };
+  const reply = (text) => {
+    if (state.replied) return;
+    state.replied = true;
+    page.postReply(text);
+  };
+  const fail = () => reply(failureReply(state.stage, state.job));
+  page.onError(fail);
+  page.onRejection(fail);
+  page.setTimer(fail, WATCHDOG_MS);
+  runLabelJob(page, state, reply).catch(fail);
+  return state;
+}

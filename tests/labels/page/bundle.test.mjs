@@ -1,0 +1,161 @@
+// The served script as it is built, run with stand-ins for the web view's interfaces, makes
+// real one-page PDFs whose barcodes read back.
+import { test, before } from 'node:test';
+import assert from 'node:assert/strict';
+import vm from 'node:vm';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { execFileSync } from 'node:child_process';
+import { buildScript } from '../../../src/labels/page/build.mjs';
+import { collectAssets } from '../../../src/labels/page/bundle/assets.mjs';
+import { SESSION, measuringContext, fontFromBase64, dataUrlImage, mediaBoxes, hasTool } from './harness.mjs';
+import { productData, builtInLabel, priceTagLabel, clothingLabel, jobText } from './fixtures.mjs';
+
+let assets;
+let script;
+before(() => {
+  assets = collectAssets();
+  script = buildScript(assets);
+});
+
+// A window with what the page uses of WebKit: message handlers, font faces, a canvas, images,
+// timers and the two error events. Exceptions of image callbacks become "error" events, as
+// in the browser.
+function runPage(job) {
+  return new Promise((resolve) => {
+    const listeners = { error: [], unhandledrejection: [] };
+    const raise = (type, event) => listeners[type].forEach((listener) => listener(event));
+    const fonts = new Map();
+    const replies = [];
+    const guarded = (callback) => (...args) => {
+      try {
+        callback?.(...args);
+      } catch (error) {
+        raise('error', { error });
+      }
+    };
+    class FontFace {
+      constructor(family, source) {
+        this.family = family;
+        this.source = source;
+      }
+      async load() {
+        this.font = fontFromBase64(/^url\("data:font\/ttf;base64,(.*)"\)$/.exec(this.source)[1]);
+        return this;
+      }
+    }
+    class Image {
+      set src(source) {
+        setImmediate(() => {
+          const loaded = dataUrlImage(source);
+          if (!loaded) return guarded(this.onerror)();
+          Object.assign(this, { loaded, naturalWidth: loaded.width, naturalHeight: loaded.height });
+          guarded(this.onload)();
+        });
+      }
+    }
+    const canvas = () => {
+      let drawn;
+      const context = Object.assign(measuringContext(fonts), { drawImage: (image) => (drawn = image) });
+      return { getContext: () => context, toDataURL: () => drawn.loaded.image };
+    };
+    const window = {
+      TextEncoder,
+      TextDecoder,
+      btoa,
+      atob,
+      console,
+      navigator: { userAgent: 'WebKit' },
+      setTimeout: (callback, ms) => setTimeout(callback, ms).unref(),
+      clearTimeout,
+      addEventListener: (type, listener) => listeners[type].push(listener),
+      FontFace,
+      Image,
+      document: { fonts: { add: (face) => fonts.set(face.family, face.font) }, createElement: canvas },
+      webkit: {
+        messageHandlers: {
+          labelJob: { postMessage: async (body) => (body === 'job' ? job : undefined) },
+          labelReply: {
+            postMessage: (text) => {
+              replies.push(text);
+              setTimeout(() => resolve({ reply: JSON.parse(replies[0]), count: replies.length }), 50);
+            },
+          },
+        },
+      },
+    };
+    window.window = window;
+    window.self = window;
+    const onRejection = (reason) => raise('unhandledrejection', { reason });
+    process.on('unhandledRejection', onRejection);
+    vm.runInContext(script, vm.createContext(window), { filename: 'labels.js' });
+    setTimeout(() => process.off('unhandledRejection', onRejection), 20000).unref();
+  });
+}
+
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'labels-'));
+
+function savePdf(name, reply) {
+  const pdf = Buffer.from(reply.pdf, 'base64');
+  const file = path.join(tmp, `${name}.pdf`);
+  fs.writeFileSync(file, pdf);
+  return { pdf, file };
+}
+
+const readBarcodes = (file) => {
+  execFileSync('pdftoppm', ['-r', '600', '-png', '-singlefile', file, file]);
+  return execFileSync('zbarimg', ['--quiet', `${file}.png`]).toString().trim().split('\n').sort();
+};
+
+const cases = [
+  { name: 'built-in', label: builtInLabel(), size: [58, 40], texts: ['Футболка мужская', 'Цена: 1990.00'], codes: ['CODE-128:4607001234562'] },
+  { name: 'price-tag', label: priceTagLabel(), size: [58, 40], texts: ['Бровик', '1990.00 ₽'], codes: ['EAN-13:4607001234562', 'QR-Code:https://brovik.example/p/101'] },
+  { name: 'clothing', label: clothingLabel(), size: [70, 100], texts: ['Состав', 'хлопок 100%', 'Цвет: тёмно-синий'], codes: ['CODE-128:FT-2041'] },
+];
+
+for (const c of cases) {
+  test(`the built page renders the ${c.name} label to one page of its size`, async () => {
+    const { reply, count } = await runPage(jobText(c.label));
+    assert.equal(count, 1);
+    assert.equal(reply.session, SESSION, JSON.stringify(reply));
+    const { pdf, file } = savePdf(c.name, reply);
+    assert.equal(pdf.subarray(0, 5).toString(), '%PDF-');
+    const boxes = mediaBoxes(pdf);
+    assert.equal(boxes.length, 1);
+    const [width, height] = c.size.map((mm) => (mm * 72) / 25.4);
+    assert.ok(Math.abs(boxes[0][2] - width) < 0.01 && Math.abs(boxes[0][3] - height) < 0.01, `${boxes[0]}`);
+    if (hasTool('pdftotext')) {
+      const text = execFileSync('pdftotext', [file, '-']).toString();
+      for (const expected of c.texts) assert.ok(text.includes(expected), `"${expected}" not in ${text}`);
+    }
+    if (hasTool('pdftoppm') && hasTool('zbarimg')) assert.deepEqual(readBarcodes(file), c.codes);
+  });
+}
+
+test('a job the page refuses gets one failure reply with its stage and session', async () => {
+  const job = JSON.parse(jobText(builtInLabel()));
+  job.label.elements[0].params = JSON.stringify({ textFont: 'Verdana' });
+  const { reply, count } = await runPage(JSON.stringify(job));
+  assert.equal(count, 1);
+  assert.deepEqual(reply, { error: true, stage: 'validation', session: SESSION });
+});
+
+test('an image that fails to load fails the drawing through the error event', async () => {
+  const broken = builtInLabel();
+  broken.elements.push({ type: 'IMAGE', row: 5, text: '', align: 'LEFT', params: JSON.stringify({ icon: 'PET' }) });
+  const withoutImage = { ...assets, images: new Map([...assets.images].filter(([address]) => address !== '/images/pet.png')) };
+  withoutImage.images.set('/images/pet.png', 'data:image/png;base64,AAAA');
+  script = buildScript(withoutImage);
+  try {
+    const { reply } = await runPage(jobText(broken));
+    assert.deepEqual(reply, { error: true, stage: 'draw', session: SESSION });
+  } finally {
+    script = buildScript(assets);
+  }
+});
+
+test('the same sources build the same script', () => {
+  assert.equal(buildScript(assets), script);
+  assert.ok(!/sourceMappingURL/.test(script));
+});
