@@ -12,4 +12,5 @@ apt-get install -y -q --no-install-recommends \
   clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev \
   libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl \
+  libcurl4-openssl-dev ca-certificates python3 \
   tzdata
