@@ -123,8 +123,8 @@ TEST(Channel, ManySendersDeliverEveryMessageOnce) {
   constexpr int kEach = 500;
   std::vector<std::thread> senders;
   for (int t = 0; t < kThreads; ++t) {
-    senders.emplace_back([t, tx]() mutable {
-      for (int i = 0; i < kEach; ++i) ASSERT_TRUE(tx.send(t * kEach + i));
+    senders.emplace_back([t, sender = tx]() mutable {
+      for (int i = 0; i < kEach; ++i) ASSERT_TRUE(sender.send(t * kEach + i));
     });
   }
   { auto gone = std::move(tx); }

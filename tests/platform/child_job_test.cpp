@@ -54,8 +54,9 @@ TEST(ChildJob, AChildWritingForeverIsCutOffAfterCapPlusOneBytes) {
   EXPECT_FALSE(run->clean());
 }
 
+// The deadlines below leave a slow start time to write the process number first.
 TEST(ChildJob, AHangingChildIsKilledAtTheDeadlineAndReaped) {
-  auto run = run_child_job(stand_in({"hang"}), quick_limits(300ms, 1000), Secret());
+  auto run = run_child_job(stand_in({"hang"}), quick_limits(3s, 1000), Secret());
   ASSERT_TRUE(run.has_value());
   EXPECT_TRUE(run->killed_at_deadline);
   EXPECT_EQ(run->exit.signal, SIGKILL);
@@ -112,15 +113,16 @@ TEST(ChildJob, ARequestTheChildDoesNotTakeIsAWriteFailure) {
   const std::string request(1 << 20, 'r');  // more than a pipe holds
   struct Case {
     std::string mode;
+    std::chrono::milliseconds deadline;
     int error;
   };
   const Case kCases[] = {
-      {"exit", EPIPE},      // gone: the write fails instead of killing us with SIGPIPE
-      {"hang", ETIMEDOUT},  // never reads: the write is bounded by the deadline
+      {"exit", kNever, EPIPE},      // gone: the write fails instead of killing us with SIGPIPE
+      {"hang", 300ms, ETIMEDOUT},  // never reads: the write is bounded by the deadline
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.mode);
-    auto run = run_child_job(stand_in({c.mode, "0"}), quick_limits(300ms, 1000), Secret(request));
+    auto run = run_child_job(stand_in({c.mode, "0"}), quick_limits(c.deadline, 1000), Secret(request));
     ASSERT_FALSE(run.has_value());
     EXPECT_EQ(run.error().step, ChildJobStep::WriteRequest);
     EXPECT_EQ(run.error().os_error, c.error);
@@ -138,7 +140,7 @@ TEST(ChildJob, AHelperLeftBehindEndsWithTheChildAndDoesNotHoldTheCaller) {
 }
 
 TEST(ChildJob, TheDeadlineKillsTheChildsHelpersToo) {
-  auto run = run_child_job(stand_in({"helper-hang"}), quick_limits(2s, 1000), Secret());
+  auto run = run_child_job(stand_in({"helper-hang"}), quick_limits(5s, 1000), Secret());
   ASSERT_TRUE(run.has_value());
   EXPECT_TRUE(run->killed_at_deadline);
   const pid_t helper = first_line_pid(run->reply.view());
