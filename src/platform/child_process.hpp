@@ -28,15 +28,18 @@ struct ChildExit {
   std::optional<int> signal;  // a signal ended it (a crash of its own, or our kill)
 };
 
-// The running program's own executable, resolved once for the life of the process; the
-// system's error number when it cannot be found.
+// The running program's own executable, resolved at the first call and kept for the life of
+// the process (the process entry should make that call); the system's error number when it
+// cannot be found.
 Result<std::filesystem::path, int> own_executable();
 
 class ChildProcess {
  public:
-  // Starts `program` with `args` after its own name. Fails with the system's error number
-  // (the program missing or not executable included). SIGPIPE is ignored from the first
-  // start on, so a write to a child that has gone is an error and not our death.
+  // Starts `program` with `args` after its own name and our environment. Fails with the
+  // system's error number (the program missing or not executable included). SIGPIPE is
+  // ignored in this process from the first start on, so a write to a child that has gone is
+  // an error and not our death; the child itself starts with SIGPIPE at its default and no
+  // signal blocked, as any program expects.
   static Result<ChildProcess, int> start(const std::filesystem::path& program, std::span<const std::string> args,
                                          ProcessGroup group);
 

@@ -39,62 +39,56 @@ Result<Pipe, int> make_pipe() {
   return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-class SpawnActions {
+// One of posix_spawn's option objects, destroyed once it has been initialised.
+template <class T, int (*Init)(T*), int (*Destroy)(T*)>
+class SpawnOptions {
  public:
-  SpawnActions() { ok_ = ::posix_spawn_file_actions_init(&actions_) == 0; }
-  SpawnActions(const SpawnActions&) = delete;
-  SpawnActions& operator=(const SpawnActions&) = delete;
-  ~SpawnActions() {
-    if (ok_) ::posix_spawn_file_actions_destroy(&actions_);
+  SpawnOptions() : ok_(Init(&options_) == 0) {}
+  SpawnOptions(const SpawnOptions&) = delete;
+  SpawnOptions& operator=(const SpawnOptions&) = delete;
+  ~SpawnOptions() {
+    if (ok_) Destroy(&options_);
   }
-  int wire(int stdin_fd, int stdout_fd) {
-    if (!ok_) return ENOMEM;
-    if (int rc = ::posix_spawn_file_actions_adddup2(&actions_, stdin_fd, STDIN_FILENO)) return rc;
-    if (int rc = ::posix_spawn_file_actions_adddup2(&actions_, stdout_fd, STDOUT_FILENO)) return rc;
-    return ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  }
-  const posix_spawn_file_actions_t* get() const { return &actions_; }
+  T* get() { return ok_ ? &options_ : nullptr; }
 
  private:
-  posix_spawn_file_actions_t actions_{};
-  bool ok_ = false;
+  T options_{};
+  bool ok_;
 };
 
-class SpawnAttributes {
- public:
-  SpawnAttributes() { ok_ = ::posix_spawnattr_init(&attr_) == 0; }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  ~SpawnAttributes() {
-    if (ok_) ::posix_spawnattr_destroy(&attr_);
-  }
-  int set(ProcessGroup group) {
-    if (!ok_) return ENOMEM;
-    // The child starts as a fresh program would: no signal blocked (the calling thread's mask
-    // would be inherited otherwise) and SIGPIPE back to its default.
-    sigset_t none;
-    sigset_t pipe_signal;
-    sigemptyset(&none);
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (group == ProcessGroup::Own) flags |= POSIX_SPAWN_SETPGROUP;
-    if (int rc = ::posix_spawnattr_setsigmask(&attr_, &none)) return rc;
-    if (int rc = ::posix_spawnattr_setsigdefault(&attr_, &pipe_signal)) return rc;
-    if (int rc = ::posix_spawnattr_setpgroup(&attr_, 0)) return rc;
-    return ::posix_spawnattr_setflags(&attr_, flags);
-  }
-  const posix_spawnattr_t* get() const { return &attr_; }
+using SpawnActions =
+    SpawnOptions<posix_spawn_file_actions_t, posix_spawn_file_actions_init, posix_spawn_file_actions_destroy>;
+using SpawnAttributes = SpawnOptions<posix_spawnattr_t, posix_spawnattr_init, posix_spawnattr_destroy>;
 
- private:
-  posix_spawnattr_t attr_{};
-  bool ok_ = false;
-};
+int wire_streams(posix_spawn_file_actions_t* actions, int stdin_fd, int stdout_fd) {
+  if (actions == nullptr) return ENOMEM;
+  if (int rc = ::posix_spawn_file_actions_adddup2(actions, stdin_fd, STDIN_FILENO)) return rc;
+  if (int rc = ::posix_spawn_file_actions_adddup2(actions, stdout_fd, STDOUT_FILENO)) return rc;
+  return ::posix_spawn_file_actions_addopen(actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+}
+
+int set_attributes(posix_spawnattr_t* attr, ProcessGroup group) {
+  if (attr == nullptr) return ENOMEM;
+  // The child starts as a fresh program would: no signal blocked (the calling thread's mask
+  // would be inherited otherwise) and SIGPIPE back to its default.
+  sigset_t none;
+  sigset_t pipe_signal;
+  sigemptyset(&none);
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (group == ProcessGroup::Own) flags |= POSIX_SPAWN_SETPGROUP;
+  if (int rc = ::posix_spawnattr_setsigmask(attr, &none)) return rc;
+  if (int rc = ::posix_spawnattr_setsigdefault(attr, &pipe_signal)) return rc;
+  if (int rc = ::posix_spawnattr_setpgroup(attr, 0)) return rc;
+  return ::posix_spawnattr_setflags(attr, flags);
+}
 
 }  // namespace
 
 Result<std::filesystem::path, int> own_executable() {
-  // Resolved once: a later upgrade that replaces the file must not change what we start.
+  // Read once and kept: once the file has been replaced on disk (an upgrade), the link names
+  // a deleted file, so the first call should come early.
   static const Result<std::filesystem::path, int> resolved = []() -> Result<std::filesystem::path, int> {
     std::vector<char> buffer(PATH_MAX + 1);
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -117,9 +111,9 @@ Result<ChildProcess, int> ChildProcess::start(const std::filesystem::path& progr
   if (!child_stdin.valid() || !child_stdout.valid()) return fail(EMFILE);
 
   SpawnActions actions;
-  if (int rc = actions.wire(child_stdin.get(), child_stdout.get())) return fail(rc);
+  if (int rc = wire_streams(actions.get(), child_stdin.get(), child_stdout.get())) return fail(rc);
   SpawnAttributes attributes;
-  if (int rc = attributes.set(group)) return fail(rc);
+  if (int rc = set_attributes(attributes.get(), group)) return fail(rc);
 
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
