@@ -13,7 +13,7 @@ apt-get install -y -q --no-install-recommends \
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev \
   libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl \
   tzdata \
-  python3 \
+  python3 libcurl4-openssl-dev ca-certificates \
   nodejs fonts-croscore fonts-roboto-unhinted fonts-paratype fonts-sil-gentiumplus \
   fonts-comfortaa librsvg2-bin netpbm poppler-utils zbar-tools
 # The node package may come without npm (Debian's own build ships it apart).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with warnings as errors under AddressSanitizer and UndefinedBehaviorSanitizer,
-# fuzzes the JSON readers for a bounded time and runs the whole test suite.
+# fuzzes the JSON readers for a bounded time and runs the whole test suite; then builds the
+# tests of threaded code alone under ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -22,3 +23,8 @@ done
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" \
+  -DBROVIK_WERROR=ON -DBROVIK_TSAN=ON
+cmake --build build/tsan -j "$jobs" --target threaded_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/threaded_tests

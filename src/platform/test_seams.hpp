@@ -1,0 +1,43 @@
+#pragma once
+// Two seams for the crash and deadline tests. Both are inert unless their environment
+// variable is set, and the workstation never sets them. A child process inherits the
+// environment, so a test reaches into the child jobs by setting the variable before it
+// starts the parent.
+//
+// BROVIK_FAULT_POINT="name:n"
+//   The n-th call (n >= 1) of `fault_point("name")` in a process kills that process with
+//   SIGKILL on the spot, as a power cut or a killed task would: no destructor runs and no
+//   buffer is flushed. Calls with another name, and a malformed value, do nothing.
+//
+// BROVIK_TEST_DEADLINES="name=ms,name=ms"   BROVIK_TEST_DEADLINE_SCALE="f"
+//   `test_deadline(name, production)` gives the listed milliseconds for a listed name and
+//   production × f (0 < f <= 1) for every other name. A deadline is only ever shortened: an
+//   entry that would lengthen it, a zero and anything malformed leave the production value,
+//   and nothing comes out below 1 ms. Every child job and HTTP deadline is read through it,
+//   under the names below, so that a test crosses a 90 s deadline in a fraction of a second.
+#include <chrono>
+#include <string_view>
+
+namespace brovik::platform {
+
+void fault_point(std::string_view name);
+
+std::chrono::milliseconds test_deadline(std::string_view name, std::chrono::milliseconds production);
+
+// The names of the deadlines, one place for all of them.
+namespace deadline_name {
+inline constexpr std::string_view receipt_job = "receipt-job";
+inline constexpr std::string_view fiscal_job = "fiscal-job";
+inline constexpr std::string_view printer_job = "printer-job";
+inline constexpr std::string_view render_label = "render-label";
+inline constexpr std::string_view yandex_auth = "yandex-auth";
+inline constexpr std::string_view shtrih_driver = "shtrih-driver";
+inline constexpr std::string_view service_http = "service-http";
+inline constexpr std::string_view service_http_connect = "service-http-connect";
+inline constexpr std::string_view device_http = "device-http";
+inline constexpr std::string_view device_http_connect = "device-http-connect";
+inline constexpr std::string_view photo_http = "photo-http";
+inline constexpr std::string_view photo_http_connect = "photo-http-connect";
+}  // namespace deadline_name
+
+}  // namespace brovik::platform
