@@ -27,6 +27,7 @@ std::chrono::milliseconds test_deadline(std::string_view name, std::chrono::mill
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {
 inline constexpr std::string_view receipt_job = "receipt-job";
+inline constexpr std::string_view receipt_job_watchdog = "receipt-job-watchdog";
 inline constexpr std::string_view fiscal_job = "fiscal-job";
 inline constexpr std::string_view printer_job = "printer-job";
 inline constexpr std::string_view render_label = "render-label";
