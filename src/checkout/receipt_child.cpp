@@ -89,14 +89,14 @@ class ReceiptChild {
   Outcome print_new() {
     bool journaled = false;
     SaleRequest request{SaleMode::Print, nullptr, [&](const DocumentStart& start) -> Result<void, std::string> {
-                          platform::fault_point("sale-before-journal");
+                          platform::fault_point(platform::fault_name::sale_before_journal);
                           const Record record{intent().operation_id, intent().client_id, intent().user_id,
                                               intent().warehouse_id, hash_, std::nullopt, start.storage_serial,
                                               start.last_document};
                           if (auto inserted = fiscal::insert_device_receipt(journal_, record); !inserted)
                             return inserted;
                           journaled = true;
-                          platform::fault_point("sale-journaled");
+                          platform::fault_point(platform::fault_name::sale_journaled);
                           return {};
                         }};
     auto sold = fiscal::sell_on_device(intent(), request);
@@ -111,7 +111,7 @@ class ReceiptChild {
     if (auto checked = check_receipt_evidence(receipt, intent().config); !checked) return unsettled(checked.error());
     if (auto updated = fiscal::update_device_receipt(journal_, intent().operation_id, receipt); !updated)
       return unsettled(updated.error());
-    platform::fault_point("sale-journal-updated");
+    platform::fault_point(platform::fault_name::sale_journal_updated);
     return std::optional<Receipt>(receipt);
   }
 

@@ -84,6 +84,10 @@ inline std::string open_shift_state(std::string_view more = {}) {
 // Files of one stand-in register.
 class StandInFiles {
  public:
+  StandInFiles() = default;
+  StandInFiles(const StandInFiles&) = delete;
+  StandInFiles& operator=(const StandInFiles&) = delete;
+  virtual ~StandInFiles() = default;
   const std::filesystem::path& folder() const { return folder_.path(); }
   std::filesystem::path state() const { return folder() / "state.json"; }
   std::filesystem::path log() const { return folder() / "log.jsonl"; }

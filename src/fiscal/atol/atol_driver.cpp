@@ -130,7 +130,7 @@ AtolResult<void> make_receipt(FptrLibrary& library, const Intent& intent) {
   library.set_bool(ATOL_PARAM_ELECTRONIC, false);
   library.set_int(ATOL_PARAM_RECEIPT_TYPE, ATOL_RECEIPT_SELL);
   if (auto done = library.call(ATOL_EXPORT_OPEN_RECEIPT); !done) return done;
-  platform::fault_point("sale-document-command");
+  platform::fault_point(platform::fault_name::sale_document_command);
   const unsigned vat = vat_code(*intent.settings.vat);
   for (const CartLine& line : intent.draft.lines) {
     library.set_text(ATOL_PARAM_ITEM_NAME, line.product.name);
@@ -140,17 +140,17 @@ AtolResult<void> make_receipt(FptrLibrary& library, const Intent& intent) {
     library.set_int(ATOL_PARAM_TAG_1212, ATOL_SUBJECT_COMMODITY);
     library.set_int(ATOL_PARAM_TAG_1214, ATOL_METHOD_FULL_PAYMENT);
     if (auto done = library.call(ATOL_EXPORT_REGISTRATION); !done) return done;
-    platform::fault_point("sale-document-command");
+    platform::fault_point(platform::fault_name::sale_document_command);
   }
   // The payment is the receipt's total; the cash handed over is not the register's business.
   library.set_int(ATOL_PARAM_PAYMENT_TYPE, static_cast<unsigned>(intent.tender));
   library.set_double(ATOL_PARAM_PAYMENT_SUM, roubles(intent.total_minor));
   if (auto done = library.call(ATOL_EXPORT_PAYMENT); !done) return done;
-  platform::fault_point("sale-document-command");
+  platform::fault_point(platform::fault_name::sale_document_command);
   // Whether the receipt was closed (and made) is for the check below alone to say: the
   // command fails, for one, when the paper runs out after the document is made.
   if (auto done = library.call_ignoring_result(ATOL_EXPORT_CLOSE_RECEIPT); !done) return done;
-  platform::fault_point("sale-document-command");
+  platform::fault_point(platform::fault_name::sale_document_command);
   if (auto done = library.call(ATOL_EXPORT_CHECK_DOCUMENT_CLOSED); !done) return done;
   auto closed = library.get_bool(ATOL_PARAM_DOCUMENT_CLOSED);
   if (!closed) return fail(std::move(closed).error());

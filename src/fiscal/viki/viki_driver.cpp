@@ -124,7 +124,7 @@ SaleResult print(platform::HttpClient& client, const Intent& intent, const Befor
     return fail(std::move(journaled).error());
 
   auto reply = viki_request(client, intent.config, "/documents/purchase", viki_purchase_body(intent));
-  platform::fault_point("sale-document-command");
+  platform::fault_point(platform::fault_name::sale_document_command);
   if (!reply) return fail(std::move(reply).error());
   const JsonValue* fiscal_data = member(*reply, "fiscal_data");
   const auto fd = count(fiscal_data != nullptr ? member(*fiscal_data, "fd") : nullptr);
