@@ -13,7 +13,6 @@
 namespace brovik::fiscal {
 namespace {
 
-constexpr std::string_view kAppFolder = "Brovik.retail";
 constexpr std::string_view kLockFile = "device.lock";
 constexpr std::string_view kJournalFile = "device-journal.sqlite3";
 
@@ -81,7 +80,7 @@ JournalResult<DeviceJournal> open_device_journal(const Config& config) {
   const auto base = platform::local_app_data_folder();
   if (!base) return failure(text::register_no_valid_answer);
   // A link in place of the program's folder is refused here, and in place of either file below.
-  const auto folder = platform::create_private_folders(*base, {kAppFolder});
+  const auto folder = platform::create_private_folders(*base, {platform::kAppDataFolder});
   if (!folder) return failure(text::register_no_valid_answer);
 
   auto lock = platform::FileLock::try_acquire(*folder / kLockFile);

@@ -13,7 +13,6 @@ namespace brovik {
 
 namespace {
 
-constexpr std::string_view kAppFolder = "Brovik.retail";
 constexpr std::string_view kDatabaseFile = "retail.sqlite";
 
 // Every table of the store, created when missing; existing tables are left as they are.
@@ -66,7 +65,7 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
   if (!valid_id(client_id) || !valid_id(user_id)) return fail(SignInError::session_invalid());
 
   const std::string account = std::to_string(client_id) + "-" + std::to_string(user_id);
-  const auto folder = platform::create_private_folders(*base, {kAppFolder, account});
+  const auto folder = platform::create_private_folders(*base, {platform::kAppDataFolder, account});
   if (!folder) return fail(SignInError::message(text::data_folder_not_created));
 
   // A log left by a program that ended without a checkpoint holds writes not yet in the file.

@@ -3,9 +3,6 @@
 // job use them: each in a temporary folder of its own with its state, log and knobs files.
 // The ATOL library is reached through the environment the library reads at every call; the
 // VikiDriver service is a real server on a free loopback port, ended with its handle.
-#include <poll.h>
-#include <unistd.h>
-
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +12,7 @@
 #include <vector>
 
 #include "model/json/json.hpp"
-#include "platform/child_process.hpp"
+#include "support/loopback_server.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::testing {
@@ -144,26 +141,16 @@ class AtolStandIn : public StandInFiles {
 // The VikiDriver service's stand-in, serving until the object goes.
 class VikiStandIn : public StandInFiles {
  public:
-  VikiStandIn() {
+  VikiStandIn()
+      : server_({BROVIK_VIKI_STAND_IN, "--state", state().string(), "--log", log().string(), "--knobs",
+                 knobs().string(), "--host", "127.0.0.1", "--port", "0"}) {
     set_state(open_shift_state());
-    const std::vector<std::string> args{BROVIK_VIKI_STAND_IN, "--state", state().string(), "--log", log().string(),
-                                        "--knobs", knobs().string(), "--host", "127.0.0.1", "--port", "0"};
-    auto started = platform::ChildProcess::start("/usr/bin/python3", args, platform::ProcessGroup::Own);
-    if (!started) return;
-    server_ = std::make_unique<platform::ChildProcess>(std::move(started).value());
-    // The first line is the port; a generous bound for a slow start on a loaded machine.
-    std::string line;
-    pollfd p{server_->output().get(), POLLIN, 0};
-    char c = 0;
-    while (::poll(&p, 1, 30'000) == 1 && ::read(p.fd, &c, 1) == 1 && c != '\n') line.push_back(c);
-    port_ = static_cast<std::uint16_t>(std::atoi(line.c_str()));
   }
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return server_.port(); }
   static std::string serial() { return "0491000000001"; }
 
  private:
-  std::unique_ptr<platform::ChildProcess> server_;
-  std::uint16_t port_ = 0;
+  LoopbackServer server_;
 };
 
 }  // namespace brovik::testing
