@@ -55,6 +55,32 @@ bool eventually(Done done) {
   return false;
 }
 
+TEST(ProcessEntry, OnlyTheWholeFirstArgumentChoosesTheReceiptJob) {
+  struct Case {
+    std::vector<std::string> args;
+    bool receipt_job;
+  };
+  const Case cases[] = {
+      {{"--receipt-job"}, true},
+      {{"--receipt-job", "--fiscal-job"}, true},
+      {{"--Receipt-Job"}, false},
+      {{"--receipt-job "}, false},
+      {{"--receipt-jobs"}, false},
+      {{"x", "--receipt-job"}, false},
+      {{}, false},
+  };
+  testing::ScopedEnv no_leak_check("ASAN_OPTIONS", testing::child_asan_options(testing::ChildLeaks::Unchecked));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
+    auto run = platform::run_child_job(platform::ChildCommand{BROVIK_RETAIL, c.args}, generous_limits(), Secret());
+    ASSERT_TRUE(run);
+    // The job answers on its output and ends with 0 whatever it found; without it the program
+    // says on its error output that the window is not built yet and ends with 1.
+    EXPECT_EQ(run->exit.code, std::optional<int>(c.receipt_job ? 0 : 1));
+    EXPECT_EQ(run->reply.view(), c.receipt_job ? R"({"problem":"Connection","receipt":null,"ok":false})" : "");
+  }
+}
+
 TEST(ReceiptChildProcess, ReadsARequestUpToItsCap) {
   ReceiptJobFixture f(Driver::Atol);
   const std::string request = request_text(f.intent(), A::Preflight);
