@@ -29,7 +29,9 @@ class StandInTest : public ::testing::Test {
 
   testing::TempFolder data_;
   testing::ScopedEnv data_home_{"XDG_DATA_HOME", data_.path().string()};
-  testing::NoSecretService no_keyring_;
+  // Without a keyring of the process's own, no Secret Service at all.
+  std::optional<testing::NoSecretService> no_keyring_ =
+      testing::PrivateKeyring::started_in_this_process() ? std::nullopt : std::make_optional<testing::NoSecretService>();
   testing::WebStandIn service_;
   std::unique_ptr<WorkerState> state_;
 };

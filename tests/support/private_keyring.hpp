@@ -1,9 +1,8 @@
 #pragma once
-// A private Secret Service for a test: its own session bus (dbus-daemon) and an unlocked
-// gnome-keyring on it, with HOME and XDG_DATA_HOME in a temporary folder, so that the test
-// never reaches the desktop's keyring. Both daemons end with the object. Without it, a test
-// process has no session bus at all (DBUS_SESSION_BUS_ADDRESS points nowhere), so nothing is
-// ever autolaunched.
+// A private Secret Service for tests: its own session bus (dbus-daemon) and an unlocked
+// gnome-keyring on it, both with their homes in a temporary folder, so that a test never
+// reaches the desktop's keyring. Both daemons end with the object. `NoSecretService` points
+// the session bus nowhere, so nothing is ever autolaunched.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -19,11 +18,13 @@ namespace brovik::testing {
 
 class PrivateKeyring {
  public:
-  PrivateKeyring()
-      : home_("HOME", folder_.path().string()),
-        data_("XDG_DATA_HOME", (folder_.path() / "data").string()),
-        runtime_("XDG_RUNTIME_DIR", folder_.path().string()),
-        display_("DISPLAY", std::nullopt) {
+  PrivateKeyring() {
+    // The daemons take their homes from the environment they start with; the test's own
+    // HOME and data folder come back once they run.
+    ScopedEnv home("HOME", folder_.path().string());
+    ScopedEnv data("XDG_DATA_HOME", (folder_.path() / "data").string());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", folder_.path().string());
+    ScopedEnv display("DISPLAY", std::nullopt);
     const std::vector<std::string> bus_args{"--session", "--nofork", "--nopidfile", "--print-address=1"};
     auto bus = platform::ChildProcess::start("/usr/bin/dbus-daemon", bus_args, platform::ProcessGroup::Own);
     if (!bus) return;
@@ -56,18 +57,23 @@ class PrivateKeyring {
   }
 
   bool ready() const { return ready_; }
-  const std::filesystem::path& home() const { return folder_.path(); }
+
+  // The one keyring of this test process. A process keeps its connection to the session bus
+  // it first used, so a process has one keyring for all its tests, ended when it exits.
+  static PrivateKeyring& shared() {
+    static PrivateKeyring keyring;
+    started_ = true;
+    return keyring;
+  }
+  static bool started_in_this_process() { return started_; }
 
  private:
   TempFolder folder_;
-  ScopedEnv home_;
-  ScopedEnv data_;
-  ScopedEnv runtime_;
-  ScopedEnv display_;
   std::unique_ptr<platform::ChildProcess> bus_;
   std::unique_ptr<ScopedEnv> bus_env_;
   std::unique_ptr<platform::ChildProcess> keyring_;
   bool ready_ = false;
+  static inline bool started_ = false;
 };
 
 // No Secret Service at all: the session bus points at a socket that does not exist.
