@@ -4,7 +4,6 @@
 // reaches the desktop's keyring. Both daemons end with the object. `NoSecretService` points
 // the session bus nowhere, so nothing is ever autolaunched.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "platform/child_job.hpp"
 #include "platform/child_process.hpp"
+#include "support/started_daemon.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::testing {
@@ -25,16 +25,10 @@ class PrivateKeyring {
     ScopedEnv data("XDG_DATA_HOME", (folder_.path() / "data").string());
     ScopedEnv runtime("XDG_RUNTIME_DIR", folder_.path().string());
     ScopedEnv display("DISPLAY", std::nullopt);
-    const std::vector<std::string> bus_args{"--session", "--nofork", "--nopidfile", "--print-address=1"};
-    auto bus = platform::ChildProcess::start("/usr/bin/dbus-daemon", bus_args, platform::ProcessGroup::Own);
-    if (!bus) return;
-    bus_ = std::make_unique<platform::ChildProcess>(std::move(bus).value());
-    std::string address;
-    pollfd p{bus_->output().get(), POLLIN, 0};
-    char c = 0;
-    while (::poll(&p, 1, 20'000) == 1 && ::read(p.fd, &c, 1) == 1 && c != '\n') address.push_back(c);
-    if (address.empty()) return;
-    bus_env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", address);
+    const auto address =
+        start_daemon("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address=1"}, bus_);
+    if (!address) return;
+    bus_env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", *address);
 
     const std::vector<std::string> keyring_args{"--foreground", "--unlock", "--components=secrets"};
     auto keyring =
