@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "api/yandex_login.hpp"
 #include "checkout/receipt_child.hpp"
 #include "platform/child_kinds.hpp"
 #include "platform/child_process.hpp"
@@ -10,30 +11,41 @@ namespace {
 
 using brovik::platform::ChildKind;
 
-struct ChildMode {
-  ChildKind kind;  // its switch: child_mode_switch(kind)
-  int (*run)();    // the process's exit code
-};
-
 // The receipt and fiscal jobs carry their outcome in their reply, whatever it is.
 int receipt_job() {
   brovik::checkout::receipt_job_child_main();
   return 0;
 }
 
+// A child that failed before it could answer says why on standard error (which its parent
+// discards) and ends with code 1.
+int finish(const brovik::Result<int, brovik::SignInError>& ended) {
+  if (ended) return *ended;
+  const std::string_view text = ended.error().display();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  return 1;
+}
+
+struct ChildMode {
+  ChildKind kind;  // its switch: child_mode_switch(kind)
+  int (*run)();    // the process's exit code
+};
+
 // The switches, tried in this order against the whole first argument, byte for byte:
 // "--receipt-job", "--fiscal-job", "--printer-job", "--render-label", "--yandex-auth". Each
-// child job adds its line here as it is built.
+// child job takes its place here as it is built.
 constexpr ChildMode kChildModes[] = {
     {ChildKind::ReceiptJob, receipt_job},
+    {ChildKind::YandexAuth, [] { return finish(brovik::api::yandex_auth_child_main()); }},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Kept from the first call, before anything could replace the file the process runs from.
+  // Resolved once, before anything can move the executable.
   (void)brovik::platform::own_executable();
-  if (argc >= 2) {
+  if (argc > 1) {
     const std::string_view first(argv[1]);
     for (const ChildMode& mode : kChildModes)
       if (first == brovik::platform::child_mode_switch(mode.kind)) return mode.run();

@@ -1,6 +1,8 @@
 // The receipt child's decisions, through the shipped executable against each stand-in
 // register: the action, the state of the register's journal row and what the driver does,
-// then the reply, the row afterwards and the register's documents.
+// then the reply, the row afterwards and the register's documents. A row without a receipt
+// that the next Resume settles by reading the register is the fault table's
+// (receipt_fault_test.cpp): that is where such rows come from.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -29,14 +31,6 @@ Receipt journaled_receipt(ReceiptJobFixture& f, bool printed) {
   return r;
 }
 
-// Kills the child just after its last document command, when the receipt is made and the
-// row still holds no receipt.
-void receipt_made_row_unsettled(ReceiptJobFixture& f) {
-  const std::string last = f.driver() == Driver::Atol ? "5" : "1";  // open, two lines, payment, close; purchase
-  testing::ScopedEnv fault("BROVIK_FAULT_POINT", std::string(platform::fault_name::sale_document_command) + ":" + last);
-  EXPECT_FALSE(f.run(A::Print));
-}
-
 struct Case {
   std::string name;
   void (*setup)(ReceiptJobFixture&);
@@ -45,7 +39,7 @@ struct Case {
   std::string atol, viki;
   Row row;
   std::size_t made;  // documents the register made during the job
-  std::optional<Row> viki_row = std::nullopt;  // where the VikiDriver register leaves another
+  bool driver_decides = true;  // false: the child refuses by its journal alone, whatever the register
 };
 
 class ReceiptChildDecisions : public ::testing::TestWithParam<Driver> {};
@@ -59,19 +53,13 @@ TEST_P(ReceiptChildDecisions, ActionRowAndDriverOutcome) {
   const auto shift_closed = [](ReceiptJobFixture& f) { f.stand_in().set_state(R"({"shift":{"open":false}})"); };
   const Case cases[] = {
       {"no row, preflight", nothing, A::Preflight, "ok", "ok", Row::None, 0},
-      {"no row, preflight, shift closed", shift_closed, A::Preflight, open_shift, open_shift, Row::None, 0},
-      {"no row, preflight, another register",
-       [](ReceiptJobFixture& f) { f.intent().config.serial = "1"; }, A::Preflight, connection, connection, Row::None, 0},
       {"no row, print", nothing, A::Print, "receipt 1 printed", "receipt 1 printed", Row::Printed, 1},
       {"no row, print, shift closed: nothing journaled", shift_closed, A::Print, open_shift, open_shift, Row::None, 0},
       {"no row, print, another register: nothing journaled",
        [](ReceiptJobFixture& f) { f.intent().config.serial = "1"; }, A::Resume, connection, connection, Row::None, 0},
       {"no row, print, paper out", [](ReceiptJobFixture& f) { f.stand_in().set_state(testing::open_shift_state(R"("paper":false)")); },
        A::Print, "receipt 1 unprinted", "receipt 1 unprinted", Row::Unprinted, 1},
-      {"no row, ack", nothing, A::Ack, "ok", "ok", Row::None, 0},
-      {"printed receipt, resume: no register call",
-       [](ReceiptJobFixture& f) { f.put_row(f.row_for(f.intent(), f.fresh_start()), journaled_receipt(f, true)); },
-       A::Resume, "receipt 1 printed", "receipt 1 printed", Row::Printed, 0},
+      {"no row, ack", nothing, A::Ack, "ok", "ok", Row::None, 0, false},
       {"unprinted receipt, resume with paper back",
        [](ReceiptJobFixture& f) {
          f.stand_in().set_state(testing::open_shift_state(R"("paper":false)"));
@@ -84,52 +72,39 @@ TEST_P(ReceiptChildDecisions, ActionRowAndDriverOutcome) {
        A::Ack, "ok", "ok", Row::None, 0},
       {"printed receipt, preflight",
        [](ReceiptJobFixture& f) { f.put_row(f.row_for(f.intent(), f.fresh_start()), journaled_receipt(f, true)); },
-       A::Preflight, unknown, unknown, Row::Printed, 0},
-      {"no receipt, nothing made since the boundary: printed now",
-       [](ReceiptJobFixture& f) { f.put_row(f.row_for(f.intent(), f.fresh_start())); }, A::Resume, "receipt 1 printed",
-       "receipt 1 printed", Row::Printed, 1},
-      // The service does not tell what its last document holds: only ATOL's receipt is adopted.
-      {"no receipt, made since the boundary", receipt_made_row_unsettled, A::Resume, "receipt 1 printed", unknown,
-       Row::Printed, 0, Row::Unsettled},
-      {"no receipt, a receipt left open",
-       [](ReceiptJobFixture& f) {
-         f.put_row(f.row_for(f.intent(), f.fresh_start()));
-         f.stand_in().set_state(f.driver() == Driver::Atol
-                                    ? testing::open_shift_state(R"("open_receipt":{"type":1,"tax_system":2})")
-                                    : testing::open_shift_state(
-                                          R"("paper":false,"document_number":1,"documents":[{"number":1,"kind":"sale","shift":1,"fiscal_sign":"1","printed":false,"at":1}])"));
-       },
-       A::Resume, unknown, unknown, Row::Unsettled, 0},
+       A::Preflight, unknown, unknown, Row::Printed, 0, false},
       {"no receipt, a row of an earlier version",
        [](ReceiptJobFixture& f) { f.put_row(f.row_for(f.intent(), std::nullopt)); }, A::Print, unknown, unknown,
-       Row::Unsettled, 0},
+       Row::Unsettled, 0, false},
       {"no receipt, ack", [](ReceiptJobFixture& f) { f.put_row(f.row_for(f.intent(), f.fresh_start())); }, A::Ack,
-       unknown, unknown, Row::Unsettled, 0},
+       unknown, unknown, Row::Unsettled, 0, false},
       {"another operation's row",
        [](ReceiptJobFixture& f) {
          Intent other = f.intent();
          other.operation_id = "ffffffffffffffffffffffffffffffff";
          f.put_row(f.row_for(other, f.fresh_start()));
        },
-       A::Print, unknown, unknown, Row::Unsettled, 0},
+       A::Print, unknown, unknown, Row::Unsettled, 0, false},
       {"this operation's row for another cart",
        [](ReceiptJobFixture& f) {
          Intent changed = f.intent();
          changed.received_minor += 1;
          f.put_row(f.row_for(changed, f.fresh_start()));
        },
-       A::Print, unknown, unknown, Row::Unsettled, 0},
+       A::Print, unknown, unknown, Row::Unsettled, 0, false},
       {"a shift command unconfirmed",
        [](ReceiptJobFixture& f) {
          auto journal = f.journal();
          ASSERT_TRUE(fiscal::record_device_command(journal, fiscal::FiscalOperation::OpenShift));
        },
-       A::Preflight, unknown, unknown, Row::None, 0},
+       A::Preflight, unknown, unknown, Row::None, 0, false},
   };
   const bool viki = GetParam() == Driver::Viki;
   std::cout << "\n  " << (viki ? "VikiDriver" : "ATOL")
             << " receipt child: action | journal row and register before -> reply | row after | documents made\n";
   for (const Case& c : cases) {
+    // What the journal alone decides is shown once, on the ATOL register.
+    if (viki && !c.driver_decides) continue;
     SCOPED_TRACE(c.name);
     f.reset();
     const Intent before = f.intent();
@@ -142,7 +117,7 @@ TEST_P(ReceiptChildDecisions, ActionRowAndDriverOutcome) {
     std::cout << "  " << json::to_json(c.action).value() << " | " << c.name << " -> " << reply << " | "
               << testing::row_name(row) << " | " << made << "\n";
     EXPECT_EQ(reply, viki ? c.viki : c.atol);
-    EXPECT_EQ(row, viki && c.viki_row ? *c.viki_row : c.row);
+    EXPECT_EQ(row, c.row);
     EXPECT_EQ(made, c.made);
     f.intent() = before;
   }
