@@ -4,6 +4,7 @@
 
 #include "api/yandex_login.hpp"
 #include "checkout/receipt_child.hpp"
+#include "fiscal/fiscal_job.hpp"
 #include "platform/child_kinds.hpp"
 #include "platform/child_process.hpp"
 
@@ -14,6 +15,11 @@ using brovik::platform::ChildKind;
 // The receipt and fiscal jobs carry their outcome in their reply, whatever it is.
 int receipt_job() {
   brovik::checkout::receipt_job_child_main();
+  return 0;
+}
+
+int fiscal_job() {
+  brovik::fiscal::fiscal_job_child_main();
   return 0;
 }
 
@@ -37,6 +43,7 @@ struct ChildMode {
 // child job takes its place here as it is built.
 constexpr ChildMode kChildModes[] = {
     {ChildKind::ReceiptJob, receipt_job},
+    {ChildKind::FiscalJob, fiscal_job},
     {ChildKind::YandexAuth, [] { return finish(brovik::api::yandex_auth_child_main()); }},
 };
 

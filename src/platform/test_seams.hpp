@@ -45,11 +45,18 @@ std::optional<ServiceOverride> test_service_override();
 // The origin of the stand-in authorisation page, "https://host:port".
 std::optional<std::string> test_yandex_origin();
 
+// BROVIK_SHTRIH_HOST="/absolute/path"
+//   The Shtrih-M driver host started from this path instead of the built-in one (the tests'
+//   stand-in host). Only an absolute path is taken.
+std::optional<std::filesystem::path> test_shtrih_host();
+
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {
 inline constexpr std::string_view receipt_job = "receipt-job";
 inline constexpr std::string_view receipt_job_watchdog = "receipt-job-watchdog";
 inline constexpr std::string_view fiscal_job = "fiscal-job";
+inline constexpr std::string_view fiscal_job_budget = "fiscal-job-budget";
+inline constexpr std::string_view fiscal_job_watchdog = "fiscal-job-watchdog";
 inline constexpr std::string_view printer_job = "printer-job";
 inline constexpr std::string_view render_label = "render-label";
 inline constexpr std::string_view yandex_auth = "yandex-auth";
