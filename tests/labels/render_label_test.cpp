@@ -68,13 +68,15 @@ constexpr const char* kClothing = R"({"name":"Вшивной ярлык","width"
  {"type":"BARCODE","row":7,"align":"LEFT","text":"${product.article}","params":"{\"type\":\"code128\",\"height\":12,\"scale\":1,\"includeText\":true,\"textSize\":9,\"position\":{\"x\":40,\"y\":160}}"},
  {"type":"TEXT","row":8,"align":"LEFT","text":"Дата печати: ${todayDate()}","params":"{\"textFont\":\"Courier\",\"textSize\":7,\"width\":170,\"position\":{\"x\":14,\"y\":255}}"}]})";
 
-// A box label: a long name shrunk to its width, a Data Matrix, a GS1 Data Matrix and an EAN-8.
+// A box label: a long name shrunk to its width, a Data Matrix, a GS1 Data Matrix, an EAN-8 and
+// an icon drawn from SVG (an SVG image drawn to the page's canvas must not taint it).
 constexpr const char* kBox = R"({"name":"Короб","width":100,"height":70,"elements":[
  {"type":"TEXT","row":1,"align":"CENTER","text":"${product.name} — ${product.view.model.category.name}","params":"{\"textFont\":\"Comic Sans MS\",\"shrinkToFit\":true,\"width\":270,\"textSize\":12}"},
  {"type":"TEXT","row":2,"align":"LEFT","text":"${product.name}","params":"{\"textFont\":\"Palatino Linotype\",\"textSize\":10,\"wordWrap\":true,\"maxLines\":3,\"width\":270}"},
  {"type":"BARCODE","row":3,"align":"LEFT","text":"BRV-${product.article}-${product.size}","params":"{\"type\":\"datamatrix\",\"scale\":2,\"position\":{\"x\":10,\"y\":95}}"},
  {"type":"BARCODE","row":3,"align":"LEFT","text":"(01)04607001234562(21)A1B2","params":"{\"type\":\"gs1datamatrix\",\"scale\":2,\"position\":{\"x\":90,\"y\":95}}"},
- {"type":"BARCODE","row":3,"align":"LEFT","text":"96385074","params":"{\"type\":\"ean8\",\"height\":12,\"scale\":1,\"includeText\":true,\"position\":{\"x\":180,\"y\":100}}"}]})";
+ {"type":"BARCODE","row":3,"align":"LEFT","text":"96385074","params":"{\"type\":\"ean8\",\"height\":12,\"scale\":1,\"includeText\":true,\"position\":{\"x\":180,\"y\":100}}"},
+ {"type":"IMAGE","row":4,"align":"RIGHT","text":"","params":"{\"icon\":\"CALENDAR_CLOCK\",\"width\":20,\"height\":22}"}]})";
 
 class RenderedLabel : public ::testing::TestWithParam<RenderCase> {};
 
