@@ -1,44 +1,53 @@
 // Brovik Розница: one executable, the main window or one child job chosen by the first argument.
 #include <cstdio>
-#include <string>
+#include <cstring>
 #include <string_view>
 
-#include "base/result.hpp"
-#include "base/sign_in_error.hpp"
+#include "api/yandex_login.hpp"
 #include "labels/render_child.hpp"
 #include "platform/child_process.hpp"
 #include "printing/printer_job.hpp"
 
 namespace {
 
-// The child jobs that report a failure as a message on standard error and exit code 1.
-struct JobMode {
-  std::string_view mode_switch;
-  brovik::Result<void, brovik::SignInError> (*run)();
+// A child that failed before it could answer says why on standard error (which its parent
+// discards) and ends with code 1.
+int finish(const brovik::Result<int, brovik::SignInError>& ended) {
+  if (ended) return *ended;
+  const std::string_view text = ended.error().display();
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  return 1;
+}
+
+// A job child that wrote its reply ends with code 0.
+int finish(const brovik::Result<void, brovik::SignInError>& done) {
+  if (done) return 0;
+  return finish(brovik::Result<int, brovik::SignInError>(brovik::fail(done.error())));
+}
+
+struct Mode {
+  std::string_view switch_text;
+  int (*run)();
 };
 
-constexpr JobMode kJobModes[] = {
-    {"--printer-job", brovik::printing::printer_job_main},
-    {"--render-label", brovik::labels::render_label_child_main},
+// The process modes, matched exactly against the first argument.
+constexpr Mode kModes[] = {
+    {"--yandex-auth", [] { return finish(brovik::api::yandex_auth_child_main()); }},
+    {"--printer-job", [] { return finish(brovik::printing::printer_job_main()); }},
+    {"--render-label", [] { return finish(brovik::labels::render_label_child_main()); }},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Kept from the first call on: a child job started after an upgrade replaced the file
-  // still runs this program.
+  // Resolved once, before anything can move the executable.
   (void)brovik::platform::own_executable();
-  if (argc >= 2) {
-    for (const JobMode& mode : kJobModes) {
-      if (argv[1] != mode.mode_switch) continue;
-      auto done = mode.run();
-      if (done) return 0;
-      const std::string text(done.error().display());
-      std::fprintf(stderr, "%s\n", text.c_str());
-      return 1;
-    }
+  if (argc > 1) {
+    for (const Mode& mode : kModes)
+      if (mode.switch_text == argv[1]) return mode.run();
   }
-  // The window and the workers are not built yet.
+  // The window, the workers and the other child jobs are not built yet.
   std::fputs("Brovik Розница: главное окно ещё не построено.\n", stderr);
   return 1;
 }
