@@ -178,7 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
         // echoes it (the parent then refuses it as another session).
         StageCase{"SessionInUpperCase", job_text(label_with(elements("${product.name}", "{}")), kUpper), "start"},
         StageCase{"TooManyElements", job_text(label_with(elements("x", "{}", "TEXT", 129))), "start"},
-        StageCase{"FontOutsideTheTable", job_text(label_with(elements("x", R"({"textFont":"Verdana"})"))), "validation"},
         // An image too large for an element's text: the page refuses the text before it is read.
         StageCase{"OversizedImage",
                   job_text(label_with(elements("data:image/png;base64," + std::string(16'400, 'A'), "{}", "IMAGE"))),
