@@ -9,7 +9,9 @@
 #include "printing/printer_job.hpp"
 #include "printing/texts.hpp"
 #include "support/pdf_check.hpp"
+#include "platform/child_kinds.hpp"
 #include "support/private_cups.hpp"
+#include "support/run_program.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::printing {
@@ -204,6 +206,25 @@ TEST_F(PrinterJobWithCups, PrintsThePdfWithItsCopiesOnTheNamedPrinterOnly) {
     EXPECT_EQ(run_printer_job(DeviceJob{c.job}).error(), kNotConfirmed);
   }
   EXPECT_FALSE(std::filesystem::exists(office));
+}
+
+// The child reads its whole job before acting and takes at most 12 MiB of it (a PDF of 6 MiB
+// is 8 MiB of base64): a byte more ends it with a failure and no reply.
+TEST_F(PrinterJobWithCups, TheChildTakesAJobOfUpTo12MiB) {
+  ASSERT_TRUE(cups_.running());
+  cups_.add_pdf_printer("Office");
+  auto child = platform::own_child_command(platform::ChildKind::PrinterJob);
+  ASSERT_TRUE(child.has_value());
+  std::string job = R"({"action":"List"})";
+  job.resize(12'582'912, ' ');
+
+  const auto fits = testing::run_program(child->program, child->args, job);
+  EXPECT_EQ(fits.exit.code, 0);
+  EXPECT_EQ(fits.output, R"({"printers":["Office"],"success":true})");
+
+  const auto over = testing::run_program(child->program, child->args, job + " ");
+  EXPECT_EQ(over.exit.code, 1);
+  EXPECT_EQ(over.output, "");
 }
 
 TEST(PrinterJobWithoutCups, AnUnreachableServerIsThePrinterMessage) {
