@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "base/base64.hpp"
+#include "base/secret.hpp"
 #include "labels/render_job.hpp"
 #include "printing/printer_job.hpp"
 
@@ -26,7 +27,9 @@ Result<PrintOutcome, SignInError> carry_out(print_command::PrintPdf& c) {
   // Checked here as well as in the child, so that a request that cannot succeed starts none.
   if (auto checked = validate_print_request(c.pdf, c.copies); !checked) return fail(std::move(checked).error());
   device_job::Print job{std::move(c.printer), c.copies, Secret(base64_encode(c.pdf))};
-  c.pdf = std::string();  // the base64 text is the job's now
+  // The job's base64 text is the one copy that goes on; the raw bytes are zeroed and freed.
+  Secret::wipe(c.pdf);
+  c.pdf = std::string();
   auto reply = run_printer_job(DeviceJob{std::move(job)});
   if (!reply) return fail(std::move(reply).error());
   return PrintOutcome{PdfSent{}};
