@@ -14,6 +14,7 @@ apt-get install -y -q --no-install-recommends \
   libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl \
   tzdata \
   python3 libcurl4-openssl-dev ca-certificates \
+  libpng-dev libjpeg62-turbo-dev libwebp-dev \
   nodejs fonts-croscore fonts-roboto-unhinted fonts-paratype fonts-sil-gentiumplus \
   fonts-comfortaa librsvg2-bin netpbm poppler-utils zbar-tools
 # The node package may come without npm (Debian's own build ships it apart).

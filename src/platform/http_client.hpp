@@ -46,11 +46,14 @@ struct HttpHeader {
 };
 
 // Connect `host`:`port` only to these addresses (numeric IPv4 or IPv6) for this request,
-// while the certificate is still checked against `host`.
+// while the certificate is still checked against `host`. With `connect_port`, the connection
+// goes to that port of the addresses instead (a test's stand-in); the request still names
+// `host`:`port`.
 struct ResolvePin {
   std::string host;
   std::uint16_t port = 443;
   std::vector<std::string> addresses;
+  std::optional<std::uint16_t> connect_port = std::nullopt;
 };
 
 struct HttpRequest {
@@ -73,6 +76,7 @@ enum class HttpFailureKind {
   Timeout,    // the connect or the total time-out passed
   Tls,        // handshake failed, certificate not trusted or not for this host
   OverCap,    // the body is, or declared itself, longer than the cap
+  Interrupted,  // the status came, then the body broke off (the connection closed or failed)
   Transport,  // anything else: a protocol refused, a broken answer, a client not built
 };
 

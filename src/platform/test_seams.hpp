@@ -15,14 +15,37 @@
 //   entry that would lengthen it, a zero and anything malformed leave the production value,
 //   and nothing comes out below 1 ms. Every child job and HTTP deadline is read through it,
 //   under the names below, so that a test crosses a 90 s deadline in a fraction of a second.
+//
+// BROVIK_TEST_PHOTO_SERVER="127.0.0.1:port" (or "[::1]:port")
+//   The photo download admits this one loopback address besides the public ones, and
+//   connects to this port where it would connect to 443, so that its tests reach a stand-in
+//   on this machine. A value that names no loopback address leaves the seam inert: no other
+//   address that is not public can ever be admitted through it.
+//
+// BROVIK_TEST_CA_FILE="path"
+//   Every HTTP client (http_configs.hpp) also trusts this certificate authority, the test
+//   run's own.
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string_view>
+
+#include "platform/ip_address.hpp"
 
 namespace brovik::platform {
 
 void fault_point(std::string_view name);
 
 std::chrono::milliseconds test_deadline(std::string_view name, std::chrono::milliseconds production);
+
+struct LoopbackServer {
+  IpAddress address;
+  std::uint16_t port = 0;
+};
+std::optional<LoopbackServer> test_photo_server();
+
+std::optional<std::filesystem::path> test_ca_file();
 
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {

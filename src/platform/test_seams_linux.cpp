@@ -58,6 +58,24 @@ void fault_point(std::string_view name) {
   if (hits.fetch_add(1) + 1 == *n) ::kill(::getpid(), SIGKILL);
 }
 
+std::optional<LoopbackServer> test_photo_server() {
+  const std::string_view value = env("BROVIK_TEST_PHOTO_SERVER");
+  const std::size_t colon = value.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view host = value.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const auto address = IpAddress::parse(host);
+  const auto port = parse_count(value.substr(colon + 1));
+  if (!address || !address->is_loopback() || !port || *port > 65535) return std::nullopt;
+  return LoopbackServer{*address, static_cast<std::uint16_t>(*port)};
+}
+
+std::optional<std::filesystem::path> test_ca_file() {
+  const std::string_view value = env("BROVIK_TEST_CA_FILE");
+  if (value.empty()) return std::nullopt;
+  return std::filesystem::path(value);
+}
+
 std::chrono::milliseconds test_deadline(std::string_view name, std::chrono::milliseconds production) {
   using std::chrono::milliseconds;
   milliseconds shorter = production;
