@@ -152,7 +152,7 @@ Result<platform::Url, std::string> validate_photo_url(std::string_view text) {
   const std::string host = url->host();
   if (host.empty()) return refused();
   if (is_allowed_photo_host(host)) return std::move(*url);
-  if (host != brovik::build::service_host || !service_path(url->path()) || !service_query(url->query())) return refused();
+  if (host != build::service_host || !service_path(url->path()) || !service_query(url->query())) return refused();
   return std::move(*url);
 }
 
@@ -173,7 +173,7 @@ std::optional<std::string> photo_url_from_catalog(std::string_view text) {
   if (text.size() > kMaxAddressBytes) return std::nullopt;
   auto url = platform::Url::parse(text);
   if (!url) return std::nullopt;
-  if (url->host() == brovik::build::service_host) {
+  if (url->host() == build::service_host) {
     const std::string given = url->query().value_or("");
     std::string query;
     for (const auto& [key, value] : raw_pairs(given)) {
