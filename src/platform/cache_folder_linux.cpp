@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <limits>
@@ -159,10 +160,12 @@ Result<std::optional<std::string>, ReadFault> CacheFolder::read(const std::strin
   if (fstat(file.get(), &st) != 0) return fail(ReadFault::CannotRead);
   if (!ours(st)) return fail(ReadFault::Unfit);
 
+  // Sized by the file as examined, and grown only if it grew meanwhile: never beyond cap + 1.
   std::string bytes;
-  bytes.resize(cap + 1);
+  bytes.resize(std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size), cap) + 1);
   std::size_t got = 0;
-  while (got < bytes.size()) {
+  while (got <= cap) {
+    if (got == bytes.size()) bytes.resize(std::min(cap + 1, 2 * bytes.size()));
     const ssize_t n = ::read(file.get(), bytes.data() + got, bytes.size() - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return fail(ReadFault::CannotRead);
