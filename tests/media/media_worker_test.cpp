@@ -99,16 +99,14 @@ class WorkerRun {
 class MediaWorkerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = std::make_unique<testing::PhotoStandIn>();
-    seam_ = std::make_unique<ScopedEnv>("BROVIK_TEST_PHOTO_SERVER", server_->seam());
-    ca_ = std::make_unique<ScopedEnv>("BROVIK_TEST_CA_FILE", server_->ca().string());
+    suite_ = std::make_unique<testing::PhotoServerSuite>();
+    server_ = &suite_->server();
     for (const char* name : {"a", "b", "c", "d"}) server_->put(std::string(name) + ".png", testing::png_of(testing::pattern(64, 32)));
     server_->put("wide.png", testing::png_of(testing::pattern(1000, 500)));
   }
   static void TearDownTestSuite() {
-    ca_.reset();
-    seam_.reset();
-    server_.reset();
+    server_ = nullptr;
+    suite_.reset();
   }
   void SetUp() override { ASSERT_TRUE(server_->ok()); }
 
@@ -125,15 +123,13 @@ class MediaWorkerTest : public ::testing::Test {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(c.folder), fs::directory_iterator()));
   }
 
-  static std::unique_ptr<testing::PhotoStandIn> server_;
-  static std::unique_ptr<ScopedEnv> seam_;
-  static std::unique_ptr<ScopedEnv> ca_;
+  static std::unique_ptr<testing::PhotoServerSuite> suite_;
+  static const testing::PhotoStandIn* server_;
   testing::TempFolder base_;
 };
 
-std::unique_ptr<testing::PhotoStandIn> MediaWorkerTest::server_;
-std::unique_ptr<ScopedEnv> MediaWorkerTest::seam_;
-std::unique_ptr<ScopedEnv> MediaWorkerTest::ca_;
+std::unique_ptr<testing::PhotoServerSuite> MediaWorkerTest::suite_;
+const testing::PhotoStandIn* MediaWorkerTest::server_ = nullptr;
 
 TEST_F(MediaWorkerTest, APhotoComesFromTheNetworkOnceAndThenFromTheDisk) {
   WorkerRun worker;

@@ -19,14 +19,12 @@ using testing::ScopedEnv;
 class PhotoDownload : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    server_ = std::make_unique<testing::PhotoStandIn>();
-    seam_ = std::make_unique<ScopedEnv>("BROVIK_TEST_PHOTO_SERVER", server_->seam());
-    ca_ = std::make_unique<ScopedEnv>("BROVIK_TEST_CA_FILE", server_->ca().string());
+    suite_ = std::make_unique<testing::PhotoServerSuite>();
+    server_ = &suite_->server();
   }
   static void TearDownTestSuite() {
-    ca_.reset();
-    seam_.reset();
-    server_.reset();
+    server_ = nullptr;
+    suite_.reset();
   }
   void SetUp() override { ASSERT_TRUE(server_->ok()); }
 
@@ -35,14 +33,12 @@ class PhotoDownload : public ::testing::Test {
     return got ? "decoded " + std::to_string(got->width) + "x" + std::to_string(got->height) : got.error();
   }
 
-  static std::unique_ptr<testing::PhotoStandIn> server_;
-  static std::unique_ptr<ScopedEnv> seam_;
-  static std::unique_ptr<ScopedEnv> ca_;
+  static std::unique_ptr<testing::PhotoServerSuite> suite_;
+  static const testing::PhotoStandIn* server_;
 };
 
-std::unique_ptr<testing::PhotoStandIn> PhotoDownload::server_;
-std::unique_ptr<ScopedEnv> PhotoDownload::seam_;
-std::unique_ptr<ScopedEnv> PhotoDownload::ca_;
+std::unique_ptr<testing::PhotoServerSuite> PhotoDownload::suite_;
+const testing::PhotoStandIn* PhotoDownload::server_ = nullptr;
 
 std::string service(std::string_view rest) { return "https://" + std::string(build::service_host) + std::string(rest); }
 

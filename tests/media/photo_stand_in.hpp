@@ -6,7 +6,6 @@
 // BROVIK_TEST_CA_FILE trusts the authority. Host names reach the download only through the
 // tests' resolver, which answers 127.0.0.1 (or what a test gives), so no test resolves a real
 // name or sends a packet beyond this machine.
-#include <poll.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "platform/child_job.hpp"
 #include "platform/child_process.hpp"
 #include "platform/http_client.hpp"
+#include "support/python_stand_in.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::testing {
@@ -44,14 +44,8 @@ class PhotoStandIn {
     std::filesystem::create_directory(files());
     const std::vector<std::string> server_args{BROVIK_PHOTO_STAND_IN, (folder_.path() / "ca" / "server.pem").string(),
                                                (folder_.path() / "ca" / "server.key").string(), files().string()};
-    auto started = platform::ChildProcess::start("/usr/bin/python3", server_args, platform::ProcessGroup::Own);
-    if (!started) return;
-    server_ = std::make_unique<platform::ChildProcess>(std::move(started).value());
-    std::string line;
-    pollfd p{server_->output().get(), POLLIN, 0};
-    char c = 0;
-    while (::poll(&p, 1, 30'000) == 1 && ::read(p.fd, &c, 1) == 1 && c != '\n') line.push_back(c);
-    port_ = static_cast<std::uint16_t>(std::atoi(line.c_str()));
+    server_ = std::make_unique<PythonStandIn>(server_args);
+    port_ = server_->port();
   }
 
   bool ok() const { return port_ != 0; }
@@ -96,8 +90,21 @@ class PhotoStandIn {
   std::filesystem::path files() const { return folder_.path() / "files"; }
 
   TempFolder folder_;
-  std::unique_ptr<platform::ChildProcess> server_;
+  std::unique_ptr<PythonStandIn> server_;
   std::uint16_t port_ = 0;
+};
+
+// One stand-in for a whole suite, with the two seams set for as long as it lives.
+class PhotoServerSuite {
+ public:
+  PhotoServerSuite()
+      : seam_("BROVIK_TEST_PHOTO_SERVER", server_.seam()), ca_("BROVIK_TEST_CA_FILE", server_.ca().string()) {}
+  const PhotoStandIn& server() const { return server_; }
+
+ private:
+  PhotoStandIn server_;
+  ScopedEnv seam_;
+  ScopedEnv ca_;
 };
 
 // Every host resolves to loopback, and nothing is asked of the system.

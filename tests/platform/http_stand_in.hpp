@@ -13,6 +13,7 @@
 
 #include "platform/child_job.hpp"
 #include "platform/child_process.hpp"
+#include "support/python_stand_in.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::testing {
@@ -71,21 +72,12 @@ class StandInServer {
       args.push_back(certs->server_cert());
       args.push_back(certs->server_key());
     }
-    auto started = platform::ChildProcess::start("/usr/bin/python3", args, platform::ProcessGroup::Own);
-    if (!started) return;
-    server_ = std::make_unique<platform::ChildProcess>(std::move(started).value());
-    // Its first line is the port; a generous bound for a slow start.
-    std::string line;
-    pollfd p{server_->output().get(), POLLIN, 0};
-    char c = 0;
-    while (::poll(&p, 1, 30'000) == 1 && ::read(p.fd, &c, 1) == 1 && c != '\n') line.push_back(c);
-    port_ = static_cast<std::uint16_t>(std::atoi(line.c_str()));
+    server_ = std::make_unique<PythonStandIn>(args);
   }
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return server_->port(); }
 
  private:
-  std::unique_ptr<platform::ChildProcess> server_;
-  std::uint16_t port_ = 0;
+  std::unique_ptr<PythonStandIn> server_;
 };
 
 // A loopback socket that takes connections into its backlog and never answers.
