@@ -17,19 +17,19 @@ constexpr std::uint16_t kHttpsPort = 443;
 
 Result<PhotoImage, std::string> refused(std::string_view text) { return fail(std::string(text)); }
 
-std::string_view failure_text(platform::HttpFailureKind kind) {
-  switch (kind) {
+std::string_view failure_text(const platform::HttpFailure& failure) {
+  switch (failure.kind) {
     case platform::HttpFailureKind::OverCap:
       return text::photo_too_large;
-    case platform::HttpFailureKind::Interrupted:
-      return text::photo_not_downloaded;
-    case platform::HttpFailureKind::Connect:
     case platform::HttpFailureKind::Timeout:
+      return text::photo_no_connection;
+    case platform::HttpFailureKind::Connect:
     case platform::HttpFailureKind::Tls:
     case platform::HttpFailureKind::Transport:
       break;
   }
-  return text::photo_no_connection;
+  // An answer had begun, so the connection was there: its body broke off.
+  return failure.answered_status != 0 ? text::photo_not_downloaded : text::photo_no_connection;
 }
 
 }  // namespace
@@ -56,7 +56,9 @@ Result<PhotoImage, std::string> download_photo(std::string_view url, const HostR
   }
   if (!addresses) return refused(text::photo_host_address_refused);
 
-  auto client = platform::HttpClient::build(platform::photo_http_config());
+  platform::HttpClientConfig config = platform::photo_http_config();
+  if (seam) config.extra_ca_file = seam->extra_ca_file;
+  auto client = platform::HttpClient::build(std::move(config));
   if (!client) return refused(text::photo_client_not_built);
   platform::HttpRequest request;
   request.url = checked->text();
@@ -65,7 +67,7 @@ Result<PhotoImage, std::string> download_photo(std::string_view url, const HostR
   if (seam) request.pin->connect_port = seam->port;
 
   auto response = client->send(std::move(request));
-  if (!response) return refused(failure_text(response.error().kind));
+  if (!response) return refused(failure_text(response.error()));
   if (response->status < 200 || response->status > 299) return refused(text::photo_unavailable);
   return decode_photo(response->body);
 }

@@ -76,13 +76,15 @@ enum class HttpFailureKind {
   Timeout,    // the connect or the total time-out passed
   Tls,        // handshake failed, certificate not trusted or not for this host
   OverCap,    // the body is, or declared itself, longer than the cap
-  Interrupted,  // the status came, then the body broke off (the connection closed or failed)
   Transport,  // anything else: a protocol refused, a broken answer, a client not built
 };
 
 struct HttpFailure {
   HttpFailureKind kind = HttpFailureKind::Transport;
   int curl_code = 0;  // for a debugger; no user sees it
+  // The status of an answer that had begun to arrive (its body then failed or passed the
+  // cap); 0 when no answer came at all. Tells "not sent" from "answer unreadable".
+  long answered_status = 0;
 };
 
 class HttpClient {

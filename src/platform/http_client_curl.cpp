@@ -255,13 +255,10 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
   request.body = Secret();
   if (transfer.over_cap || rc != CURLE_OK) {
     Secret::wipe(transfer.body);  // a partial body may hold a token as well
-    if (transfer.over_cap) return fail(HttpFailure{HttpFailureKind::OverCap, rc});
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    const HttpFailureKind kind = classify(rc);
-    if (status != 0 && kind != HttpFailureKind::Timeout && kind != HttpFailureKind::OverCap)
-      return fail(HttpFailure{HttpFailureKind::Interrupted, rc});
-    return refused(rc);
+    const HttpFailureKind kind = transfer.over_cap ? HttpFailureKind::OverCap : classify(rc);
+    return fail(HttpFailure{kind, rc, status});
   }
 
   HttpResponse response;

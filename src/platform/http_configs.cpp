@@ -15,7 +15,6 @@ HttpClientConfig config(std::string_view total_name, seconds total, std::string_
   c.body_cap = cap;
   c.proxy = proxy;
   c.protocols = std::move(protocols);
-  c.extra_ca_file = test_ca_file();
   return c;
 }
 

@@ -7,8 +7,7 @@
 // | register     | 25 s  | 3 s     | 131,072   | none             | http     |
 // | photo        | 10 s  | 5 s     | 4,194,304 | none             | https    |
 //
-// The time-outs pass through `test_deadline`, and the extra authority comes from
-// `test_ca_file` (test_seams.hpp); both are inert outside the tests.
+// The time-outs pass through `test_deadline` (test_seams.hpp).
 #include "platform/http_client.hpp"
 
 namespace brovik::platform {

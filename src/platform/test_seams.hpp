@@ -16,19 +16,26 @@
 //   and nothing comes out below 1 ms. Every child job and HTTP deadline is read through it,
 //   under the names below, so that a test crosses a 90 s deadline in a fraction of a second.
 //
-// BROVIK_TEST_PHOTO_SERVER="127.0.0.1:port" (or "[::1]:port")
-//   The photo download admits this one loopback address besides the public ones, and
-//   connects to this port where it would connect to 443, so that its tests reach a stand-in
-//   on this machine. A value that names no loopback address leaves the seam inert: no other
-//   address that is not public can ever be admitted through it.
+// BROVIK_TEST_SERVICE="https://localhost:PORT CAFILE"
+//   The web service's address replaced by a stand-in on loopback, whose certificate authority
+//   CAFILE is trusted besides the system's. Only an https origin on a loopback host (localhost,
+//   127.0.0.0/8, [::1]) is taken; anything else leaves the built-in address.
 //
-// BROVIK_TEST_CA_FILE="path"
-//   Every HTTP client (http_configs.hpp) also trusts this certificate authority, the test
-//   run's own.
+// BROVIK_TEST_YANDEX="https://localhost:PORT"
+//   The Yandex authorisation page served from that loopback origin instead of Yandex's own
+//   hosts; the sign-in window then lets its navigation reach that origin alone. Same rule.
+//
+// BROVIK_TEST_PHOTO_SERVER="127.0.0.1:PORT CAFILE" (or "[::1]:PORT CAFILE")
+//   The photo download admits this one loopback address while, and only while, it is set,
+//   connects to PORT where it would connect to 443, and trusts the certificate authority
+//   CAFILE besides the system's, so that its tests reach a stand-in on this machine. A value
+//   that names no loopback address leaves the seam inert: no address that is not public can
+//   ever be admitted through it.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/ip_address.hpp"
@@ -39,13 +46,21 @@ void fault_point(std::string_view name);
 
 std::chrono::milliseconds test_deadline(std::string_view name, std::chrono::milliseconds production);
 
-struct LoopbackServer {
-  IpAddress address;
-  std::uint16_t port = 0;
+struct ServiceOverride {
+  std::string origin;  // "https://host:port", no path
+  std::filesystem::path extra_ca_file;
 };
-std::optional<LoopbackServer> test_photo_server();
+std::optional<ServiceOverride> test_service_override();
 
-std::optional<std::filesystem::path> test_ca_file();
+// The origin of the stand-in authorisation page, "https://host:port".
+std::optional<std::string> test_yandex_origin();
+
+struct PhotoServerOverride {
+  IpAddress address;  // a loopback address
+  std::uint16_t port = 0;
+  std::filesystem::path extra_ca_file;
+};
+std::optional<PhotoServerOverride> test_photo_server();
 
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {

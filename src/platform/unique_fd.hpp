@@ -24,12 +24,12 @@ class UniqueFd {
 
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  // Hands the descriptor over; the caller closes it from now on.
-  int release() { return std::exchange(fd_, -1); }
   void reset() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // Hands the descriptor over to a caller who closes it (and sees what closing reports).
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

@@ -1,18 +1,40 @@
 #pragma once
-// An absolute address, parsed by the same parser the HTTP client connects with, so that the
-// host a caller checks is the host the client reaches.
+// Absolute URLs, parsed by libcurl's own parser, the one the HTTP client connects with, so
+// that the host a caller checks is the host the client reaches.
 //
-// Normal form, applied by every parse and join: scheme and host in lower case (ASCII), the
-// scheme's default port dropped, "." and ".." segments resolved, an IPv4 host written in any
-// numeric form ("0x7f.1", "2130706433") as a dotted quad, percent escapes in the host decoded,
-// and bytes beyond ASCII in the path, query and fragment percent-encoded. Spaces, control
-// characters, a port above 65535 and a missing host are refused.
+// `parse_absolute_url` takes a URL apart as a standard URL parser does: the scheme and the
+// host in lower case, a port equal to the scheme's default counted as none, and whether each
+// of the optional parts is present at all (an empty query "?" is present).
+//
+// `Url` keeps a parsed address to be joined, given a query and written back, always in
+// normal form: scheme and host in lower case (ASCII), the scheme's default port dropped, "."
+// and ".." segments resolved, an IPv4 host written in any numeric form ("0x7f.1",
+// "2130706433") as a dotted quad, percent escapes in the host decoded, and bytes beyond ASCII
+// in the path, query and fragment percent-encoded. Spaces, control characters, a port above
+// 65535 and a missing host are refused.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace brovik::platform {
+
+struct UrlParts {
+  std::string scheme;
+  std::string host;                  // an IPv6 address keeps its brackets
+  std::optional<std::uint16_t> port; // none when absent or the scheme's default
+  std::string path;                  // "/" at least
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+  std::optional<std::string> query;     // without its "?"
+  std::optional<std::string> fragment;  // without its "#"
+};
+
+// None when `text` is not an absolute URL with a host.
+std::optional<UrlParts> parse_absolute_url(std::string_view text);
+
+// The scheme's default port: 443 for https, 80 for http, none for others.
+std::optional<std::uint16_t> default_port(std::string_view scheme);
 
 class Url {
  public:

@@ -115,9 +115,10 @@ TEST_F(PhotoDownload, WhatTheServerAnswersBecomesOneText) {
 }
 
 TEST_F(PhotoDownload, ASlowServerRunsIntoTheTimeOut) {
-  ScopedEnv shorter("BROVIK_TEST_DEADLINES", "photo-http=300");
+  // 2 s in place of 10 s: far past the answer's 10 ms, far short of its 8 s.
+  ScopedEnv shorter("BROVIK_TEST_DEADLINES", "photo-http=2000");
   server_->put("slow.png", png_of(pattern(8, 8)));
-  EXPECT_EQ(outcome("https://ir.ozone.ru/slow/slow.png?ms=5000"), text::photo_no_connection);
+  EXPECT_EQ(outcome("https://ir.ozone.ru/slow/slow.png?ms=8000"), text::photo_no_connection);
   EXPECT_EQ(outcome("https://ir.ozone.ru/slow/slow.png?ms=10"), "decoded 8x8");
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The loopback image server of photo_stand_in.py with a certificate authority of the run's
 // own (tests/support/make_test_ca.sh) whose server certificate names the marketplace hosts of
-// the build and the service's host, and the seams that let the photo download reach it:
-// BROVIK_TEST_PHOTO_SERVER admits 127.0.0.1 and moves port 443 to the server's port,
-// BROVIK_TEST_CA_FILE trusts the authority. Host names reach the download only through the
+// the build and the service's host, and the seam that lets the photo download reach it:
+// BROVIK_TEST_PHOTO_SERVER admits 127.0.0.1, moves port 443 to the server's port and trusts
+// the authority. Host names reach the download only through the
 // tests' resolver, which answers 127.0.0.1 (or what a test gives), so no test resolves a real
 // name or sends a packet beyond this machine.
 #include <unistd.h>
@@ -20,7 +20,7 @@
 #include "platform/child_job.hpp"
 #include "platform/child_process.hpp"
 #include "platform/http_client.hpp"
-#include "support/python_stand_in.hpp"
+#include "support/started_daemon.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::testing {
@@ -44,14 +44,15 @@ class PhotoStandIn {
     std::filesystem::create_directory(files());
     const std::vector<std::string> server_args{BROVIK_PHOTO_STAND_IN, (folder_.path() / "ca" / "server.pem").string(),
                                                (folder_.path() / "ca" / "server.key").string(), files().string()};
-    server_ = std::make_unique<PythonStandIn>(server_args);
-    port_ = server_->port();
+    // Its first line is the port.
+    if (const auto line = start_daemon("/usr/bin/python3", server_args, server_)) port_ = static_cast<std::uint16_t>(std::atoi(line->c_str()));
   }
 
   bool ok() const { return port_ != 0; }
   std::uint16_t port() const { return port_; }
   std::filesystem::path ca() const { return folder_.path() / "ca" / "ca.pem"; }
-  std::string seam() const { return "127.0.0.1:" + std::to_string(port_); }
+  // BROVIK_TEST_PHOTO_SERVER's value for this server.
+  std::string seam() const { return "127.0.0.1:" + std::to_string(port_) + " " + ca().string(); }
 
   // Serves `bytes` as /file/NAME (and the other paths of NAME).
   void put(const std::string& name, std::string_view bytes) const {
@@ -90,21 +91,19 @@ class PhotoStandIn {
   std::filesystem::path files() const { return folder_.path() / "files"; }
 
   TempFolder folder_;
-  std::unique_ptr<PythonStandIn> server_;
+  std::unique_ptr<platform::ChildProcess> server_;
   std::uint16_t port_ = 0;
 };
 
-// One stand-in for a whole suite, with the two seams set for as long as it lives.
+// One stand-in for a whole suite, with its seam set for as long as it lives.
 class PhotoServerSuite {
  public:
-  PhotoServerSuite()
-      : seam_("BROVIK_TEST_PHOTO_SERVER", server_.seam()), ca_("BROVIK_TEST_CA_FILE", server_.ca().string()) {}
+  PhotoServerSuite() : seam_("BROVIK_TEST_PHOTO_SERVER", server_.seam()) {}
   const PhotoStandIn& server() const { return server_; }
 
  private:
   PhotoStandIn server_;
   ScopedEnv seam_;
-  ScopedEnv ca_;
 };
 
 // Every host resolves to loopback, and nothing is asked of the system.

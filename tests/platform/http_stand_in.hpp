@@ -13,7 +13,7 @@
 
 #include "platform/child_job.hpp"
 #include "platform/child_process.hpp"
-#include "support/python_stand_in.hpp"
+#include "support/started_daemon.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::testing {
@@ -72,12 +72,14 @@ class StandInServer {
       args.push_back(certs->server_cert());
       args.push_back(certs->server_key());
     }
-    server_ = std::make_unique<PythonStandIn>(args);
+    // Its first line is the port.
+    if (const auto line = start_daemon("/usr/bin/python3", args, server_)) port_ = static_cast<std::uint16_t>(std::atoi(line->c_str()));
   }
-  std::uint16_t port() const { return server_->port(); }
+  std::uint16_t port() const { return port_; }
 
  private:
-  std::unique_ptr<PythonStandIn> server_;
+  std::unique_ptr<platform::ChildProcess> server_;
+  std::uint16_t port_ = 0;
 };
 
 // A loopback socket that takes connections into its backlog and never answers.

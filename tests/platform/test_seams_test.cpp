@@ -21,17 +21,18 @@ TEST(TestPhotoServer, AdmitsOnlyALoopbackAddress) {
   };
   const Case kCases[] = {
       {std::nullopt, std::nullopt, 0},
-      {"127.0.0.1:8443", "127.0.0.1", 8443},
-      {"127.3.2.1:1", "127.3.2.1", 1},
-      {"[::1]:443", "::1", 443},
-      {"10.0.0.1:443", std::nullopt, 0},
-      {"192.168.1.10:443", std::nullopt, 0},
-      {"8.8.8.8:443", std::nullopt, 0},
-      {"[::ffff:127.0.0.1]:443", std::nullopt, 0},
-      {"localhost:443", std::nullopt, 0},
-      {"127.0.0.1", std::nullopt, 0},
-      {"127.0.0.1:65536", std::nullopt, 0},
-      {"127.0.0.1:0", std::nullopt, 0},
+      {"127.0.0.1:8443 /tmp/ca.pem", "127.0.0.1", 8443},
+      {"127.3.2.1:1 /tmp/ca.pem", "127.3.2.1", 1},
+      {"[::1]:443 /tmp/ca.pem", "::1", 443},
+      {"10.0.0.1:443 /tmp/ca.pem", std::nullopt, 0},
+      {"192.168.1.10:443 /tmp/ca.pem", std::nullopt, 0},
+      {"8.8.8.8:443 /tmp/ca.pem", std::nullopt, 0},
+      {"[::ffff:127.0.0.1]:443 /tmp/ca.pem", std::nullopt, 0},
+      {"localhost:443 /tmp/ca.pem", std::nullopt, 0},
+      {"127.0.0.1 /tmp/ca.pem", std::nullopt, 0},
+      {"127.0.0.1:65536 /tmp/ca.pem", std::nullopt, 0},
+      {"127.0.0.1:0 /tmp/ca.pem", std::nullopt, 0},
+      {"127.0.0.1:8443", std::nullopt, 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.value.value_or("unset"));
@@ -41,6 +42,7 @@ TEST(TestPhotoServer, AdmitsOnlyALoopbackAddress) {
     if (server) {
       EXPECT_EQ(server->address.text(), *c.address);
       EXPECT_EQ(server->port, c.port);
+      EXPECT_EQ(server->extra_ca_file, "/tmp/ca.pem");
     }
   }
 }
