@@ -52,7 +52,7 @@ class Url {
   std::uint16_t port() const;             // the explicit port, else the scheme's default (0: none known)
   bool has_explicit_port() const;         // a port other than the scheme's default
   bool has_user_info() const;             // a user name or a password, even an empty one
-  bool has_fragment() const;
+  bool has_fragment() const;             // an empty one ("#") included
   std::string path() const;               // at least "/"
   std::optional<std::string> query() const;  // without its "?"; none when absent or empty
   std::string text() const;
@@ -67,6 +67,7 @@ class Url {
   bool normalise();
 
   void* handle_ = nullptr;  // CURLU*, kept out of this header
+  bool empty_fragment_ = false;  // libcurl drops a "#" with nothing after it
 };
 
 }  // namespace brovik::platform

@@ -107,6 +107,7 @@ std::optional<Url> Url::parse(std::string_view text) {
   if (curl_url_set(as_curlu(url.handle_), CURLUPART_URL, z.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
     return std::nullopt;
   if (!url.normalise()) return std::nullopt;
+  url.empty_fragment_ = text.find('#') != std::string_view::npos;
   return url;
 }
 
@@ -151,19 +152,23 @@ bool Url::normalise() {
   return curl_url_set(u, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
 }
 
-Url::Url(const Url& other) : handle_(other.handle_ == nullptr ? nullptr : curl_url_dup(as_curlu(other.handle_))) {}
+Url::Url(const Url& other)
+    : handle_(other.handle_ == nullptr ? nullptr : curl_url_dup(as_curlu(other.handle_))),
+      empty_fragment_(other.empty_fragment_) {}
 
 Url& Url::operator=(const Url& other) {
   if (this != &other) *this = Url(other);
   return *this;
 }
 
-Url::Url(Url&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+Url::Url(Url&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), empty_fragment_(other.empty_fragment_) {}
 
 Url& Url::operator=(Url&& other) noexcept {
   if (this != &other) {
     if (handle_ != nullptr) curl_url_cleanup(as_curlu(handle_));
     handle_ = std::exchange(other.handle_, nullptr);
+    empty_fragment_ = other.empty_fragment_;
   }
   return *this;
 }
@@ -190,7 +195,7 @@ bool Url::has_user_info() const {
          part(handle_, CURLUPART_OPTIONS).has_value();
 }
 
-bool Url::has_fragment() const { return part(handle_, CURLUPART_FRAGMENT).has_value(); }
+bool Url::has_fragment() const { return empty_fragment_ || part(handle_, CURLUPART_FRAGMENT).has_value(); }
 std::string Url::path() const { return part(handle_, CURLUPART_PATH).value_or("/"); }
 
 std::optional<std::string> Url::query() const {
@@ -209,6 +214,7 @@ std::optional<Url> Url::join(std::string_view reference) const {
   if (curl_url_set(as_curlu(joined.handle_), CURLUPART_URL, z.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
     return std::nullopt;
   if (!joined.normalise()) return std::nullopt;
+  joined.empty_fragment_ = reference.find('#') != std::string_view::npos;
   return joined;
 }
 

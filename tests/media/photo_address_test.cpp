@@ -44,6 +44,7 @@ TEST(PhotoAddress, MarketplaceHostsTakeAnyHttpsAddressAndNothingElse) {
       {"empty user name", "https://@ir.ozone.ru/p", std::nullopt},
       {"password only", "https://:pw@ir.ozone.ru/p", std::nullopt},
       {"fragment", "https://ir.ozone.ru/p#x", std::nullopt},
+      {"empty fragment", "https://ir.ozone.ru/p#", std::nullopt},
       {"http", "http://ir.ozone.ru/p", std::nullopt},
       {"ftp", "ftp://ir.ozone.ru/p", std::nullopt},
       {"relative", "//ir.ozone.ru/p", std::nullopt},
