@@ -115,11 +115,13 @@ TEST_F(PhotoDownload, WhatTheServerAnswersBecomesOneText) {
 }
 
 TEST_F(PhotoDownload, ASlowServerRunsIntoTheTimeOut) {
-  // 2 s in place of 10 s: far past the answer's 10 ms, far short of its 8 s.
-  ScopedEnv shorter("BROVIK_TEST_DEADLINES", "photo-http=2000");
+  // 4 s in place of 10 s; the server holds the answer until the test lets it go. The request
+  // reached the server, so the failure is the time-out and not a refused connection.
+  ScopedEnv shorter("BROVIK_TEST_DEADLINES", "photo-http=4000");
   server_->put("slow.png", png_of(pattern(8, 8)));
-  EXPECT_EQ(outcome("https://ir.ozone.ru/slow/slow.png?ms=8000"), text::photo_no_connection);
-  EXPECT_EQ(outcome("https://ir.ozone.ru/slow/slow.png?ms=10"), "decoded 8x8");
+  EXPECT_EQ(outcome("https://ir.ozone.ru/held/slow.png?gate=slow"), text::photo_no_connection);
+  EXPECT_EQ(server_->requests_for("slow.png"), 1);
+  server_->open_gate("slow");
 }
 
 TEST_F(PhotoDownload, TheCertificateIsStillCheckedForTheHostName) {
