@@ -64,6 +64,8 @@ class Url {
 
  private:
   explicit Url(void* handle) : handle_(handle) {}
+  // Sets the whole address from `text`, absolute or relative to what the handle holds.
+  bool take(std::string_view text);
   bool normalise();
 
   void* handle_ = nullptr;  // CURLU*, kept out of this header

@@ -100,15 +100,18 @@ std::optional<UrlParts> parse_absolute_url(std::string_view text) {
 }
 
 std::optional<Url> Url::parse(std::string_view text) {
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   Url url(curl_url());
-  if (url.handle_ == nullptr) return std::nullopt;
-  const std::string z(text);
-  if (curl_url_set(as_curlu(url.handle_), CURLUPART_URL, z.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-    return std::nullopt;
-  if (!url.normalise()) return std::nullopt;
-  url.empty_fragment_ = text.find('#') != std::string_view::npos;
+  if (url.handle_ == nullptr || !url.take(text)) return std::nullopt;
   return url;
+}
+
+bool Url::take(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  const std::string z(text);
+  if (curl_url_set(as_curlu(handle_), CURLUPART_URL, z.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return false;
+  if (!normalise()) return false;
+  empty_fragment_ = text.find('#') != std::string_view::npos;
+  return true;
 }
 
 bool Url::normalise() {
@@ -207,14 +210,9 @@ std::optional<std::string> Url::query() const {
 std::string Url::text() const { return part(handle_, CURLUPART_URL).value_or(""); }
 
 std::optional<Url> Url::join(std::string_view reference) const {
-  if (handle_ == nullptr || reference.find('\0') != std::string_view::npos) return std::nullopt;
+  if (handle_ == nullptr) return std::nullopt;
   Url joined(*this);
-  if (joined.handle_ == nullptr) return std::nullopt;
-  const std::string z(reference);
-  if (curl_url_set(as_curlu(joined.handle_), CURLUPART_URL, z.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
-    return std::nullopt;
-  if (!joined.normalise()) return std::nullopt;
-  joined.empty_fragment_ = reference.find('#') != std::string_view::npos;
+  if (joined.handle_ == nullptr || !joined.take(reference)) return std::nullopt;
   return joined;
 }
 
