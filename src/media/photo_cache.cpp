@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "media/texts.hpp"
-#include "platform/sha256.hpp"
+#include "platform/digest.hpp"
 
 namespace brovik::media {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/child_job.hpp"
 #include "platform/child_process.hpp"
-#include "support/started_daemon.hpp"
+#include "support/loopback_server.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::testing {
@@ -66,20 +66,19 @@ class TestCertificates {
 class StandInServer {
  public:
   // Over TLS with `certs`, else plain HTTP.
-  explicit StandInServer(const TestCertificates* certs) {
+  explicit StandInServer(const TestCertificates* certs) : server_(arguments(certs)) {}
+  std::uint16_t port() const { return server_.port(); }
+
+ private:
+  static std::vector<std::string> arguments(const TestCertificates* certs) {
     std::vector<std::string> args{BROVIK_HTTP_STAND_IN};
     if (certs != nullptr) {
       args.push_back(certs->server_cert());
       args.push_back(certs->server_key());
     }
-    // Its first line is the port.
-    if (const auto line = start_daemon("/usr/bin/python3", args, server_)) port_ = static_cast<std::uint16_t>(std::atoi(line->c_str()));
+    return args;
   }
-  std::uint16_t port() const { return port_; }
-
- private:
-  std::unique_ptr<platform::ChildProcess> server_;
-  std::uint16_t port_ = 0;
+  LoopbackServer server_;
 };
 
 // A loopback socket that takes connections into its backlog and never answers.
