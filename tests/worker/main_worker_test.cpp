@@ -130,6 +130,53 @@ TEST_F(MainWorkerTest, OtherFailuresWriteTheSessionBackAndSignOutEndsIt) {
   ASSERT_TRUE(again && again->result);
 }
 
+// Only a sign-in that succeeds switches the restore at the next start back on.
+TEST_F(MainWorkerTest, OnlyASuccessfulSignInReenablesTheRestore) {
+  struct Case {
+    std::string_view name, login, password, code;
+    bool success;
+  };
+  const Case cases[] = {
+      {"wrong password", "demo@brovik.test", "wrong", "", false},
+      {"a two-factor code asked for", "2fa@brovik.test", "brovik-2fa", "", false},
+      {"signed in", "demo@brovik.test", "brovik-demo", "", true},
+  };
+  const auto marker = api::session_marker_path();
+  ASSERT_TRUE(marker);
+  WindowSide window;
+  ASSERT_TRUE(window.expect<event::SessionRestored>());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(std::filesystem::exists(*marker));
+    ASSERT_TRUE(window.send(command::SignIn{std::string(c.login), Secret(c.password), std::string(c.code)}));
+    const auto finished = window.expect<event::SignInFinished>();
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(finished->result.has_value(), c.success);
+    EXPECT_EQ(std::filesystem::exists(*marker), !c.success);
+    EXPECT_EQ(api::load_saved_session().value().has_value(), c.success);
+  }
+}
+
+// The sign-in stands; that the restore could not be switched on follows as a notice.
+TEST_F(MainWorkerTest, ASessionThatCannotBeSavedFollowsTheSignInAsANotice) {
+  const auto marker = api::session_marker_path();
+  ASSERT_TRUE(marker);
+  WindowSide window;
+  ASSERT_TRUE(window.expect<event::SessionRestored>());
+  // A folder in the marker's place, which no removal of a file takes away.
+  std::filesystem::remove(*marker);
+  std::filesystem::create_directories(*marker / "kept");
+
+  ASSERT_TRUE(window.send(command::SignIn{"demo@brovik.test", Secret(std::string_view("brovik-demo")), ""}));
+  const auto finished = window.expect<event::SignInFinished>();
+  ASSERT_TRUE(finished && finished->result) << finished->result.error().display();
+  const auto notice = window.expect<event::Notice>();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->text,
+            "Не удалось обратиться к защищённому хранилищу сессии ОС. Повторите вход; пароль не сохраняется.");
+  std::filesystem::remove_all(*marker);
+}
+
 TEST_F(MainWorkerTest, TheCatalogueIsReplacedWholeOrNotAtAll) {
   leave_saved_session();
   WindowSide window;
