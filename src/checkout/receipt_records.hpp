@@ -1,6 +1,6 @@
 #pragma once
 // The receipt job's request and reply between the checkout worker and the "--receipt-job"
-// child, and the receipt as a register reports it.
+// child; the receipt itself is model/receipt.hpp.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "base/secret.hpp"
 #include "model/intent.hpp"
 #include "model/json/record.hpp"
-#include "model/sale.hpp"
+#include "model/receipt.hpp"
 
 namespace brovik::checkout {
 
@@ -21,15 +21,11 @@ enum class ReceiptAction {
   Ack,     // the sale is stored: clear the register journal's entry
 };
 
-// Why a job failed; the parent shows one fixed text for each.
-enum class ProblemKind { OpenShift, Organization, Tax, OpenDocument, Connection, Unknown };
-
-struct Receipt {
-  FiscalEvidence fiscal;
-  std::uint64_t occurred_at = 0;  // Unix seconds at which the driver read the receipt back
-  bool printed = false;           // the register reports the paper printed completely
-  friend bool operator==(const Receipt&, const Receipt&) = default;
-};
+// Why a job failed; the parent shows one fixed text for each. Unknown is kept for a job that
+// leaves the register journal holding an operation without a confirmed outcome; a failure
+// that provably sent nothing is Connection (or its own kind). Busy: another register job held
+// the journal's lock, so this one did not start.
+enum class ProblemKind { OpenShift, Organization, Tax, OpenDocument, Connection, Unknown, Busy };
 
 // The job owns the register password handed on by the checkout worker.
 struct ReceiptJob {
@@ -73,19 +69,11 @@ struct EnumSpec<checkout::ProblemKind> {
       std::pair{checkout::ProblemKind::OpenDocument, std::string_view("OpenDocument")},
       std::pair{checkout::ProblemKind::Connection, std::string_view("Connection")},
       std::pair{checkout::ProblemKind::Unknown, std::string_view("Unknown")},
+      std::pair{checkout::ProblemKind::Busy, std::string_view("Busy")},
   };
 };
 
-template <>
-struct RecordSpec<checkout::Receipt> {
-  static constexpr std::string_view name = "Receipt";
-  static constexpr UnknownKeys unknown = UnknownKeys::Reject;
-  static constexpr auto fields = std::tuple{
-      required("fiscal", &checkout::Receipt::fiscal),
-      required("occurred_at", &checkout::Receipt::occurred_at),
-      required("printed", &checkout::Receipt::printed),
-  };
-};
+;
 
 template <>
 struct RecordSpec<checkout::ReceiptJob> {

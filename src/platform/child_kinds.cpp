@@ -20,26 +20,30 @@ struct KindRow {
   Bytes reply_bytes;
   ChildInput input;
   ProcessGroup group;
+  std::string_view watchdog_name;  // empty: no watchdog
+  milliseconds watchdog;
 };
 
 const KindRow& row(ChildKind kind) {
-  // switch, deadline name, deadline, poll, reply cap, request cap, reply, input, group
+  // switch, deadline name, deadline, poll, reply cap, request cap, reply, input, group, watchdog
   static const KindRow rows[] = {
+      // The receipt child outlives a parent that has gone, so it needs a deadline of its own,
+      // later than the parent's so that a live parent always kills first.
       {"--receipt-job", deadline_name::receipt_job, seconds(90), milliseconds(25), 131'072, 266'240, Bytes::Plain,
-       ChildInput::CloseAfterRequest, ProcessGroup::Own},
+       ChildInput::CloseAfterRequest, ProcessGroup::Own, deadline_name::receipt_job_watchdog, seconds(95)},
       {"--fiscal-job", deadline_name::fiscal_job, seconds(45), milliseconds(30), 131'072, 131'072, Bytes::Plain,
-       ChildInput::CloseAfterRequest, ProcessGroup::Own},
+       ChildInput::CloseAfterRequest, ProcessGroup::Own, {}, {}},
       {"--printer-job", deadline_name::printer_job, seconds(30), milliseconds(50), 65'536, 12'582'912, Bytes::Plain,
-       ChildInput::CloseAfterRequest, ProcessGroup::Own},
+       ChildInput::CloseAfterRequest, ProcessGroup::Own, {}, {}},
       {"--render-label", deadline_name::render_label, seconds(40), milliseconds(50), 8'389'632, 262'144,
-       Bytes::Plain, ChildInput::CloseAfterRequest, ProcessGroup::Own},
+       Bytes::Plain, ChildInput::CloseAfterRequest, ProcessGroup::Own, {}, {}},
       // The reply carries the authorisation code; the input stays open because the window
       // ends itself when it closes. Its request is one line, the state token.
       {"--yandex-auth", deadline_name::yandex_auth, seconds(300), milliseconds(100), 8'192, 8'192, Bytes::Secret,
-       ChildInput::KeepOpenUntilEnd, ProcessGroup::Own},
+       ChildInput::KeepOpenUntilEnd, ProcessGroup::Own, {}, {}},
       // The host's request cap is the host's own business.
       {"", deadline_name::shtrih_driver, seconds(35), milliseconds(25), 131'072, 0, Bytes::Plain,
-       ChildInput::CloseAfterRequest, ProcessGroup::Callers},
+       ChildInput::CloseAfterRequest, ProcessGroup::Callers, {}, {}},
   };
   const auto i = static_cast<std::size_t>(kind);
   assert(i < std::size(rows));
@@ -57,6 +61,12 @@ ChildJobLimits child_job_limits(ChildKind kind) {
 }
 
 std::size_t child_request_cap(ChildKind kind) { return row(kind).request_cap; }
+
+std::optional<milliseconds> child_watchdog(ChildKind kind) {
+  const KindRow& r = row(kind);
+  if (r.watchdog_name.empty()) return std::nullopt;
+  return test_deadline(r.watchdog_name, r.watchdog);
+}
 
 Result<ChildCommand, int> own_child_command(ChildKind kind) {
   assert(kind != ChildKind::ShtrihDriver);

@@ -7,7 +7,9 @@
 //
 // The Shtrih-M driver host is started by the fiscal job child inside the child's own group,
 // so that the fiscal job's deadline kill ends the host as well.
+#include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "base/result.hpp"
@@ -25,6 +27,10 @@ ChildJobLimits child_job_limits(ChildKind kind);
 
 // The most bytes of request the child itself accepts; it reads one more to tell.
 std::size_t child_request_cap(ChildKind kind);
+
+// How long after its start the child ends itself (process_watchdog.hpp), a little past the
+// parent's deadline; none for a kind whose child has no watchdog of its own.
+std::optional<std::chrono::milliseconds> child_watchdog(ChildKind kind);
 
 // The program's own executable with the kind's switch; the system's error number when the
 // executable cannot be found. Not for the driver host.

@@ -8,6 +8,10 @@
 
 namespace brovik::platform {
 
+// The program's own folder inside the user's local application data folder: the store, the
+// register journal and its lock live there.
+inline constexpr std::string_view kAppDataFolder = "Brovik.retail";
+
 // The user's local application data folder, which may not exist yet; none when the system
 // gives no absolute path for it.
 std::optional<std::filesystem::path> local_app_data_folder();

@@ -36,6 +36,10 @@ struct HttpClientConfig {
   std::string protocols = "https";              // libcurl's list: "https", "http" or "http,https"
   // Trusted besides the system's roots; for the tests' own certificate authority.
   std::optional<std::filesystem::path> extra_ca_file;
+  // Every request on a connection of its own, closed after it. On a reused connection that
+  // dies before the answer, libcurl sends the request again unasked; a peer that acted on the
+  // first one (a register making a document) would then act twice.
+  bool fresh_connections = false;
 };
 
 enum class HttpMethod { Get, Post };

@@ -192,6 +192,10 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
     set(CURLOPT_PROXY, "");  // an empty proxy overrides the environment's
     set(CURLOPT_NOPROXY, "*");
   }
+  if (config_.fresh_connections) {
+    set(CURLOPT_FRESH_CONNECT, 1L);
+    set(CURLOPT_FORBID_REUSE, 1L);
+  }
   if (config_.extra_ca_file) {
     set(CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is changed per connection: never share it
     set(CURLOPT_SSL_CTX_FUNCTION, &add_extra_ca);

@@ -27,8 +27,11 @@ HttpClientConfig service_http_config() {
 
 HttpClientConfig device_http_config() {
   // VikiDriver on this computer and the Evotor register on the local network speak plain HTTP.
-  return config(deadline_name::device_http, seconds(25), deadline_name::device_http_connect, seconds(3), 131'072,
-                ProxyPolicy::None, "http");
+  // A register's command must never be sent twice by the transport.
+  HttpClientConfig c = config(deadline_name::device_http, seconds(25), deadline_name::device_http_connect, seconds(3),
+                              131'072, ProxyPolicy::None, "http");
+  c.fresh_connections = true;
+  return c;
 }
 
 HttpClientConfig photo_http_config() {

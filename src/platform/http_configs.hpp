@@ -7,7 +7,8 @@
 // | register     | 25 s  | 3 s     | 131,072   | none             | http     |
 // | photo        | 10 s  | 5 s     | 4,194,304 | none             | https    |
 //
-// The time-outs pass through `test_deadline` (test_seams.hpp).
+// The time-outs pass through `test_deadline` (test_seams.hpp). The register's client makes a
+// fresh connection for every request, so that no command to a register is ever resent.
 #include "platform/http_client.hpp"
 
 namespace brovik::platform {

@@ -48,6 +48,7 @@ std::optional<std::string> test_yandex_origin();
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {
 inline constexpr std::string_view receipt_job = "receipt-job";
+inline constexpr std::string_view receipt_job_watchdog = "receipt-job-watchdog";
 inline constexpr std::string_view fiscal_job = "fiscal-job";
 inline constexpr std::string_view printer_job = "printer-job";
 inline constexpr std::string_view render_label = "render-label";
@@ -61,5 +62,13 @@ inline constexpr std::string_view photo_http = "photo-http";
 inline constexpr std::string_view photo_http_connect = "photo-http-connect";
 inline constexpr std::string_view catalog_import = "catalog-import";
 }  // namespace deadline_name
+
+// The fault points of a cash sale in the receipt job's child, in the order a print passes them.
+namespace fault_name {
+inline constexpr std::string_view sale_before_journal = "sale-before-journal";  // at the boundary, before the row
+inline constexpr std::string_view sale_journaled = "sale-journaled";            // at the boundary, the row written
+inline constexpr std::string_view sale_document_command = "sale-document-command";  // after each document command
+inline constexpr std::string_view sale_journal_updated = "sale-journal-updated";    // the receipt in the row
+}  // namespace fault_name
 
 }  // namespace brovik::platform

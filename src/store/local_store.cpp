@@ -13,7 +13,6 @@ namespace brovik {
 
 namespace {
 
-constexpr std::string_view kAppFolder = "Brovik.retail";
 constexpr std::string_view kDatabaseFile = "retail.sqlite";
 
 // Every table of the store, created when missing; existing tables are left as they are.
@@ -47,17 +46,6 @@ std::string scope_text(std::uint64_t client_id, std::uint64_t user_id) {
   return json::to_json(std::vector<std::uint64_t>{client_id, user_id}).value();
 }
 
-// A pragma that answers with a row (journal_mode names the mode it set).
-sql::SqlResult<void> run_pragma(sql::Connection& db, std::string_view sql) {
-  auto stmt = sql::prepare_statement(db, sql);
-  if (!stmt) return fail(stmt.error());
-  for (;;) {
-    auto row = sql::next_row(*stmt);
-    if (!row) return fail(row.error());
-    if (!*row) return {};
-  }
-}
-
 // The batch always writes (at least the version), and a deferred transaction that has read
 // the schema cannot wait for the write lock: SQLite refuses the upgrade at once rather than
 // risk a deadlock. Taking the lock first lets the open wait out a writer on another thread.
@@ -77,7 +65,7 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
   if (!valid_id(client_id) || !valid_id(user_id)) return fail(SignInError::session_invalid());
 
   const std::string account = std::to_string(client_id) + "-" + std::to_string(user_id);
-  const auto folder = platform::create_private_folders(*base, {kAppFolder, account});
+  const auto folder = platform::create_private_folders(*base, {platform::kAppDataFolder, account});
   if (!folder) return fail(SignInError::message(text::data_folder_not_created));
 
   // A log left by a program that ended without a checkpoint holds writes not yet in the file.
@@ -101,9 +89,10 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
   if (const int rc = sqlite3_db_config(db->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr); rc != SQLITE_OK)
     return fail(store_failure({rc}));
 
-  for (const std::string_view pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL"}) {
-    if (auto done = run_pragma(*db, pragma); !done) return fail(store_failure(done.error()));
-  }
+  // journal_mode answers with a row, the mode it set.
+  if (auto done = sql::execute_batch(*db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", sql::BatchRows::Dropped);
+      !done)
+    return fail(store_failure(done.error()));
   if (auto applied = apply_schema(*db); !applied) return fail(store_failure(applied.error()));
 
   const std::string scope = scope_text(client_id, user_id);

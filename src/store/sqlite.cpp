@@ -166,14 +166,22 @@ SqlResult<std::int64_t> execute_with_text_param(Connection& db, std::string_view
   return execute_with_params(db, sql, {SqlValue(text)});
 }
 
-SqlResult<void> execute_batch(Connection& db, std::string_view sql) {
+SqlResult<void> execute_batch(Connection& db, std::string_view sql, BatchRows rows) {
   while (true) {
     std::string_view rest;
     auto stmt = prepare_first(db, sql, rest);
     if (!stmt) return fail(stmt.error());
     if (stmt->get() == nullptr) return {};  // only white space and comments were left
     if (sqlite3_bind_parameter_count(stmt->get()) != 0) return fail(SqlError{SQLITE_RANGE});
-    if (auto done = step_execute(db, *stmt); !done) return fail(done.error());
+    if (rows == BatchRows::Refused) {
+      if (auto done = step_execute(db, *stmt); !done) return fail(done.error());
+    } else {
+      for (;;) {
+        auto row = next_row(*stmt);
+        if (!row) return fail(row.error());
+        if (!*row) break;
+      }
+    }
     sql = rest;
   }
 }

@@ -127,8 +127,12 @@ SqlResult<std::int64_t> execute_with_params(Connection& db, std::string_view sql
                                             std::initializer_list<SqlValue> values);
 SqlResult<std::int64_t> execute_with_text_param(Connection& db, std::string_view sql, std::string_view text);
 
-// Statements without parameters, one after the other (a schema); none may yield a row.
-SqlResult<void> execute_batch(Connection& db, std::string_view sql);
+// What a batch does with the rows a statement yields: a schema yields none, and a row means
+// the text is not what it should be; a pragma that sets something answers with what it set.
+enum class BatchRows { Refused, Dropped };
+
+// Statements without parameters, one after the other (a schema, a set-up of pragmas).
+SqlResult<void> execute_batch(Connection& db, std::string_view sql, BatchRows rows = BatchRows::Refused);
 
 // COMMIT; when the connection is still inside the transaction afterwards, ROLLBACK (its own
 // outcome ignored). Returns the commit's failure.

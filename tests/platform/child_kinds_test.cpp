@@ -55,6 +55,18 @@ TEST(ChildKinds, ATestShortensAKindsDeadlineThroughTheEnvironment) {
   EXPECT_EQ(child_job_limits(ChildKind::ReceiptJob).poll, 25ms);  // polls stay as they are
 }
 
+TEST(ChildKinds, OnlyTheReceiptChildEndsItselfAfterItsParentsDeadline) {
+  testing::ScopedEnv no_scale("BROVIK_TEST_DEADLINE_SCALE", std::nullopt);
+  testing::ScopedEnv no_list("BROVIK_TEST_DEADLINES", std::nullopt);
+  EXPECT_EQ(child_watchdog(ChildKind::ReceiptJob), std::optional<milliseconds>(95s));
+  for (const ChildKind kind : {ChildKind::FiscalJob, ChildKind::PrinterJob, ChildKind::RenderLabel,
+                               ChildKind::YandexAuth, ChildKind::ShtrihDriver})
+    EXPECT_EQ(child_watchdog(kind), std::nullopt);
+  testing::ScopedEnv list("BROVIK_TEST_DEADLINES", "receipt-job-watchdog=2000");
+  EXPECT_EQ(child_watchdog(ChildKind::ReceiptJob), std::optional<milliseconds>(2000ms));
+  EXPECT_EQ(child_job_limits(ChildKind::ReceiptJob).deadline, 90s);
+}
+
 TEST(ChildKinds, AJobChildIsTheProgramItselfWithItsSwitch) {
   const auto command = own_child_command(ChildKind::FiscalJob);
   ASSERT_TRUE(command.has_value());

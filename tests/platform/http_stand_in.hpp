@@ -13,6 +13,7 @@
 
 #include "platform/child_job.hpp"
 #include "platform/child_process.hpp"
+#include "support/loopback_server.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::testing {
@@ -65,27 +66,19 @@ class TestCertificates {
 class StandInServer {
  public:
   // Over TLS with `certs`, else plain HTTP.
-  explicit StandInServer(const TestCertificates* certs) {
+  explicit StandInServer(const TestCertificates* certs) : server_(arguments(certs)) {}
+  std::uint16_t port() const { return server_.port(); }
+
+ private:
+  static std::vector<std::string> arguments(const TestCertificates* certs) {
     std::vector<std::string> args{BROVIK_HTTP_STAND_IN};
     if (certs != nullptr) {
       args.push_back(certs->server_cert());
       args.push_back(certs->server_key());
     }
-    auto started = platform::ChildProcess::start("/usr/bin/python3", args, platform::ProcessGroup::Own);
-    if (!started) return;
-    server_ = std::make_unique<platform::ChildProcess>(std::move(started).value());
-    // Its first line is the port; a generous bound for a slow start.
-    std::string line;
-    pollfd p{server_->output().get(), POLLIN, 0};
-    char c = 0;
-    while (::poll(&p, 1, 30'000) == 1 && ::read(p.fd, &c, 1) == 1 && c != '\n') line.push_back(c);
-    port_ = static_cast<std::uint16_t>(std::atoi(line.c_str()));
+    return args;
   }
-  std::uint16_t port() const { return port_; }
-
- private:
-  std::unique_ptr<platform::ChildProcess> server_;
-  std::uint16_t port_ = 0;
+  LoopbackServer server_;
 };
 
 // A loopback socket that takes connections into its backlog and never answers.

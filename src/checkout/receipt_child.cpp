@@ -1,0 +1,228 @@
+#include "checkout/receipt_child.hpp"
+
+#include <cassert>
+#include <optional>
+#include <string>
+
+#include "base/texts.hpp"
+#include "checkout/receipt_records.hpp"
+#include "checkout/texts.hpp"
+#include "fiscal/journal.hpp"
+#include "fiscal/sale.hpp"
+#include "fiscal/texts.hpp"
+#include "model/json/json.hpp"
+#include "model/texts.hpp"
+#include "platform/capped_reader.hpp"
+#include "platform/child_kinds.hpp"
+#include "platform/digest.hpp"
+#include "platform/process_watchdog.hpp"
+#include "platform/stream_sinks.hpp"
+#include "platform/test_seams.hpp"
+
+namespace brovik::checkout {
+namespace {
+
+using fiscal::DeviceJournal;
+using fiscal::DocumentStart;
+using fiscal::Record;
+using fiscal::SaleMode;
+using fiscal::SaleRequest;
+using platform::ChildKind;
+
+// A failed job: its text, and whether the journal holds (or may hold) an operation of this
+// register without a confirmed outcome when the job ends. Only such a failure is reported as
+// an unknown result; one that provably left nothing behind is told as what it is.
+struct Failed {
+  std::string text;
+  bool unsettled = false;
+};
+
+using Outcome = Result<std::optional<Receipt>, Failed>;
+
+Failure<Failed> settled(std::string_view text) { return fail(Failed{std::string(text), false}); }
+Failure<Failed> unsettled(std::string_view text) { return fail(Failed{std::string(text), true}); }
+Failure<Failed> unknown_result() { return unsettled(text::register_result_unknown); }
+
+bool matches(const Record& row, const ReceiptJob& job, const std::string& hash) {
+  const Intent& in = job.intent;
+  return row.operation == in.operation_id && row.client == in.client_id && row.user == in.user_id &&
+         row.warehouse == in.warehouse_id && row.hash == hash;
+}
+
+// One job on an open journal, by the state of this register's row.
+class ReceiptChild {
+ public:
+  ReceiptChild(DeviceJournal& journal, const ReceiptJob& job, std::string hash)
+      : journal_(journal), job_(job), hash_(std::move(hash)) {}
+
+  Outcome run(const std::optional<Record>& row) {
+    const ReceiptAction action = job_.action;
+    const bool printing = action == ReceiptAction::Print || action == ReceiptAction::Resume;
+    if (!row) {
+      if (action == ReceiptAction::Preflight) return check();
+      if (action == ReceiptAction::Ack) return clear(false);
+      return print_new();
+    }
+    if (!matches(*row, job_, hash_) || action == ReceiptAction::Preflight) return unknown_result();
+    if (!row->result) return printing ? settle(*row) : unknown_result();
+    if (action == ReceiptAction::Ack) return clear(true);
+    return finish(*row->result);
+  }
+
+ private:
+  const Intent& intent() const { return job_.intent; }
+
+  Outcome check() {
+    auto sold = fiscal::sell_on_device(intent(), SaleRequest{SaleMode::Check, nullptr, {}});
+    if (!sold) return settled(sold.error());
+    return std::optional<Receipt>();
+  }
+
+  Outcome clear(bool row_exists) {
+    if (auto deleted = fiscal::delete_device_receipt(journal_, intent().operation_id); !deleted)
+      return fail(Failed{std::move(deleted).error(), row_exists});
+    return std::optional<Receipt>();
+  }
+
+  // No row: the driver calls back at the boundary, and the row written there precedes
+  // anything the register does.
+  Outcome print_new() {
+    bool journaled = false;
+    SaleRequest request{SaleMode::Print, nullptr, [&](const DocumentStart& start) -> Result<void, std::string> {
+                          platform::fault_point(platform::fault_name::sale_before_journal);
+                          const Record record{intent().operation_id, intent().client_id, intent().user_id,
+                                              intent().warehouse_id, hash_, std::nullopt, start.storage_serial,
+                                              start.last_document};
+                          if (auto inserted = fiscal::insert_device_receipt(journal_, record); !inserted)
+                            return inserted;
+                          journaled = true;
+                          platform::fault_point(platform::fault_name::sale_journaled);
+                          return {};
+                        }};
+    auto sold = fiscal::sell_on_device(intent(), request);
+    if (!sold) return fail(Failed{std::move(sold).error(), journaled});
+    assert(journaled && "no document command is sent before the row is written");
+    if (!*sold) return unknown_result();
+    return keep(**sold);
+  }
+
+  // The register's receipt checked and written into the row.
+  Outcome keep(const Receipt& receipt) {
+    if (auto checked = check_receipt_evidence(receipt, intent().config); !checked) return unsettled(checked.error());
+    if (auto updated = fiscal::update_device_receipt(journal_, intent().operation_id, receipt); !updated)
+      return unsettled(updated.error());
+    platform::fault_point(platform::fault_name::sale_journal_updated);
+    return std::optional<Receipt>(receipt);
+  }
+
+  // A row without a receipt: whatever ended the job that wrote it, the register tells what it
+  // did, read without sending anything. Rows written before the boundary numbers were kept
+  // cannot be settled so.
+  Outcome settle(const Record& row) {
+    using Found = fiscal::Reconciliation::Outcome;
+    if (!row.storage_serial || !row.last_document) return unknown_result();
+    auto found = fiscal::reconcile_on_device(intent(), DocumentStart{*row.storage_serial, *row.last_document});
+    if (!found) return unsettled(found.error());
+    switch (found->outcome) {
+      case Found::NothingRegistered:
+        if (auto deleted = fiscal::delete_device_receipt(journal_, intent().operation_id); !deleted)
+          return unsettled(deleted.error());
+        return print_new();
+      case Found::Registered:
+        return keep(*found->receipt);
+      case Found::Unknown:
+        break;
+    }
+    return unknown_result();
+  }
+
+  // A row with the register's receipt: it is the answer, once its paper is out.
+  Outcome finish(const Receipt& journaled) {
+    if (auto checked = check_receipt_evidence(journaled, intent().config); !checked) return unsettled(checked.error());
+    if (journaled.printed) return std::optional<Receipt>(journaled);
+    auto sold = fiscal::sell_on_device(intent(), SaleRequest{SaleMode::Continue, &journaled, {}});
+    if (!sold) return unsettled(sold.error());
+    if (!*sold) return unknown_result();
+    Receipt continued = std::move(**sold);
+    continued.occurred_at = journaled.occurred_at;  // the receipt keeps the time it was first read
+    if (!fiscal_evidence_eq(continued.fiscal, journaled.fiscal)) return unknown_result();
+    if (auto updated = fiscal::update_device_receipt(journal_, intent().operation_id, continued); !updated)
+      return unsettled(updated.error());
+    return std::optional<Receipt>(std::move(continued));
+  }
+
+  DeviceJournal& journal_;
+  const ReceiptJob& job_;
+  std::string hash_;
+};
+
+// Steps up to the journal's release. The journal, the lock and the job (with its password)
+// are released when this returns, before the reply is written.
+Outcome run_job() {
+  auto request = platform::read_child_request(platform::child_request_cap(ChildKind::ReceiptJob));
+  if (!request || request->size() > platform::child_request_cap(ChildKind::ReceiptJob))
+    return settled(text::register_no_valid_answer);
+  auto job = json::from_json_bytes<ReceiptJob>(request->view());
+  *request = Secret();  // the request's bytes are wiped whether or not they read
+  if (!job) return settled(text::unsupported_format);
+
+  const Intent& intent = job->intent;
+  if (auto valid = validate_checkout_intent(intent); !valid) return settled(valid.error());
+  if (intent.config.kind == fiscal::FiscalKind::Evotor || intent.config.kind == fiscal::FiscalKind::Shtrih)
+    return settled(text::fiscal_sale_driver_unavailable);
+
+  auto journal = fiscal::open_device_journal(intent.config);
+  if (!journal) return settled(journal.error());
+  // From here on, a journal that cannot be read may hold anything.
+  auto command = fiscal::pending_device_command(*journal);
+  if (!command) return unsettled(command.error());
+  if (*command) return unknown_result();
+  const auto encoded = encode_intent(intent);
+  if (!encoded) return settled(text::unsupported_format);
+  auto row = fiscal::load_device_receipt(*journal);
+  if (!row) return unsettled(row.error());
+  return ReceiptChild(*journal, *job, platform::sha256_hex(*encoded)).run(*row);
+}
+
+// The few refusals that have a kind of their own, by their exact text; every other failure is
+// an unknown result when it leaves the register's operation unsettled, else a connection
+// failure.
+ProblemKind problem_of(const Failed& failed) {
+  struct Kind {
+    std::string_view text;
+    ProblemKind problem;
+  };
+  static constexpr Kind kKinds[] = {
+      {text::open_shift_before_payment, ProblemKind::OpenShift},
+      {text::viki_open_shift, ProblemKind::OpenShift},
+      {text::register_inn_mismatch, ProblemKind::Organization},
+      {text::viki_inn_mismatch, ProblemKind::Organization},
+      {text::viki_vat_unsupported, ProblemKind::Tax},
+      {text::register_document_open, ProblemKind::OpenDocument},
+      {text::viki_open_document, ProblemKind::OpenDocument},
+      {text::register_busy, ProblemKind::Busy},
+  };
+  for (const Kind& kind : kKinds)
+    if (failed.text == kind.text) return kind.problem;
+  return failed.unsettled ? ProblemKind::Unknown : ProblemKind::Connection;
+}
+
+ReceiptReply reply_of(Outcome outcome) {
+  if (!outcome) return ReceiptReply{problem_of(outcome.error()), std::nullopt, false};
+  return ReceiptReply{std::nullopt, std::move(*outcome), true};
+}
+
+}  // namespace
+
+void receipt_job_child_main() {
+  // A parent that has gone must not end us before the journal is written, and a hung driver
+  // must not hold the journal's lock for ever: the child ends itself a little after the
+  // parent's deadline, whether or not the parent is still there.
+  platform::ignore_broken_pipe();
+  auto watchdog = platform::ProcessWatchdog::arm(*platform::child_watchdog(ChildKind::ReceiptJob));
+  const ReceiptReply reply = watchdog ? reply_of(run_job()) : reply_of(settled(text::register_no_valid_answer));
+  platform::StdoutSink out;
+  (void)json::write_json_to(out, reply);  // a failed write ends the work silently
+}
+
+}  // namespace brovik::checkout

@@ -1,0 +1,25 @@
+#pragma once
+// The receipt job's child, run when the program's first argument is "--receipt-job": it reads
+// one ReceiptJob from standard input, carries out its action on the register of the intent's
+// connection, writes one ReceiptReply to standard output and returns; the process then ends
+// with exit code 0 whatever the outcome.
+//
+// Its task is to make the register print at most one receipt per checkout operation, however
+// often a job is repeated after a failure, a deadline or a crash, and never to lose one that
+// printed. The register journal keeps, per register, one row for the operation whose receipt
+// is under way: the driver's boundary hook writes it just before the first document command,
+// the receipt the register reports completes it, and only the acknowledgement after the sale
+// is stored removes it. A row without a receipt is settled by reading the register: nothing
+// made (the row goes and the receipt is printed), this sale's receipt made (it is adopted),
+// or anything else (the cashier must check the register; nothing is repeated).
+//
+//   row \ action             Preflight   Print, Resume                        Ack
+//   none                     check       journal at the boundary, print      nothing to clear
+//   another operation's      unknown     unknown                              unknown
+//   this one, no receipt     unknown     settle by reading the register      unknown
+//   this one, its receipt    unknown     the receipt (finish its printing)   clear the row
+namespace brovik::checkout {
+
+void receipt_job_child_main();
+
+}  // namespace brovik::checkout

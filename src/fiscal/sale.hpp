@@ -1,0 +1,75 @@
+#pragma once
+// A cash sale on a register, as the receipt job asks it of a driver. The drivers live in the
+// receipt job's child only, under the register journal's lock that the child holds.
+//
+// In print mode a driver runs every check that needs nothing from the new document first
+// (the shift, the registration's INN, the fiscal storage, no document left open, the tax
+// system, the VAT rate, the prices, a free document number, the clock), then calls the
+// boundary hook with what the fiscal storage shows, and only after the hook has succeeded
+// sends its first document command. So a failure before the hook has provably sent nothing
+// that can open or register a document, and the journal's row written by the hook precedes
+// anything the register does.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "base/result.hpp"
+#include "model/intent.hpp"
+#include "model/receipt.hpp"
+
+namespace brovik::fiscal {
+
+enum class SaleMode {
+  Check,     // check that the register can sell the intent now; nothing is printed
+  Print,     // register and print the intent's receipt
+  Continue,  // finish the journaled receipt (its printing), given that receipt
+};
+
+// What the register's fiscal storage shows just before the first document command.
+struct DocumentStart {
+  std::string storage_serial;
+  std::uint64_t last_document = 0;
+  friend bool operator==(const DocumentStart&, const DocumentStart&) = default;
+};
+
+// Called once, just before the first document command; a failure ends the sale with its text
+// before anything is sent.
+using BeforeFirstDocument = std::function<Result<void, std::string>(const DocumentStart&)>;
+
+struct SaleRequest {
+  SaleMode mode = SaleMode::Check;
+  const checkout::Receipt* journaled = nullptr;  // Continue: the journaled receipt
+  BeforeFirstDocument before_first_document;     // Print
+};
+
+// A receipt (Print, Continue), none (Check), or one of the register side's fixed texts.
+using SaleResult = Result<std::optional<checkout::Receipt>, std::string>;
+
+// Chooses the driver by the register family of the intent's connection.
+SaleResult sell_on_device(const Intent& intent, const SaleRequest& request);
+
+// What a register shows, read without sending anything, about a receipt whose first document
+// command may or may not have left a document.
+struct Reconciliation {
+  enum class Outcome {
+    NothingRegistered,  // no document since the boundary and none open: nothing was made
+    Registered,         // the register's last receipt is this sale: `receipt` holds it
+    Unknown,            // anything else: the register must be checked by hand
+  };
+  Outcome outcome = Outcome::Unknown;
+  std::optional<checkout::Receipt> receipt;
+};
+
+// Compares the register with what was recorded at the boundary. A failure to read the
+// register is its text.
+Result<Reconciliation, std::string> reconcile_on_device(const Intent& intent, const DocumentStart& recorded);
+
+// The checks of a print that need nothing from the new document, common to both drivers: the
+// tax system and the VAT rate chosen, every line priced, a document number left after the
+// last one (the receipt's number must stay within the fiscal storage's 32 bits), a storage
+// serial of 1 to 32 digits, and a clock (`now`, Unix seconds) that a receipt may be stamped
+// with. The device text otherwise.
+Result<void, std::string> check_before_document(const Intent& intent, const DocumentStart& start, std::uint64_t now);
+
+}  // namespace brovik::fiscal

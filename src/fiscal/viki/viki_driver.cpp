@@ -1,0 +1,243 @@
+#include "fiscal/viki/viki_driver.hpp"
+
+#include <optional>
+
+#include "base/texts.hpp"
+#include "fiscal/device_http.hpp"
+#include "fiscal/texts.hpp"
+#include "model/json/json.hpp"
+#include "model/texts.hpp"
+#include "platform/clock.hpp"
+#include "platform/test_seams.hpp"
+
+namespace brovik::fiscal {
+namespace {
+
+using checkout::Receipt;
+using json::JsonNumber;
+using json::JsonValue;
+
+Failure<std::string> failure(std::string_view text) { return fail(std::string(text)); }
+
+const JsonValue* member(const JsonValue& value, std::string_view key) {
+  const auto* object = value.object();
+  if (object == nullptr) return nullptr;
+  const auto it = object->find(key);
+  return it == object->end() ? nullptr : &it->second;
+}
+
+// A JSON integer of 0 or more, written without fraction or exponent.
+std::optional<std::uint64_t> count(const JsonValue* value) {
+  if (value == nullptr) return std::nullopt;
+  const JsonNumber* n = value->number();
+  if (n == nullptr || n->cls != JsonNumber::Class::Unsigned) return std::nullopt;
+  return n->u;
+}
+
+const std::string* text_of(const JsonValue* value) { return value != nullptr ? value->string() : nullptr; }
+
+JsonValue number(double value) { return JsonValue(JsonNumber{JsonNumber::Class::Float, 0, 0, value}); }
+JsonValue number(std::uint64_t value) { return JsonValue(JsonNumber{JsonNumber::Class::Unsigned, value, 0, 0}); }
+
+ShiftState shift_of(const JsonValue& reply) {
+  const JsonValue* state = member(reply, "printer_state");
+  const JsonValue* current = state != nullptr ? member(*state, "current_state") : nullptr;
+  if (current == nullptr || current->object() == nullptr) return ShiftState::Unknown;
+  const JsonValue* opened = member(*current, "shift_opened");
+  const JsonValue* more24h = member(*current, "shift_more24h");
+  if (opened == nullptr || more24h == nullptr || opened->boolean() == nullptr || more24h->boolean() == nullptr)
+    return ShiftState::Unknown;
+  const bool o = *opened->boolean();
+  const bool m = *more24h->boolean();
+  if (o) return m ? ShiftState::Expired : ShiftState::Open;
+  return m ? ShiftState::Unknown : ShiftState::Closed;
+}
+
+std::optional<std::uint64_t> open_document_state(const JsonValue& reply) {
+  const JsonValue* state = member(reply, "printer_state");
+  return count(state != nullptr ? member(*state, "open_document_state") : nullptr);
+}
+
+std::string_view sno(checkout::TaxSystem system) {
+  switch (system) {
+    case checkout::TaxSystem::General: return "TOTAL";
+    case checkout::TaxSystem::SimplifiedIncome: return "SIMPLIFIED_INCOME";
+    case checkout::TaxSystem::SimplifiedProfit: return "SIMPLIFIED_INCOME_EXPENSE";
+    case checkout::TaxSystem::Agricultural: return "SINGLE_AGRICULTURAL";
+    case checkout::TaxSystem::Patent: return "PATENT";
+  }
+  return {};
+}
+
+// The protocol confirms three rates only.
+std::optional<std::string_view> nds(checkout::VatRate vat) {
+  switch (vat) {
+    case checkout::VatRate::None: return "NDS_NO";
+    case checkout::VatRate::Zero: return "NDS_0";
+    case checkout::VatRate::Ten: return "NDS_10";
+    case checkout::VatRate::TwentyTwo:
+    case checkout::VatRate::Five:
+    case checkout::VatRate::Seven: break;
+  }
+  return std::nullopt;
+}
+
+Result<JsonValue, std::string> query_values(platform::HttpClient& client, const Config& config) {
+  JsonValue::Array names{"plant_number", "printer_state", "fs_number", "fs_last_doc_num", "inn"};
+  return viki_request(client, config, "/values", JsonValue(JsonValue::Object{{"values", JsonValue(std::move(names))}}));
+}
+
+// What a sale reads first: the shift open, the registration's INN, the fiscal storage.
+struct Before {
+  DocumentStart start;
+  std::uint64_t open_document_state = 0;
+};
+
+Result<Before, std::string> read_storage(const JsonValue& values) {
+  const std::string* storage = text_of(member(values, "fs_number"));
+  const auto last = count(member(values, "fs_last_doc_num"));
+  const auto open = open_document_state(values);
+  if (storage == nullptr || !last || !open) return failure(text::register_no_valid_answer);
+  return Before{{*storage, *last}, *open};
+}
+
+Result<Before, std::string> read_before_sale(const JsonValue& values, const Intent& intent) {
+  auto state = parse_viki_status(values, intent.config.serial);
+  if (!state) return fail(std::move(state).error());
+  if (state->shift != ShiftState::Open) return failure(text::viki_open_shift);
+  const std::string* inn = text_of(member(values, "inn"));
+  if (inn == nullptr || *inn != intent.seller_inn) return failure(text::viki_inn_mismatch);
+  return read_storage(values);
+}
+
+SaleResult confirm_journaled(const Before& before, const Receipt* journaled) {
+  if (journaled == nullptr || journaled->fiscal.storage_serial != before.start.storage_serial ||
+      before.open_document_state != 0 || journaled->fiscal.document_number != before.start.last_document)
+    return failure(text::register_result_unknown);
+  return std::optional<Receipt>(Receipt{journaled->fiscal, journaled->occurred_at, true});
+}
+
+SaleResult print(platform::HttpClient& client, const Intent& intent, const Before& before, const SaleRequest& request) {
+  if (auto checked = check_before_document(intent, before.start, platform::unix_now_secs()); !checked)
+    return fail(std::move(checked).error());
+  if (auto journaled = request.before_first_document(before.start); !journaled)
+    return fail(std::move(journaled).error());
+
+  auto reply = viki_request(client, intent.config, "/documents/purchase", viki_purchase_body(intent));
+  platform::fault_point(platform::fault_name::sale_document_command);
+  if (!reply) return fail(std::move(reply).error());
+  const JsonValue* fiscal_data = member(*reply, "fiscal_data");
+  const auto fd = count(fiscal_data != nullptr ? member(*fiscal_data, "fd") : nullptr);
+  const std::string* fpd = fiscal_data != nullptr ? text_of(member(*fiscal_data, "fpd")) : nullptr;
+  const auto shift = count(fiscal_data != nullptr ? member(*fiscal_data, "shift") : nullptr);
+  if (!fd || fpd == nullptr || !shift || *fd != before.start.last_document + 1)
+    return failure(text::register_result_unknown);
+
+  auto after = query_values(client, intent.config);
+  if (!after) return fail(std::move(after).error());
+  if (auto state = parse_viki_status(*after, intent.config.serial); !state) return fail(std::move(state).error());
+  const std::string* storage = text_of(member(*after, "fs_number"));
+  const auto last = count(member(*after, "fs_last_doc_num"));
+  if (storage == nullptr || *storage != before.start.storage_serial || !last || *last != *fd)
+    return failure(text::register_result_unknown);
+
+  Receipt receipt;
+  receipt.fiscal = {intent.config.serial, before.start.storage_serial, *fd, *fpd, *shift};
+  receipt.occurred_at = platform::unix_now_secs();
+  receipt.printed = open_document_state(*after) == 0u;
+  if (auto checked = check_receipt_evidence(receipt, intent.config); !checked) return fail(std::move(checked).error());
+  return std::optional<Receipt>(std::move(receipt));
+}
+
+}  // namespace
+
+Result<JsonValue, std::string> viki_request(platform::HttpClient& client, const Config& config, std::string_view path,
+                                            const JsonValue& body) {
+  auto text = json::to_json(body);
+  if (!text) return failure(text::unsupported_format);
+  platform::HttpRequest request;
+  request.method = platform::HttpMethod::Post;
+  request.url = "http://127.0.0.1:" + std::to_string(config.service_port) + std::string(path);
+  request.headers.push_back({"PlantNumber", Secret(config.serial)});
+  request.headers.push_back({"Content-Type", Secret(std::string_view("application/json"))});
+  request.body = Secret(std::move(*text));
+  auto body_bytes = read_device_reply(client.send(std::move(request)));
+  if (!body_bytes) return fail(std::move(body_bytes).error());
+  auto reply = json::from_json_bytes<JsonValue>(*body_bytes);
+  if (!reply) return failure(text::unsupported_format);
+  const auto* object = reply->object();
+  const auto error = count(member(*reply, "error"));
+  if (object == nullptr || object->empty() || error != 0u) return failure(text::register_no_valid_answer);
+  return std::move(*reply);
+}
+
+Result<State, std::string> parse_viki_status(const JsonValue& reply, std::string_view serial) {
+  const std::string* plant = text_of(member(reply, "plant_number"));
+  if (plant == nullptr) return failure(text::register_no_valid_answer);
+  if (*plant != serial) return failure(text::register_serial_mismatch);
+  return State{*plant, shift_of(reply), false};
+}
+
+JsonValue viki_purchase_body(const Intent& intent) {
+  const std::string_view vat = intent.settings.vat ? nds(*intent.settings.vat).value_or("") : "";
+  JsonValue::Array positions;
+  for (const CartLine& line : intent.draft.lines) {
+    const double price = static_cast<double>(line.product.reference_price_minor.value_or(0)) / 100.0;
+    positions.push_back(JsonValue::Object{
+        {"clc_type", "PAYMENT_FULL"},
+        {"goods_type", "GOODS"},
+        {"measure", "шт."},
+        {"name", line.product.name},
+        {"nds", std::string(vat)},
+        {"quantity", number(std::uint64_t{line.quantity})},
+        {"unit_price", number(price)},
+    });
+  }
+  const JsonValue payment = JsonValue::Object{
+      {"sum", number(static_cast<double>(intent.total_minor) / 100.0)},
+      {"type", intent.tender == Tender::Cash ? "CASH" : "CASHLESS"},
+  };
+  return JsonValue::Object{
+      {"cashier", JsonValue::Object{{"name", intent.config.cashier}}},
+      {"payments", JsonValue::Array{payment}},
+      {"positions", std::move(positions)},
+      {"sno", std::string(intent.settings.system ? sno(*intent.settings.system) : "")},
+      {"type", "SALE"},
+      {"user_requisite", JsonValue::Object{{"name", "Продажа Brovik"}, {"value", intent.operation_id}}},
+  };
+}
+
+SaleResult viki_sale(const Intent& intent, const SaleRequest& request) {
+  auto client = build_device_client();
+  if (!client) return fail(std::move(client).error());
+  auto values = query_values(*client, intent.config);
+  if (!values) return fail(std::move(values).error());
+  auto before = read_before_sale(*values, intent);
+  if (!before) return fail(std::move(before).error());
+  if (request.mode == SaleMode::Continue) return confirm_journaled(*before, request.journaled);
+
+  if (before->open_document_state != 0) return failure(text::viki_open_document);
+  if (!intent.settings.vat) return failure(text::register_no_valid_answer);
+  if (!nds(*intent.settings.vat)) return failure(text::viki_vat_unsupported);
+  if (request.mode == SaleMode::Check) return std::optional<Receipt>();
+  return print(*client, intent, *before, request);
+}
+
+Result<Reconciliation, std::string> viki_reconcile(const Intent& intent, const DocumentStart& recorded) {
+  using Outcome = Reconciliation::Outcome;
+  auto client = build_device_client();
+  if (!client) return fail(std::move(client).error());
+  auto values = query_values(*client, intent.config);
+  if (!values) return fail(std::move(values).error());
+  if (auto state = parse_viki_status(*values, intent.config.serial); !state) return fail(std::move(state).error());
+  auto now = read_storage(*values);
+  if (!now) return fail(std::move(now).error());
+  // The service tells the number of the last document but not what it holds, so a document
+  // made since the boundary cannot be taken for this sale's receipt: a person must look.
+  if (now->start.storage_serial == recorded.storage_serial && now->open_document_state == 0 &&
+      now->start.last_document == recorded.last_document)
+    return Reconciliation{Outcome::NothingRegistered, std::nullopt};
+  return Reconciliation{Outcome::Unknown, std::nullopt};
+}
+
+}  // namespace brovik::fiscal

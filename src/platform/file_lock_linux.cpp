@@ -1,0 +1,42 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/file_lock.hpp"
+
+namespace brovik::platform {
+namespace {
+
+// O_NOFOLLOW refuses a link in the last component; the check after the open refuses a folder,
+// a pipe or a device, and O_NONBLOCK keeps a fifo planted there from blocking the open.
+Result<UniqueFd, int> open_regular(const std::filesystem::path& path) {
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (!fd.valid()) return fail(errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail(errno);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+  return fd;
+}
+
+}  // namespace
+
+Result<FileLock, FileLockError> FileLock::try_acquire(const std::filesystem::path& path) {
+  auto fd = open_regular(path);
+  if (!fd) return fail(FileLockError{FileLockError::Kind::NotUsable, fd.error()});
+  int rc = 0;
+  do {
+    rc = ::flock(fd->get(), LOCK_EX | LOCK_NB);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return fail(FileLockError{FileLockError::Kind::Held, errno});
+  return FileLock(std::move(fd).value());
+}
+
+Result<void, int> ensure_regular_file(const std::filesystem::path& path) {
+  auto fd = open_regular(path);
+  if (!fd) return fail(fd.error());
+  return {};
+}
+
+}  // namespace brovik::platform

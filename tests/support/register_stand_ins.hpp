@@ -1,0 +1,156 @@
+#pragma once
+// The stand-in registers of tests/stand_ins, as the tests of the drivers and of the receipt
+// job use them: each in a temporary folder of its own with its state, log and knobs files.
+// The ATOL library is reached through the environment the library reads at every call; the
+// VikiDriver service is a real server on a free loopback port, ended with its handle.
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/json/json.hpp"
+#include "support/loopback_server.hpp"
+#include "support/temp_folder.hpp"
+
+namespace brovik::testing {
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline void write_file(const std::filesystem::path& path, std::string_view text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+inline std::string now_text() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
+
+// What the register's state file says, read with the program's own JSON reader.
+class RegisterState {
+ public:
+  explicit RegisterState(const std::filesystem::path& file) {
+    auto value = json::from_json_text<json::JsonValue>(read_file(file));
+    if (value) value_ = std::move(*value);
+  }
+  // Documents of that kind ("sale", "open_shift", ...).
+  std::size_t documents(std::string_view kind = "sale") const {
+    const auto* docs = member(value_, "documents");
+    std::size_t n = 0;
+    if (docs != nullptr && docs->array() != nullptr)
+      for (const auto& d : *docs->array())
+        if (const auto* k = member(d, "kind"); k != nullptr && k->string() != nullptr && *k->string() == kind) ++n;
+    return n;
+  }
+  // Whether the last document's paper came out.
+  bool last_printed() const {
+    const auto* docs = member(value_, "documents");
+    if (docs == nullptr || docs->array() == nullptr || docs->array()->empty()) return false;
+    const auto* printed = member(docs->array()->back(), "printed");
+    return printed != nullptr && printed->boolean() != nullptr && *printed->boolean();
+  }
+  bool receipt_open() const {
+    const auto* open = member(value_, "open_receipt");
+    return open != nullptr && !open->is_null();
+  }
+  std::uint64_t last_document() const {
+    const auto* n = member(value_, "document_number");
+    return n != nullptr && n->number() != nullptr ? n->number()->u : 0;
+  }
+
+ private:
+  static const json::JsonValue* member(const json::JsonValue& v, std::string_view key) {
+    if (v.object() == nullptr) return nullptr;
+    const auto it = v.object()->find(key);
+    return it == v.object()->end() ? nullptr : &it->second;
+  }
+  json::JsonValue value_;
+};
+
+// The state of a register with its shift open since now; `more` adds keys ("\"paper\":false").
+inline std::string open_shift_state(std::string_view more = {}) {
+  std::string s = R"({"shift":{"open":true,"number":1,"opened_at":)" + now_text() + "}";
+  if (!more.empty()) s += "," + std::string(more);
+  return s + "}";
+}
+
+// Files of one stand-in register.
+class StandInFiles {
+ public:
+  StandInFiles() = default;
+  StandInFiles(const StandInFiles&) = delete;
+  StandInFiles& operator=(const StandInFiles&) = delete;
+  virtual ~StandInFiles() = default;
+  const std::filesystem::path& folder() const { return folder_.path(); }
+  std::filesystem::path state() const { return folder() / "state.json"; }
+  std::filesystem::path log() const { return folder() / "log.jsonl"; }
+  std::filesystem::path knobs() const { return folder() / "knobs.json"; }
+
+  void set_state(std::string_view json) const { write_file(state(), json); }
+  // Loads paper into the register, or takes it out, keeping everything else it remembers.
+  void set_paper(bool paper) const {
+    std::string text = read_file(state());
+    const std::size_t key = text.find("\"paper\"");
+    if (key == std::string::npos) return ADD_FAILURE() << "no paper in the state";
+    const std::size_t value = text.find_first_of("tf", key + 7);
+    const std::size_t end = text.find_first_of(",}\n", value);
+    text.replace(value, end - value, paper ? "true" : "false");
+    set_state(text);
+  }
+  void set_knobs(std::string_view json) const { write_file(knobs(), json); }
+  RegisterState read_state() const { return RegisterState(state()); }
+  std::string read_log() const { return read_file(log()); }
+  // How many logged calls or requests name `what` (an export, or a path in quotes).
+  std::size_t logged(std::string_view what) const {
+    const std::string log = read_log();
+    std::size_t n = 0;
+    for (std::size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + what.size())) ++n;
+    return n;
+  }
+
+ private:
+  TempFolder folder_;
+};
+
+// The ATOL library's stand-in, libfptr10.so, with its files named in the environment.
+class AtolStandIn : public StandInFiles {
+ public:
+  AtolStandIn()
+      : state_env_("BROVIK_ATOL_STATE", state().string()),
+        log_env_("BROVIK_ATOL_LOG", log().string()),
+        knobs_env_("BROVIK_ATOL_KNOBS", knobs().string()) {
+    set_state(open_shift_state());
+  }
+  static std::string library() { return BROVIK_ATOL_STAND_IN; }
+  static std::string serial() { return "00106700000001"; }
+  // One of the variants that lack one export.
+  static std::string library_without(std::string_view export_name) {
+    return std::string(BROVIK_ATOL_STAND_IN_VARIANTS) + "/" + std::string(export_name) + "/libfptr10.so";
+  }
+
+ private:
+  ScopedEnv state_env_;
+  ScopedEnv log_env_;
+  ScopedEnv knobs_env_;
+};
+
+// The VikiDriver service's stand-in, serving until the object goes.
+class VikiStandIn : public StandInFiles {
+ public:
+  VikiStandIn()
+      : server_({BROVIK_VIKI_STAND_IN, "--state", state().string(), "--log", log().string(), "--knobs",
+                 knobs().string(), "--host", "127.0.0.1", "--port", "0"}) {
+    set_state(open_shift_state());
+  }
+  std::uint16_t port() const { return server_.port(); }
+  static std::string serial() { return "0491000000001"; }
+
+ private:
+  LoopbackServer server_;
+};
+
+}  // namespace brovik::testing
