@@ -6,6 +6,7 @@
 #include "api/cabinet_url.hpp"
 #include "api/reply.hpp"
 #include "api/session_store.hpp"
+#include "api/sign_in.hpp"
 #include "api/texts.hpp"
 #include "base/limits.hpp"
 #include "model/texts.hpp"
@@ -39,19 +40,6 @@ Result<T, SignInError> read_answer(Result<ServiceReply, SignInError> reply) {
 bool has_warehouse(const SaleScope& scope, std::uint64_t warehouse_id) {
   return std::any_of(scope.warehouses.begin(), scope.warehouses.end(),
                      [&](const Warehouse& w) { return w.id == warehouse_id; });
-}
-
-// The session as it will be restored at the next start, saved before anything is posted so
-// that the renewed tokens survive a pass that is cut off.
-Result<void, SignInError> save_renewed_session(const AuthSession& session, const SaleScope& scope) {
-  SavedSession saved;
-  saved.access = session.access_token;
-  saved.refresh = session.refresh_token;
-  saved.expires = session.access_expires;
-  saved.refresh_expires = session.refresh_expires;
-  saved.client_id = scope.client_id;
-  saved.user_id = scope.user_id;
-  return save_session(saved);
 }
 
 // Posts the due sales one by one. Whatever happens to one sale, its attempt has been
@@ -109,7 +97,8 @@ Result<OutboxReport, SignInError> pass(WorkerState& state, AuthSession& session)
   auto scope = fetch_application_data(state, session, ExpectedAccount{current.client_id, current.user_id});
   if (!scope) return fail(scope.error());
   report.scope = std::move(scope).value();
-  if (auto saved = save_renewed_session(session, report.scope); !saved) return fail(saved.error());
+  // Saved before anything is posted, so that the renewed tokens survive a pass that is cut off.
+  if (auto saved = save_session_of(session, report.scope); !saved) return fail(saved.error());
 
   auto capabilities = fetch_submission_capabilities(*state.client, session);
   if (!capabilities) {
