@@ -1,5 +1,6 @@
 #include "store/catalog.hpp"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -15,6 +16,8 @@ namespace brovik {
 namespace {
 
 // The JSON text of every product, in list order, once the whole list has passed its checks.
+// Each is written into one scratch buffer and kept in a text of its exact size: one allocation
+// a product instead of the buffer's growth from its first 128 bytes.
 StoreResult<std::vector<std::string>> checked_payloads(const std::vector<Product>& products) {
   if (products.size() > kMaxCatalogProducts) return fail(SignInError::message(text::catalog_too_many_products));
   CatalogSizeBudget budget;
@@ -22,18 +25,24 @@ StoreResult<std::vector<std::string>> checked_payloads(const std::vector<Product
   seen.reserve(products.size());
   std::vector<std::string> payloads;
   payloads.reserve(products.size());
+  json::JsonBuffer scratch;
   for (const Product& product : products) {
     if (auto card = validate_product_card(product); !card) return fail(SignInError::message(card.error()));
-    auto payload = json::to_json(product);
-    if (!payload) return fail(json::format_failure(payload.error()));
+    scratch.clear();
+    json::BufferSink sink{scratch};
+    json::JsonWriter<json::BufferSink> writer(sink);
+    json::write_value(writer, product);
+    const std::string_view payload = scratch.bytes();
     // A card within its limits can still grow past the read cap once its quotes and control
     // characters are escaped, and texts that are not UTF-8 could not be read at all: either
-    // would make every later load fail, so such a card is refused like any invalid one.
-    if (sql::text_length(*payload) > kMaxCatalogPayloadChars || !json::valid_utf8(*payload))
+    // would make every later load fail, so such a card is refused like any invalid one. No
+    // more bytes than the cap allows characters is within it, however they are counted.
+    if ((payload.size() > kMaxCatalogPayloadChars && sql::text_length(payload) > kMaxCatalogPayloadChars) ||
+        !json::valid_utf8(payload))
       return fail(SignInError::message(text::invalid_product_card));
     if (!budget.add(product)) return fail(SignInError::message(text::catalog_too_large));
     if (!seen.insert(product.id).second) return fail(SignInError::message(text::catalog_duplicate_products));
-    payloads.push_back(std::move(*payload));
+    payloads.emplace_back(payload);
   }
   return payloads;
 }
@@ -47,8 +56,9 @@ sql::SqlResult<void> write_catalog(LocalStore& store, const std::vector<Product>
   auto insert = sql::prepare_statement(db, "INSERT INTO catalog(product_id,payload) VALUES (?1,?2)");
   if (!insert) return fail(insert.error());
   for (std::size_t i = 0; i < products.size(); ++i) {
-    const auto id = static_cast<std::int64_t>(products[i].id);
-    if (auto bound = sql::bind_values(*insert, {id, std::string_view(payloads[i])}); !bound) return fail(bound.error());
+    if (auto bound = insert->bind(1, static_cast<std::int64_t>(products[i].id)); !bound) return fail(bound.error());
+    // The payloads outlive the statement: SQLite reads them in place.
+    if (auto bound = insert->bind_in_place(2, payloads[i]); !bound) return fail(bound.error());
     if (auto done = sql::step_execute(db, *insert); !done) return fail(done.error());
     insert->reset();
   }
@@ -67,16 +77,24 @@ StoreResult<void> replace_catalog(LocalStore& store, const std::vector<Product>&
 }
 
 StoreResult<std::vector<Product>> load_catalog(LocalStore& store) {
+  // Room for every row at once: a list grown by doubling would move the products it holds
+  // again and again and keep up to half of its room spare for as long as the window keeps it.
+  // The count is only a hint; the rows read below are what counts.
+  const auto count = sql::query_integer(store.connection(), "SELECT count(*) FROM catalog");
+  if (!count) return fail(store_failure(count.error()));
   auto stmt = prepare_bound(store.connection(), "SELECT payload FROM catalog ORDER BY product_id LIMIT ?1",
                             {static_cast<std::int64_t>(kMaxCatalogProducts + 1)});
   if (!stmt) return fail(stmt.error());
   std::vector<Product> products;
+  products.reserve(std::clamp<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(*count, 0)), 0,
+                                           kMaxCatalogProducts + 1));
   CatalogSizeBudget budget;
   auto walked = for_each_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
-    auto product = read_stored<Product>(row, 0, kMaxCatalogPayloadChars, validate_product_card);
-    if (!product) return fail(std::move(product).error());
-    if (!budget.add(*product)) return fail(SignInError::message(text::local_catalog_too_large));
-    products.push_back(std::move(*product));
+    // Read in its place: a failure drops the whole list anyway.
+    Product& product = products.emplace_back();
+    if (auto read = read_stored_into(row, 0, kMaxCatalogPayloadChars, product, validate_product_card); !read)
+      return read;
+    if (!budget.add(product)) return fail(SignInError::message(text::local_catalog_too_large));
     return {};
   });
   if (!walked) return fail(std::move(walked).error());

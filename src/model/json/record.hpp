@@ -11,8 +11,11 @@
 // An irregular record declares the hooks it defines beside the list (UnknownKeys::Hook, and
 // `hooks` below); a declared hook whose signature is not the expected one, or a hook that is
 // defined but not declared, stops the compilation with a message that names it.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -169,8 +172,16 @@ void write_value(W& w, const T& v) {
 // Reads "{", then each member's key and ":" and hands the key to `member`, which reads the
 // value; then "," or "}". The key may point into the reader's scratch text: `member` copies
 // it before it reads a value if it needs it afterwards.
-template <class R, class F>
-bool read_members(R& r, F&& member) {
+//
+// `known`, when given, is tried first at each key: it may recognise the key and its ":" as
+// they stand in the input and read the member itself (Taken::Member), fail doing so
+// (Taken::Failed) or leave the input as it was (Taken::Nothing).
+enum class Taken { Nothing, Member, Failed };
+
+inline constexpr auto kNoKnownKeys = [](auto&) { return Taken::Nothing; };
+
+template <class R, class F, class Known = std::remove_cv_t<decltype(kNoKnownKeys)>>
+bool read_members(R& r, F&& member, const Known& known = kNoKnownKeys) {
   if (!r.enter()) return false;
   r.advance();  // the caller has seen "{"
   if (r.peek() == '}') {
@@ -181,7 +192,9 @@ bool read_members(R& r, F&& member) {
   for (;;) {
     std::string_view key;
     if (r.peek() != '"') return r.at_end() ? r.fail("EOF while parsing an object") : r.fail("key must be a string");
-    if (!r.read_string(key) || !r.expect(':') || !member(key)) return false;
+    const Taken taken = known(r);
+    if (taken == Taken::Failed) return false;
+    if (taken == Taken::Nothing && (!r.read_string(key) || !r.expect(':') || !member(key))) return false;
     const char c = r.peek();
     if (c == ',') {
       r.advance();
@@ -295,7 +308,8 @@ struct Kind<std::string> {
   static bool read(R& r, std::string& out) {
     std::string_view s;
     if (!r.read_string(s)) return false;
-    out.assign(s);
+    // A fresh text of the exact size: cheaper than assigning over the (empty) one in place.
+    out = std::string(s);
     return true;
   }
   template <class W>
@@ -342,6 +356,10 @@ struct Kind<std::optional<T>> {
 
 template <class T>
 struct Kind<std::vector<T>> {
+  // Lists of small elements are staged (see read); a value of any shape nests without bound
+  // and keeps to the heap.
+  static constexpr std::size_t kStaged = sizeof(T) <= 64 && !std::is_same_v<T, JsonValue> ? 8 : 0;
+
   template <class R>
   static bool read(R& r, std::vector<T>& out) {
     if (r.peek() != '[') {
@@ -355,6 +373,26 @@ struct Kind<std::vector<T>> {
       r.advance();
       r.leave();
       return true;
+    }
+    if constexpr (kStaged > 0) {
+      // The first elements are read into a small array and then moved into a vector of exactly
+      // their count: one allocation, and no spare room kept by every record that holds a list.
+      std::array<T, kStaged> staged{};
+      for (std::size_t n = 0; n < kStaged; ++n) {
+        if (!read_value(r, staged[n])) return false;
+        const char c = r.peek();
+        if (c == ']') {
+          out.reserve(n + 1);
+          std::move(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(n + 1), std::back_inserter(out));
+          r.advance();
+          r.leave();
+          return true;
+        }
+        if (c != ',') return r.at_end() ? r.fail("EOF while parsing a list") : r.fail("expected ',' or ']'");
+        r.advance();
+      }
+      out.reserve(2 * kStaged);
+      std::move(staged.begin(), staged.end(), std::back_inserter(out));
     }
     for (;;) {
       if (!read_value(r, out.emplace_back())) return false;
@@ -525,12 +563,51 @@ struct Kind<T> {
 
   static std::string struct_name() { return "struct " + std::string(RecordSpec<T>::name); }
 
+  // Whether `key` is field I's; the key's length is a constant here, so the comparison is a
+  // few loads rather than a call.
+  template <std::size_t I>
+  static bool key_is(std::string_view key) {
+    constexpr std::string_view name = std::get<I>(fields).key;
+    return key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0;
+  }
+
+  // Field I's key as the writers write it, quoted and followed by ":".
+  template <std::size_t I>
+  static constexpr auto kWrittenKey = [] {
+    constexpr std::string_view key = std::get<I>(fields).key;
+    std::array<char, key.size() + 3> written{};
+    written[0] = '"';
+    for (std::size_t k = 0; k < key.size(); ++k) written[k + 1] = key[k];
+    written[key.size() + 1] = '"';
+    written[key.size() + 2] = ':';
+    return written;
+  }();
+
   // The key identifier: the field's position in declaration order, or kNoField.
   static std::size_t field_id(std::string_view key) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       std::size_t id = kNoField;
-      (void)((std::get<I>(fields).key == key ? (id = I, true) : false) || ...);
+      (void)((key_is<I>(key) ? (id = I, true) : false) || ...);
       return id;
+    }(std::make_index_sequence<kCount>{});
+  }
+
+  // The same, trying the `expected` field first: the writers write the fields in declaration
+  // order, so the field after the last one read is nearly always the next.
+  static std::size_t field_id(std::string_view key, std::size_t expected) {
+    const bool hit = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool is = false;
+      (void)((expected == I ? (is = key_is<I>(key), true) : false) || ...);
+      return is;
+    }(std::make_index_sequence<kCount>{});
+    return hit ? expected : field_id(key);
+  }
+
+  static std::string_view key_name(std::size_t id) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      std::string_view name;
+      (void)((id == I ? (name = std::get<I>(fields).key, true) : false) || ...);
+      return name;
     }(std::make_index_sequence<kCount>{});
   }
 
@@ -578,11 +655,32 @@ struct Kind<T> {
   struct Members {
     T& out;
     std::uint64_t seen = 0;
+    std::size_t expected = 0;
+
+    // The expected field's key as the writers write it, taken straight from the input without
+    // scanning it as a string; with the member's value read. Any other spelling of the key (an
+    // escape, white space before ":") is left to `member`.
+    template <class R>
+    Taken expected_member(R& r) {
+      const bool taken = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        bool is = false;
+        (void)((expected == I ? (is = r.take(std::string_view(kWrittenKey<I>.data(), kWrittenKey<I>.size())), true)
+                              : false) ||
+               ...);
+        return is;
+      }(std::make_index_sequence<kCount>{});
+      if (!taken) return Taken::Nothing;
+      if (seen & (std::uint64_t{1} << expected))
+        return r.fail("duplicate field `" + std::string(key_name(expected)) + "`"), Taken::Failed;
+      seen |= std::uint64_t{1} << expected;
+      const std::size_t id = expected++;
+      return read_field(r, out, id) ? Taken::Member : Taken::Failed;
+    }
 
     template <class R>
     bool member(R& r, std::string_view key) {
       static_assert(check_read_hooks<T, R>());
-      const std::size_t id = field_id(key);
+      const std::size_t id = field_id(key, expected);
       if (id == kNoField) {
         if constexpr (RecordSpec<T>::unknown == UnknownKeys::Hook) {
           return RecordSpec<T>::read_unknown(r, out, key);
@@ -594,6 +692,7 @@ struct Kind<T> {
       }
       if (seen & (std::uint64_t{1} << id)) return r.fail("duplicate field `" + std::string(key) + "`");
       seen |= std::uint64_t{1} << id;
+      expected = id + 1;
       return read_field(r, out, id);
     }
 
@@ -613,7 +712,10 @@ struct Kind<T> {
   template <class R>
   static bool read_object(R& r, T& out) {
     Members members{out};
-    return read_members(r, [&](std::string_view key) { return members.member(r, key); }) && members.complete(r);
+    return read_members(
+               r, [&](std::string_view key) { return members.member(r, key); },
+               [&](R& in) { return members.expected_member(in); }) &&
+           members.complete(r);
   }
 
   template <class R>
