@@ -1,6 +1,5 @@
 #include "store/catalog.hpp"
 
-#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -77,17 +76,14 @@ StoreResult<void> replace_catalog(LocalStore& store, const std::vector<Product>&
 }
 
 StoreResult<std::vector<Product>> load_catalog(LocalStore& store) {
-  // Room for every row at once: a list grown by doubling would move the products it holds
-  // again and again and keep up to half of its room spare for as long as the window keeps it.
-  // The count is only a hint; the rows read below are what counts.
-  const auto count = sql::query_integer(store.connection(), "SELECT count(*) FROM catalog");
-  if (!count) return fail(store_failure(count.error()));
   auto stmt = prepare_bound(store.connection(), "SELECT payload FROM catalog ORDER BY product_id LIMIT ?1",
                             {static_cast<std::int64_t>(kMaxCatalogProducts + 1)});
   if (!stmt) return fail(stmt.error());
+  // Room for as many rows as the statement can give: a list grown by doubling would move the
+  // products it holds again and again and keep up to half of its room spare for as long as
+  // the window keeps it. What a smaller catalogue leaves of that room is handed back below.
   std::vector<Product> products;
-  products.reserve(std::clamp<std::size_t>(static_cast<std::size_t>(std::max<std::int64_t>(*count, 0)), 0,
-                                           kMaxCatalogProducts + 1));
+  products.reserve(kMaxCatalogProducts + 1);
   CatalogSizeBudget budget;
   auto walked = for_each_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
     // Read in its place: a failure drops the whole list anyway.
@@ -99,6 +95,7 @@ StoreResult<std::vector<Product>> load_catalog(LocalStore& store) {
   });
   if (!walked) return fail(std::move(walked).error());
   if (products.size() > kMaxCatalogProducts) return fail(SignInError::message(text::local_catalog_too_many_products));
+  if (products.capacity() - products.size() > products.size() / 8) products.shrink_to_fit();
   return products;
 }
 

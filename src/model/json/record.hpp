@@ -160,6 +160,16 @@ constexpr bool check_write_hooks() {
 template <class T, class = void>
 struct Kind;
 
+// The reader and the writer of a record and of a tagged record (defined with their Kind).
+template <class R, Record T>
+bool read_record(R& r, T& out);
+template <class W, Record T>
+void write_record(W& w, const T& v);
+template <class R, Tagged V>
+bool read_record(R& r, V& out);
+template <class W, Tagged V>
+void write_record(W& w, const V& v);
+
 template <class R, class T>
 bool read_value(R& r, T& out) {
   return Kind<T>::read(r, out);
@@ -423,78 +433,99 @@ struct Kind<std::vector<T>> {
 
 // ---- any JSON value ----
 
+// Read and written by functions of their own, not inline, and compiled once for the two
+// readers and the buffer in model/json/value.cpp (declared below).
+template <class R>
+bool read_any(R& r, JsonValue& out);
+template <class W>
+void write_any(W& w, const JsonValue& v);
+
 template <>
 struct Kind<JsonValue> {
   template <class R>
   static bool read(R& r, JsonValue& out) {
-    std::string_view s;
-    switch (r.peek()) {
-      case 'n':
-        out = nullptr;
-        return r.read_null();
-      case 't':
-      case 'f': {
-        bool b = false;
-        if (!r.read_bool(b)) return false;
-        out = b;
-        return true;
-      }
-      case '"':
-        if (!r.read_string(s)) return false;
-        out = std::string(s);
-        return true;
-      case '[': {
-        JsonValue::Array a;
-        if (!read_value(r, a)) return false;
-        out = std::move(a);
-        return true;
-      }
-      case '{': {
-        JsonValue::Object o;
-        const bool ok = read_members(r, [&](std::string_view k) {
-          std::string key(k);
-          JsonValue item;
-          if (!read(r, item)) return false;
-          o.insert_or_assign(std::move(key), std::move(item));  // a repeated key keeps the later value
-          return true;
-        });
-        if (!ok) return false;
-        out = std::move(o);
-        return true;
-      }
-      default: {
-        JsonNumber n;
-        if (!r.read_number(n)) return false;
-        out = n;
-        return true;
-      }
-    }
+    return read_any(r, out);
   }
   template <class W>
   static void write(W& w, const JsonValue& v) {
-    std::visit(
-        [&](const auto& x) {
-          using X = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<X, std::nullptr_t>) {
-            w.null();
-          } else if constexpr (std::is_same_v<X, JsonValue::Object>) {
-            w.raw("{");
-            bool first = true;
-            for (const auto& [key, item] : x) {  // the map keeps keys in byte order
-              if (!first) w.raw(",");
-              first = false;
-              w.string(key);
-              w.raw(":");
-              write(w, item);
-            }
-            w.raw("}");
-          } else {
-            write_value(w, x);
-          }
-        },
-        v.v);
+    write_any(w, v);
   }
 };
+
+template <class R>
+bool read_any(R& r, JsonValue& out) {
+  std::string_view s;
+  switch (r.peek()) {
+    case 'n':
+      out = nullptr;
+      return r.read_null();
+    case 't':
+    case 'f': {
+      bool b = false;
+      if (!r.read_bool(b)) return false;
+      out = b;
+      return true;
+    }
+    case '"':
+      if (!r.read_string(s)) return false;
+      out = std::string(s);
+      return true;
+    case '[': {
+      JsonValue::Array a;
+      if (!read_value(r, a)) return false;
+      out = std::move(a);
+      return true;
+    }
+    case '{': {
+      JsonValue::Object o;
+      const bool ok = read_members(r, [&](std::string_view k) {
+        std::string key(k);
+        JsonValue item;
+        if (!read_any(r, item)) return false;
+        o.insert_or_assign(std::move(key), std::move(item));  // a repeated key keeps the later value
+        return true;
+      });
+      if (!ok) return false;
+      out = std::move(o);
+      return true;
+    }
+    default: {
+      JsonNumber n;
+      if (!r.read_number(n)) return false;
+      out = n;
+      return true;
+    }
+  }
+}
+
+template <class W>
+void write_any(W& w, const JsonValue& v) {
+  std::visit(
+      [&](const auto& x) {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, std::nullptr_t>) {
+          w.null();
+        } else if constexpr (std::is_same_v<X, JsonValue::Object>) {
+          w.raw("{");
+          bool first = true;
+          for (const auto& [key, item] : x) {  // the map keeps keys in byte order
+            if (!first) w.raw(",");
+            first = false;
+            w.string(key);
+            w.raw(":");
+            write_any(w, item);
+          }
+          w.raw("}");
+        } else {
+          write_value(w, x);
+        }
+      },
+      v.v);
+}
+
+extern template bool read_any(JsonByteReader&, JsonValue&);
+extern template bool read_any(JsonTextReader&, JsonValue&);
+extern template void write_any(JsonWriter<BufferSink>&, const JsonValue&);
 
 // ---- enumerations without data ----
 
@@ -628,19 +659,7 @@ struct Kind<T> {
 
   template <class R>
   static bool read(R& r, T& out) {
-    const char c = r.peek();
-    if (c == '{') {
-      if (!read_object(r, out)) return false;
-    } else if (c == '[' && !ObjectOnly<T>) {
-      if (!r.enter()) return false;
-      r.advance();
-      if (!read_array(r, out)) return false;
-      r.leave();
-    } else {
-      if (r.at_end()) return r.fail("unexpected end of input");
-      return r.fail_type(struct_name());
-    }
-    return finish_read(r, out);
+    return read_record(r, out);
   }
 
   template <class R>
@@ -765,11 +784,36 @@ struct Kind<T> {
 
   template <class W>
   static void write(W& w, const T& v) {
-    w.raw("{");
-    write_fields(w, v, true);
-    w.raw("}");
+    write_record(w, v);
   }
 };
+
+// A record's reader and writer are functions of their own, not inline: a record whose header
+// declares them extern has them compiled in its own .cpp only.
+template <class R, Record T>
+bool read_record(R& r, T& out) {
+  using K = Kind<T>;
+  const char c = r.peek();
+  if (c == '{') {
+    if (!K::read_object(r, out)) return false;
+  } else if (c == '[' && !ObjectOnly<T>) {
+    if (!r.enter()) return false;
+    r.advance();
+    if (!K::read_array(r, out)) return false;
+    r.leave();
+  } else {
+    if (r.at_end()) return r.fail("unexpected end of input");
+    return r.fail_type(K::struct_name());
+  }
+  return K::finish_read(r, out);
+}
+
+template <class W, Record T>
+void write_record(W& w, const T& v) {
+  w.raw("{");
+  Kind<T>::write_fields(w, v, true);
+  w.raw("}");
+}
 
 // ---- tagged records: std::variant<Kinds...>, written {"tag":"Kind",fields...} ----
 // TaggedSpec<V> gives `tag` (the key) and `names` (one per alternative, in order).
@@ -789,39 +833,7 @@ struct Kind<V> {
 
   template <class R>
   static bool read(R& r, V& out) {
-    if (r.peek() != '{') {
-      if (r.at_end()) return r.fail("unexpected end of input");
-      return r.fail_type("internally tagged enum");
-    }
-    // The tag may come at any position: the other members are checked (within the nesting
-    // budget) and located first, then read as the named kind's fields.
-    std::vector<Held> held;
-    std::optional<std::size_t> kind;
-    const bool ok = read_members(r, [&](std::string_view key) {
-      if (key != TaggedSpec<V>::tag) {
-        Held& h = held.emplace_back();
-        h.key = key;  // before the value is read over the reader's scratch text
-        r.peek();
-        h.begin = r.position();
-        if (!r.skip_value(true)) return false;
-        h.end = r.position();
-        return true;
-      }
-      if (kind) return r.fail("duplicate field `" + std::string(key) + "`");
-      if (r.peek() != '"') return r.fail_type("variant identifier");
-      std::string_view name;
-      if (!r.read_string(name)) return false;
-      for (std::size_t i = 0; i < kAlternatives; ++i)
-        if (TaggedSpec<V>::names[i] == name) kind = i;
-      return kind.has_value() || r.fail("unknown variant `" + std::string(name) + "`");
-    });
-    if (!ok) return false;
-    if (!kind) return r.fail("missing field `" + std::string(TaggedSpec<V>::tag) + "`");
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      bool done = false;
-      (void)((*kind == I ? (done = read_held<I>(r, out, held), true) : false) || ...);
-      return done;
-    }(std::make_index_sequence<kAlternatives>{});
+    return read_record(r, out);
   }
 
   // The held members, in arrival order, read as the fields of alternative I. Each value was
@@ -842,13 +854,70 @@ struct Kind<V> {
 
   template <class W>
   static void write(W& w, const V& v) {
-    w.raw("{");
-    w.string(TaggedSpec<V>::tag);
-    w.raw(":");
-    w.string(TaggedSpec<V>::names[v.index()]);
-    std::visit([&](const auto& alt) { Kind<std::decay_t<decltype(alt)>>::write_fields(w, alt, false); }, v);
-    w.raw("}");
+    write_record(w, v);
   }
 };
+
+template <class R, Tagged V>
+bool read_record(R& r, V& out) {
+  using K = Kind<V>;
+  using Held = typename K::Held;
+  if (r.peek() != '{') {
+    if (r.at_end()) return r.fail("unexpected end of input");
+    return r.fail_type("internally tagged enum");
+  }
+  // The tag may come at any position: the other members are checked (within the nesting
+  // budget) and located first, then read as the named kind's fields.
+  std::vector<Held> held;
+  std::optional<std::size_t> kind;
+  const bool ok = read_members(r, [&](std::string_view key) {
+    if (key != TaggedSpec<V>::tag) {
+      Held& h = held.emplace_back();
+      h.key = key;  // before the value is read over the reader's scratch text
+      r.peek();
+      h.begin = r.position();
+      if (!r.skip_value(true)) return false;
+      h.end = r.position();
+      return true;
+    }
+    if (kind) return r.fail("duplicate field `" + std::string(key) + "`");
+    if (r.peek() != '"') return r.fail_type("variant identifier");
+    std::string_view name;
+    if (!r.read_string(name)) return false;
+    for (std::size_t i = 0; i < K::kAlternatives; ++i)
+      if (TaggedSpec<V>::names[i] == name) kind = i;
+    return kind.has_value() || r.fail("unknown variant `" + std::string(name) + "`");
+  });
+  if (!ok) return false;
+  if (!kind) return r.fail("missing field `" + std::string(TaggedSpec<V>::tag) + "`");
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    bool done = false;
+    (void)((*kind == I ? (done = K::template read_held<I>(r, out, held), true) : false) || ...);
+    return done;
+  }(std::make_index_sequence<K::kAlternatives>{});
+}
+
+template <class W, Tagged V>
+void write_record(W& w, const V& v) {
+  w.raw("{");
+  w.string(TaggedSpec<V>::tag);
+  w.raw(":");
+  w.string(TaggedSpec<V>::names[v.index()]);
+  std::visit([&](const auto& alt) { Kind<std::decay_t<decltype(alt)>>::write_fields(w, alt, false); }, v);
+  w.raw("}");
+}
+
+// The reader of a record (or tagged record) over bytes and over text, and its writer into a
+// buffer, compiled once in the record's own .cpp (BROVIK_JSON_RECORD_INSTANCES there) and
+// declared so in its header (BROVIK_JSON_EXTERN_RECORD, beside its spec): every other file
+// that reads or writes the record, or one that holds it, calls them instead of compiling its
+// own. Writers into the platform's sinks are compiled where they are used.
+#define BROVIK_JSON_RECORD_FORMS(prefix, T)                                                        \
+  prefix template bool ::brovik::json::read_record(::brovik::json::JsonByteReader&, T&);           \
+  prefix template bool ::brovik::json::read_record(::brovik::json::JsonTextReader&, T&);           \
+  prefix template void ::brovik::json::write_record(::brovik::json::JsonWriter<::brovik::json::BufferSink>&, \
+                                                    const T&)
+#define BROVIK_JSON_EXTERN_RECORD(T) BROVIK_JSON_RECORD_FORMS(extern, T)
+#define BROVIK_JSON_RECORD_INSTANCES(T) BROVIK_JSON_RECORD_FORMS(, T)
 
 }  // namespace brovik::json
