@@ -14,6 +14,8 @@ apt-get install -y -q --no-install-recommends \
   libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl \
   tzdata \
   python3 libcurl4-openssl-dev ca-certificates \
+  libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin \
+  libwebkit2gtk-4.1-dev glib-networking xvfb xauth libgl1-mesa-dri \
   nodejs fonts-croscore fonts-roboto-unhinted fonts-paratype fonts-sil-gentiumplus \
   fonts-comfortaa librsvg2-bin netpbm poppler-utils zbar-tools
 # The node package may come without npm (Debian's own build ships it apart).

@@ -79,6 +79,9 @@ enum class HttpFailureKind {
 struct HttpFailure {
   HttpFailureKind kind = HttpFailureKind::Transport;
   int curl_code = 0;  // for a debugger; no user sees it
+  // The status of an answer that had begun to arrive (its body then failed or passed the
+  // cap); 0 when no answer came at all. Tells "not sent" from "answer unreadable".
+  long answered_status = 0;
 };
 
 class HttpClient {

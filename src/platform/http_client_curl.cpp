@@ -243,8 +243,10 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
   request.body = Secret();
   if (transfer.over_cap || rc != CURLE_OK) {
     Secret::wipe(transfer.body);  // a partial body may hold a token as well
-    if (transfer.over_cap) return fail(HttpFailure{HttpFailureKind::OverCap, rc});
-    return refused(rc);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    const HttpFailureKind kind = transfer.over_cap ? HttpFailureKind::OverCap : classify(rc);
+    return fail(HttpFailure{kind, rc, status});
   }
 
   HttpResponse response;

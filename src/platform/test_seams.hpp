@@ -15,7 +15,19 @@
 //   entry that would lengthen it, a zero and anything malformed leave the production value,
 //   and nothing comes out below 1 ms. Every child job and HTTP deadline is read through it,
 //   under the names below, so that a test crosses a 90 s deadline in a fraction of a second.
+//
+// BROVIK_TEST_SERVICE="https://localhost:PORT CAFILE"
+//   The web service's address replaced by a stand-in on loopback, whose certificate authority
+//   CAFILE is trusted besides the system's. Only an https origin on a loopback host (localhost,
+//   127.0.0.0/8, [::1]) is taken; anything else leaves the built-in address.
+//
+// BROVIK_TEST_YANDEX="https://localhost:PORT"
+//   The Yandex authorisation page served from that loopback origin instead of Yandex's own
+//   hosts; the sign-in window then lets its navigation reach that origin alone. Same rule.
 #include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace brovik::platform {
@@ -23,6 +35,15 @@ namespace brovik::platform {
 void fault_point(std::string_view name);
 
 std::chrono::milliseconds test_deadline(std::string_view name, std::chrono::milliseconds production);
+
+struct ServiceOverride {
+  std::string origin;  // "https://host:port", no path
+  std::filesystem::path extra_ca_file;
+};
+std::optional<ServiceOverride> test_service_override();
+
+// The origin of the stand-in authorisation page, "https://host:port".
+std::optional<std::string> test_yandex_origin();
 
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/test_seams.hpp"
+#include "platform/url.hpp"
 
 namespace brovik::platform {
 namespace {
@@ -44,7 +45,33 @@ std::optional<double> scale_factor(std::string_view text) {
   return f;
 }
 
+// "https://host[:port]" when `text` is exactly such an origin on a loopback host.
+std::optional<std::string> loopback_origin(std::string_view text) {
+  const auto url = parse_absolute_url(text);
+  if (!url || url->scheme != "https" || url->user || url->password || url->query || url->fragment ||
+      url->path != "/")
+    return std::nullopt;
+  const std::string& host = url->host;
+  const bool loopback = host == "localhost" || host == "[::1]" ||
+                        (host.rfind("127.", 0) == 0 && host.find_first_not_of("0123456789.") == std::string::npos);
+  if (!loopback) return std::nullopt;
+  std::string origin = "https://" + host;
+  if (url->port) origin += ":" + std::to_string(*url->port);
+  return origin;
+}
+
 }  // namespace
+
+std::optional<ServiceOverride> test_service_override() {
+  const std::string_view value = env("BROVIK_TEST_SERVICE");
+  const std::size_t space = value.find(' ');
+  if (space == std::string_view::npos || space + 1 >= value.size()) return std::nullopt;
+  auto origin = loopback_origin(value.substr(0, space));
+  if (!origin) return std::nullopt;
+  return ServiceOverride{std::move(*origin), std::filesystem::path(value.substr(space + 1))};
+}
+
+std::optional<std::string> test_yandex_origin() { return loopback_origin(env("BROVIK_TEST_YANDEX")); }
 
 void fault_point(std::string_view name) {
   const std::string_view armed = env("BROVIK_FAULT_POINT");

@@ -28,6 +28,8 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // Hands the descriptor over to a caller who closes it (and sees what closing reports).
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;

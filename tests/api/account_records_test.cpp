@@ -264,7 +264,7 @@ TEST(SubmissionReplies, CapabilitiesAndConfirmation) {
 }
 
 TEST(ReplyReading, RefusesABodyOverTheCapUnread) {
-  // A well-formed answer one byte over 8 MiB: refused for its size alone.
+  // A well-formed answer one byte over 8 MiB: refused for its size alone, with the size text.
   const std::string head = R"({"operationId":"x","orderId":5,"pad":")";
   std::string body = head + std::string(kMaxResponseBytes - head.size() - 2, 'a') + "\"}";
   ASSERT_EQ(body.size(), kMaxResponseBytes);
@@ -272,7 +272,7 @@ TEST(ReplyReading, RefusesABodyOverTheCapUnread) {
   body.insert(head.size(), "a");
   auto got = read_reply<Confirmation>(body);
   ASSERT_FALSE(got.has_value());
-  EXPECT_EQ(got.error(), SignInError::message(text::unsupported_format));
+  EXPECT_EQ(got.error(), SignInError::message("Ответ Brovik превышает допустимый размер."));
 }
 
 }  // namespace
