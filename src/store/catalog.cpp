@@ -1,7 +1,10 @@
 #include "store/catalog.hpp"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "model/json/json.hpp"
 #include "model/json/reader.hpp"
@@ -14,16 +17,41 @@ namespace brovik {
 
 namespace {
 
-// The JSON text of every product, in list order, once the whole list has passed its checks.
-// Each is written into one scratch buffer and kept in a text of its exact size: one allocation
-// a product instead of the buffer's growth from its first 128 bytes.
-StoreResult<std::vector<std::string>> checked_payloads(const std::vector<Product>& products) {
+// The JSON texts of every product, in list order, packed into blocks of a mebibyte: a text of
+// its own for each of 50,000 products costs more in the allocator than writing them does, and
+// one text for all of them would be a fresh mapping of 40 MB to fault in at every import.
+class Payloads {
+ public:
+  explicit Payloads(std::size_t count) { texts_.reserve(count); }
+  // A copy's texts would still be the original's.
+  Payloads(const Payloads&) = delete;
+  Payloads& operator=(const Payloads&) = delete;
+  Payloads(Payloads&&) = default;
+  Payloads& operator=(Payloads&&) = default;
+  void add(std::string_view text) {
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < text.size()) {
+      blocks_.emplace_back().reserve(std::max(kBlockBytes, text.size()));
+    }
+    std::string& block = blocks_.back();
+    const std::size_t at = block.size();
+    block.append(text);  // within its room: the texts already taken from it stay where they are
+    texts_.emplace_back(block.data() + at, text.size());
+  }
+  std::string_view operator[](std::size_t i) const { return texts_[i]; }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+  std::vector<std::string> blocks_;
+  std::vector<std::string_view> texts_;
+};
+
+// The products' texts once the whole list has passed its checks.
+StoreResult<Payloads> checked_payloads(const std::vector<Product>& products) {
   if (products.size() > kMaxCatalogProducts) return fail(SignInError::message(text::catalog_too_many_products));
   CatalogSizeBudget budget;
   std::unordered_set<std::uint64_t> seen;
   seen.reserve(products.size());
-  std::vector<std::string> payloads;
-  payloads.reserve(products.size());
+  Payloads payloads(products.size());
   json::JsonBuffer scratch;
   for (const Product& product : products) {
     if (auto card = validate_product_card(product); !card) return fail(SignInError::message(card.error()));
@@ -41,13 +69,13 @@ StoreResult<std::vector<std::string>> checked_payloads(const std::vector<Product
       return fail(SignInError::message(text::invalid_product_card));
     if (!budget.add(product)) return fail(SignInError::message(text::catalog_too_large));
     if (!seen.insert(product.id).second) return fail(SignInError::message(text::catalog_duplicate_products));
-    payloads.emplace_back(payload);
+    payloads.add(payload);
   }
   return payloads;
 }
 
 sql::SqlResult<void> write_catalog(LocalStore& store, const std::vector<Product>& products,
-                                   const std::vector<std::string>& payloads, std::uint64_t imported_at) {
+                                   const Payloads& payloads, std::uint64_t imported_at) {
   sql::Connection& db = store.connection();
   auto tx = sql::Transaction::begin(db);
   if (!tx) return fail(tx.error());
@@ -56,7 +84,7 @@ sql::SqlResult<void> write_catalog(LocalStore& store, const std::vector<Product>
   if (!insert) return fail(insert.error());
   for (std::size_t i = 0; i < products.size(); ++i) {
     if (auto bound = insert->bind(1, static_cast<std::int64_t>(products[i].id)); !bound) return fail(bound.error());
-    // The payloads outlive the statement: SQLite reads them in place.
+    // The texts outlive the statement: SQLite reads them in place.
     if (auto bound = insert->bind_in_place(2, payloads[i]); !bound) return fail(bound.error());
     if (auto done = sql::step_execute(db, *insert); !done) return fail(done.error());
     insert->reset();
