@@ -10,7 +10,7 @@ apt-get update -q
 apt-get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   clang libclang-rt-14-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libsimdjson-dev \
   libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl \
   tzdata \
   python3 libcurl4-openssl-dev ca-certificates \
