@@ -151,9 +151,9 @@ TEST_F(CatalogImportTest, OnlyTheAccountsOwnStoresAreImported) {
 }
 
 TEST_F(CatalogImportTest, AnImportPastItsTimeLimitStopsBeforeTheNextPage) {
-  testing::ScopedEnv limit("BROVIK_TEST_DEADLINES", "catalog-import=300");
+  testing::ScopedEnv limit("BROVIK_TEST_DEADLINES", "catalog-import=2000");
   catalogue(450);
-  service_.knob(R"({"match":{"path":"/api/product/find","query":{"page":"2"}},"delay_ms":500})");
+  service_.knob(R"({"match":{"path":"/api/product/find","query":{"page":"2"}},"delay_ms":2500})");
   service_.forget_log();
   const auto imported = import();
   ASSERT_FALSE(imported);

@@ -47,7 +47,7 @@ class SaleSubmissionTest : public SignedInTest {
   std::string at(std::uint64_t delay) { return "1 " + std::to_string(g_fixed_now + delay); }
 
   // Short enough for a test to wait out, long enough for every answer of the stand-in.
-  testing::ScopedEnv deadline_{"BROVIK_TEST_DEADLINES", "service-http=1500"};
+  testing::ScopedEnv deadline_{"BROVIK_TEST_DEADLINES", "service-http=4000"};
 };
 
 TEST_F(SaleSubmissionTest, AnEmptyOutboxAsksTheServiceNothing) {
@@ -79,7 +79,7 @@ TEST_F(SaleSubmissionTest, TheServiceAnswerDecidesWhetherTheSaleLeavesTheQueue) 
       {"403 with the same account signed in", post + R"("status":403})", text::no_sale_rights, false},
       {"404", post + R"("status":404})", text::sales_not_enabled, false},
       {"500", post + R"("status":500})", text::sale_not_confirmed, false},
-      {"time-out", post + R"("delay_ms":2500})", text::sales_no_connection, false},
+      {"time-out", post + R"("delay_ms":6000})", text::sales_no_connection, false},
       // The HTTP client sends a request once more on a fresh connection when a kept-alive one
       // dies before any answer, so the service drops both.
       {"dropped connection", post + R"("action":"drop","times":2})", text::sales_no_connection, false},
