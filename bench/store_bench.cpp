@@ -1,5 +1,12 @@
-// The catalogue's replacement and load against a floor: bare SQLite inserting and reading
-// the same JSON rows in one transaction, on a store file opened the same way.
+// The catalogue's replacement and load, each beside its floor and its peers on a store file
+// opened the same way (the same connection and so the same settings):
+// - replacement against bare SQLite inserting the same rows, already written as JSON, in one
+//   transaction;
+// - load against reading the same rows alone, and against reading them and building the same
+//   products with simdjson's On Demand front end or RapidJSON's document;
+// - the load split into its steps: the rows read through their cap, the rows decoded into
+//   products that are dropped at once, the whole load, and freeing a loaded catalogue;
+// - the memory a loaded catalogue holds, beside the size of its JSON text.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -7,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "allocator.hpp"
 #include "model/json/json.hpp"
+#include "peer_products.hpp"
 #include "store/catalog.hpp"
+#include "store/stored_rows.hpp"
 #include "support/sample_products.hpp"
 
 namespace brovik {
@@ -49,6 +59,13 @@ LocalStore open_or_die(std::uint64_t client) {
   return std::move(*store);
 }
 
+// A store holding the whole catalogue, for the benchmarks that read it.
+LocalStore loaded_store() {
+  auto store = open_or_die(1);
+  if (!replace_catalog(store, fixture().products, 1)) abort();
+  return store;
+}
+
 void run_sql(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) abort();
 }
@@ -58,30 +75,14 @@ void set_counters(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().payload_bytes));
 }
 
-void BM_ReplaceCatalog(benchmark::State& state) {
-  auto& f = fixture();
-  auto store = open_or_die(1);
-  std::uint64_t time = 1'700'000'000;
-  for (auto _ : state) {
-    if (!replace_catalog(store, f.products, ++time)) abort();
-  }
-  set_counters(state);
+std::size_t heap_in_use() {
+  const auto info = mallinfo2();
+  return info.uordblks + info.hblkhd;
 }
 
-void BM_LoadCatalog(benchmark::State& state) {
-  auto& f = fixture();
-  auto store = open_or_die(1);
-  if (!replace_catalog(store, f.products, 1)) abort();
-  for (auto _ : state) {
-    auto loaded = load_catalog(store);
-    if (!loaded || loaded->size() != kProducts) abort();
-    benchmark::DoNotOptimize(loaded->data());
-  }
-  set_counters(state);
-}
+// ---- replacement ----
 
-// The floor: the same rows, already written as JSON, replaced in one transaction.
-void BM_FloorInsert(benchmark::State& state) {
+void BM_Replace_FloorInsert(benchmark::State& state) {
   auto& f = fixture();
   auto store = open_or_die(2);
   sqlite3* db = store.connection().get();
@@ -104,32 +105,166 @@ void BM_FloorInsert(benchmark::State& state) {
   set_counters(state);
 }
 
-// The floor: every row's text read in id order, nothing parsed.
-void BM_FloorRead(benchmark::State& state) {
+void BM_Replace_ReplaceCatalog(benchmark::State& state) {
   auto& f = fixture();
-  auto store = open_or_die(2);
-  if (!replace_catalog(store, f.products, 1)) abort();
-  sqlite3* db = store.connection().get();
+  auto store = open_or_die(1);
+  std::uint64_t time = 1'700'000'000;
+  for (auto _ : state) {
+    if (!replace_catalog(store, f.products, ++time)) abort();
+  }
+  set_counters(state);
+}
+
+// ---- load ----
+
+// Every row's text in id order, handed to `on_row`.
+template <class OnRow>
+void read_rows(sqlite3_stmt* select, OnRow&& on_row) {
+  while (sqlite3_step(select) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+    on_row(std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(select, 0))));
+  }
+  sqlite3_reset(select);
+}
+
+sqlite3_stmt* prepare_select(LocalStore& store) {
   sqlite3_stmt* select = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT payload FROM catalog ORDER BY product_id", -1, &select, nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(store.connection().get(), "SELECT payload FROM catalog ORDER BY product_id", -1, &select,
+                         nullptr) != SQLITE_OK)
     abort();
+  return select;
+}
+
+// Step 1, and the floor: every row's text read, nothing else.
+void BM_Load_1_ReadRows(benchmark::State& state) {
+  auto store = loaded_store();
+  sqlite3_stmt* select = prepare_select(store);
   for (auto _ : state) {
     std::size_t bytes = 0;
-    while (sqlite3_step(select) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_text(select, 0));
-      bytes += static_cast<std::size_t>(sqlite3_column_bytes(select, 0));
-    }
-    sqlite3_reset(select);
-    if (bytes != f.payload_bytes) abort();
+    read_rows(select, [&](std::string_view text) {
+      benchmark::DoNotOptimize(text.data());
+      bytes += text.size();
+    });
+    if (bytes != fixture().payload_bytes) abort();
   }
   sqlite3_finalize(select);
   set_counters(state);
 }
 
-BENCHMARK(BM_FloorInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReplaceCatalog)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_FloorRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Step 2: the rows read through the cap as the load reads them.
+void BM_Load_2_ReadThroughCap(benchmark::State& state) {
+  auto store = loaded_store();
+  for (auto _ : state) {
+    auto stmt = prepare_bound(store.connection(), "SELECT payload FROM catalog ORDER BY product_id");
+    std::size_t bytes = 0;
+    auto walked = for_each_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
+      const auto text = stored_json_text(row, 0, kMaxCatalogPayloadChars);
+      if (!text) return fail(text.error());
+      bytes += text->size();
+      return {};
+    });
+    if (!walked || bytes != fixture().payload_bytes) abort();
+  }
+  set_counters(state);
+}
+
+// Step 3: and decoded, each product dropped at once.
+void BM_Load_3_Decode(benchmark::State& state) {
+  auto store = loaded_store();
+  for (auto _ : state) {
+    auto stmt = prepare_bound(store.connection(), "SELECT payload FROM catalog ORDER BY product_id");
+    auto walked = for_each_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
+      auto product = read_stored<Product>(row, 0, kMaxCatalogPayloadChars);
+      if (!product) return fail(product.error());
+      benchmark::DoNotOptimize(product->id);
+      return {};
+    });
+    if (!walked) abort();
+  }
+  set_counters(state);
+}
+
+// Step 4: the whole load, which keeps the products; the previous result is freed in the
+// timing, as the peers' are. Also the memory the products hold, against their JSON text.
+void BM_Load_4_LoadCatalog(benchmark::State& state) {
+  auto store = loaded_store();
+  std::size_t held = 0;
+  for (auto _ : state) {
+    const std::size_t before = heap_in_use();
+    auto loaded = load_catalog(store);
+    if (!loaded || loaded->size() != kProducts) abort();
+    held = heap_in_use() - before;
+    benchmark::DoNotOptimize(loaded->data());
+  }
+  set_counters(state);
+  state.counters["held_MB"] = static_cast<double>(held) / 1e6;
+  state.counters["json_MB"] = static_cast<double>(fixture().payload_bytes) / 1e6;
+  state.counters["held_per_json"] = static_cast<double>(held) / static_cast<double>(fixture().payload_bytes);
+}
+
+// Freeing what a load returned, alone.
+void BM_Load_FreeCatalog(benchmark::State& state) {
+  auto store = loaded_store();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto loaded = load_catalog(store);
+    if (!loaded) abort();
+    state.ResumeTiming();
+    loaded = std::vector<Product>();
+  }
+  set_counters(state);
+}
+
+// The peer: the rows read, each copied into a buffer with simdjson's padding after it, and
+// built into products by On Demand.
+void BM_Load_Peer_Simdjson(benchmark::State& state) {
+  auto store = loaded_store();
+  sqlite3_stmt* select = prepare_select(store);
+  simdjson::ondemand::parser parser;
+  std::string buffer;
+  for (auto _ : state) {
+    std::vector<Product> products;
+    read_rows(select, [&](std::string_view text) {
+      buffer.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+      buffer.assign(text);
+      if (!peers::sj_read(parser, simdjson::padded_string_view(buffer.data(), text.size(), buffer.capacity()),
+                          products.emplace_back()))
+        abort();
+    });
+    if (products.size() != kProducts) abort();
+    benchmark::DoNotOptimize(products.data());
+  }
+  sqlite3_finalize(select);
+  set_counters(state);
+  state.SetLabel(std::string(simdjson::builtin_implementation()->name()));
+}
+
+// The peer: the rows read and parsed into RapidJSON documents, then built into products.
+void BM_Load_Peer_RapidJson(benchmark::State& state) {
+  auto store = loaded_store();
+  sqlite3_stmt* select = prepare_select(store);
+  for (auto _ : state) {
+    std::vector<Product> products;
+    rapidjson::Document doc;
+    read_rows(select, [&](std::string_view text) {
+      if (!peers::rj_read(doc, text, products.emplace_back())) abort();
+    });
+    if (products.size() != kProducts) abort();
+    benchmark::DoNotOptimize(products.data());
+  }
+  sqlite3_finalize(select);
+  set_counters(state);
+}
+
+BENCHMARK(BM_Replace_FloorInsert)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Replace_ReplaceCatalog)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Load_1_ReadRows)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Load_2_ReadThroughCap)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Load_3_Decode)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Load_4_LoadCatalog)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Load_FreeCatalog)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Load_Peer_Simdjson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Load_Peer_RapidJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace brovik

@@ -1,5 +1,7 @@
 // Arbitrary bytes into the byte reader, as any JSON value and as a catalogue product.
-// Whatever reads must write back to text that reads again to the same value.
+// Whatever reads must write back to text that reads again to the same value. The byte reader
+// must accept exactly the inputs that are UTF-8 and that the text reader accepts: the store
+// decodes its kept text with the byte reader and counts on it to refuse every other.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,11 +28,20 @@ void round_trip(std::string_view input) {
   }
 }
 
+template <class T>
+void readers_agree(std::string_view input) {
+  const bool bytes = brovik::json::from_json_bytes<T>(input).has_value();
+  const bool text = brovik::json::valid_utf8(input) && brovik::json::from_json_text<T>(input).has_value();
+  if (bytes != text) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   round_trip<brovik::json::JsonValue>(input);
   round_trip<brovik::Product>(input);
+  readers_agree<brovik::json::JsonValue>(input);
+  readers_agree<brovik::Product>(input);
   return 0;
 }

@@ -10,12 +10,13 @@ apt-get update -q
 apt-get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   clang libclang-rt-14-dev \
-  libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev \
+  libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libsimdjson-dev \
   libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl libexpat1-dev \
   tzdata \
   python3 libcurl4-openssl-dev ca-certificates \
   libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin \
   libwebkit2gtk-4.1-dev glib-networking xvfb xauth libgl1-mesa-dri \
+  libpng-dev libjpeg62-turbo-dev libwebp-dev \
   nodejs fonts-croscore fonts-roboto-unhinted fonts-paratype fonts-sil-gentiumplus \
   fonts-comfortaa librsvg2-bin netpbm poppler-utils zbar-tools dmtx-utils \
   libwebkit2gtk-4.1-dev xvfb libgl1-mesa-dri \

@@ -25,3 +25,6 @@ bool product_repeats_earlier(std::span<const CartLine> lines, std::size_t i) {
 }
 
 }  // namespace brovik
+
+BROVIK_JSON_RECORD_INSTANCES(brovik::CartLine);
+BROVIK_JSON_RECORD_INSTANCES(brovik::Draft);

@@ -60,4 +60,7 @@ struct RecordSpec<Draft> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(CartLine);
+BROVIK_JSON_EXTERN_RECORD(Draft);
+
 }  // namespace brovik::json

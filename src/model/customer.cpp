@@ -26,3 +26,5 @@ Result<void, std::string> validate_customer(const Customer& c) {
 }
 
 }  // namespace brovik
+
+BROVIK_JSON_RECORD_INSTANCES(brovik::Customer);

@@ -36,4 +36,6 @@ struct RecordSpec<Customer> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(Customer);
+
 }  // namespace brovik::json

@@ -57,4 +57,8 @@ struct TaggedSpec<printing::DeviceJob> {
   static constexpr std::array<std::string_view, 2> names{"List", "Print"};
 };
 
+BROVIK_JSON_EXTERN_RECORD(printing::device_job::List);
+BROVIK_JSON_EXTERN_RECORD(printing::device_job::Print);
+BROVIK_JSON_EXTERN_RECORD(printing::DeviceJob);
+
 }  // namespace brovik::json

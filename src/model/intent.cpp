@@ -67,3 +67,5 @@ Result<void, std::string> validate_checkout_intent(const Intent& in) {
 }
 
 }  // namespace brovik
+
+BROVIK_JSON_RECORD_INSTANCES(brovik::Intent);

@@ -89,4 +89,6 @@ struct RecordSpec<Intent> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(Intent);
+
 }  // namespace brovik::json

@@ -33,4 +33,6 @@ struct RecordSpec<media::PhotoSettings> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(media::PhotoSettings);
+
 }  // namespace brovik::json

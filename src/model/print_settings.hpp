@@ -28,4 +28,6 @@ struct RecordSpec<printing::PrintSettings> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(printing::PrintSettings);
+
 }  // namespace brovik::json

@@ -48,3 +48,7 @@ bool CatalogSizeBudget::add(const Product& product) {
 }
 
 }  // namespace brovik
+
+BROVIK_JSON_RECORD_INSTANCES(brovik::Attribute);
+BROVIK_JSON_RECORD_INSTANCES(brovik::ProductDetails);
+BROVIK_JSON_RECORD_INSTANCES(brovik::Product);

@@ -106,4 +106,8 @@ struct RecordSpec<Product> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(Attribute);
+BROVIK_JSON_EXTERN_RECORD(ProductDetails);
+BROVIK_JSON_EXTERN_RECORD(Product);
+
 }  // namespace brovik::json

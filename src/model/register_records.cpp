@@ -68,3 +68,8 @@ Result<void, std::string> validate_fiscal_config(const Config& c) {
 }
 
 }  // namespace brovik::fiscal
+
+BROVIK_JSON_RECORD_INSTANCES(brovik::fiscal::Config);
+BROVIK_JSON_RECORD_INSTANCES(brovik::fiscal::FiscalJob);
+BROVIK_JSON_RECORD_INSTANCES(brovik::fiscal::State);
+BROVIK_JSON_RECORD_INSTANCES(brovik::fiscal::FiscalReply);

@@ -180,4 +180,9 @@ struct RecordSpec<fiscal::FiscalReply> {
   }
 };
 
+BROVIK_JSON_EXTERN_RECORD(fiscal::Config);
+BROVIK_JSON_EXTERN_RECORD(fiscal::FiscalJob);
+BROVIK_JSON_EXTERN_RECORD(fiscal::State);
+BROVIK_JSON_EXTERN_RECORD(fiscal::FiscalReply);
+
 }  // namespace brovik::json

@@ -100,3 +100,7 @@ bool sale_lines_match_cart(const Sale& sale, std::span<const CartLine> cart) {
 bool fiscal_evidence_eq(const FiscalEvidence& a, const FiscalEvidence& b) { return a == b; }
 
 }  // namespace brovik
+
+BROVIK_JSON_RECORD_INSTANCES(brovik::FiscalEvidence);
+BROVIK_JSON_RECORD_INSTANCES(brovik::SaleLine);
+BROVIK_JSON_RECORD_INSTANCES(brovik::Sale);

@@ -126,4 +126,8 @@ struct RecordSpec<Sale> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(FiscalEvidence);
+BROVIK_JSON_EXTERN_RECORD(SaleLine);
+BROVIK_JSON_EXTERN_RECORD(Sale);
+
 }  // namespace brovik::json

@@ -59,4 +59,6 @@ struct RecordSpec<checkout::Settings> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(checkout::Settings);
+
 }  // namespace brovik::json

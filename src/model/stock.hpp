@@ -36,4 +36,6 @@ struct RecordSpec<Stock> {
   };
 };
 
+BROVIK_JSON_EXTERN_RECORD(Stock);
+
 }  // namespace brovik::json

@@ -53,6 +53,14 @@ SqlResult<void> Statement::bind(int index, std::string_view text) {
   return {};
 }
 
+SqlResult<void> Statement::bind_in_place(int index, std::string_view text) {
+  if (!fits_int(text.size())) return fail(SqlError{SQLITE_TOOBIG});
+  const int rc =
+      sqlite3_bind_text(stmt_, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  if (rc != SQLITE_OK) return fail(SqlError{rc});
+  return {};
+}
+
 std::optional<std::string_view> Statement::text(int column) const {
   if (sqlite3_column_type(stmt_, column) != SQLITE_TEXT) return std::nullopt;
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));

@@ -72,6 +72,9 @@ class Statement {
 
   SqlResult<void> bind(int index, std::int64_t value);
   SqlResult<void> bind(int index, std::string_view text);
+  // The text is not copied: it must stay as it is until the parameter is bound again or the
+  // statement is finalized.
+  SqlResult<void> bind_in_place(int index, std::string_view text);
   // Back to the start with the same bindings, for the next run of the same statement.
   void reset() { sqlite3_reset(stmt_); }
 

@@ -23,4 +23,20 @@ StoreResult<std::string_view> read_stored_text(const sql::Statement& row, int co
   return *text;
 }
 
+StoreResult<std::string_view> stored_json_text(const sql::Statement& row, int column, std::size_t max_chars) {
+  sqlite3_stmt* stmt = row.get();
+  if (sqlite3_column_type(stmt, column) != SQLITE_TEXT) return fail(store_failure({SQLITE_MISMATCH}));
+  // No more bytes than the cap allows characters: not over the cap, however they are counted.
+  const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(stmt, column));
+  if (bytes > max_chars) return read_stored_text(row, column, max_chars);
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+  if (p == nullptr) return fail(store_failure({SQLITE_NOMEM}));
+  return std::string_view(p, bytes);
+}
+
+std::optional<SignInError> refused_as_text(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos || !json::valid_utf8(text)) return store_failure({SQLITE_MISMATCH});
+  return std::nullopt;
+}
+
 }  // namespace brovik

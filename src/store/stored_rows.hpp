@@ -59,30 +59,65 @@ StoreResult<void> copy_text(const sql::Statement& row, int column, std::string& 
 // cap, or not text of UTF-8, is a store failure.
 StoreResult<std::string_view> read_stored_text(const sql::Statement& row, int column, std::size_t max_chars);
 
-// A record kept as JSON text, decoded; the format failure when the text does not read as a T.
 template <class T>
-StoreResult<T> decode_stored(std::string_view text) {
+StoreResult<T> checked_record(T&& record) {
+  return std::move(record);
+}
+
+// The record's own check (a Result<void, std::string> of the text for the cashier): a record
+// that fails it is that text.
+template <class T, class Check>
+StoreResult<T> checked_record(T&& record, Check&& check) {
+  if (auto checked = check(std::as_const(record)); !checked) return fail(SignInError::message(checked.error()));
+  return std::move(record);
+}
+
+// A record kept as JSON text, decoded; the format failure when the text does not read as a T.
+// The same, then the record's own check, when one is given.
+template <class T, class... Check>
+StoreResult<T> decode_stored(std::string_view text, Check&&... check) {
   auto record = json::from_json_text<T>(text);
   if (!record) return fail(json::format_failure(record.error()));
-  return std::move(*record);
+  return checked_record(std::move(*record), std::forward<Check>(check)...);
 }
 
-// The same, then the record's own check (a Result<void, std::string> of the text for the
-// cashier): a record that fails it is that text.
-template <class T, class Check>
-StoreResult<T> decode_stored(std::string_view text, Check&& check) {
-  auto record = decode_stored<T>(text);
-  if (!record) return record;
-  if (auto checked = check(std::as_const(*record)); !checked) return fail(SignInError::message(checked.error()));
-  return record;
+// The text in `column` of the current row, for a reader that checks its UTF-8 and refuses its
+// NUL on the way (the byte reader): refused here by its type, and measured against the cap by
+// its bytes alone when it has no more bytes than the cap allows characters. A longer text is
+// measured whole as read_stored_text measures it.
+StoreResult<std::string_view> stored_json_text(const sql::Statement& row, int column, std::size_t max_chars);
+
+// What the cap's check says of a text that the byte reader refused: the store's failure when it
+// holds a NUL or is not UTF-8, none when the refusal is the text's JSON.
+std::optional<SignInError> refused_as_text(std::string_view text);
+
+// The record in `column` of the current row, read into `out` (made by the caller, and to be
+// dropped after a failure): read through its cap, decoded and checked. The byte reader decodes
+// it in the same pass that checks its UTF-8 and NUL, which a text the store wrote always
+// passes; only a text it refuses is looked at again, so that a tampered text is the store's
+// failure and a text that is no such record the format failure, as they always were.
+template <class T, class... Check>
+StoreResult<void> read_stored_into(const sql::Statement& row, int column, std::size_t max_chars, T& out,
+                                   Check&&... check) {
+  const auto text = stored_json_text(row, column, max_chars);
+  if (!text) return fail(text.error());
+  if (auto read = json::read_json_input<json::JsonByteReader>(*text, out); !read) {
+    if (auto refused = refused_as_text(*text)) return fail(std::move(*refused));
+    return fail(json::format_failure(read.error()));
+  }
+  if constexpr (sizeof...(Check) > 0) {
+    if (auto checked = (check(std::as_const(out)), ...); !checked) return fail(SignInError::message(checked.error()));
+  }
+  return {};
 }
 
-// The record in `column` of the current row: read through its cap, decoded and checked.
+// The same, as a value.
 template <class T, class... Check>
 StoreResult<T> read_stored(const sql::Statement& row, int column, std::size_t max_chars, Check&&... check) {
-  const auto text = read_stored_text(row, column, max_chars);
-  if (!text) return fail(text.error());
-  return decode_stored<T>(*text, std::forward<Check>(check)...);
+  T record{};
+  if (auto read = read_stored_into(row, column, max_chars, record, std::forward<Check>(check)...); !read)
+    return fail(std::move(read).error());
+  return record;
 }
 
 }  // namespace brovik

@@ -255,6 +255,65 @@ TEST(JsonText, Utf8CheckOverLongRuns) {
   }
 }
 
+TEST(JsonText, StringEndsWhereverTheyFallInTheInput) {
+  // The ends of strings and the bytes that stop a plain run, at every place in and around the
+  // blocks the scan takes, with the string at the very end of the input and followed by more.
+  for (std::size_t before = 0; before < 40; ++before) {
+    for (std::size_t after = 0; after < 3; ++after) {
+      SCOPED_TRACE(testing::Message() << before << " bytes before, " << after << " after");
+      const std::string plain(before, 'a');
+      const std::string rest(after, 'b');
+      const std::string cyrillic = plain + "Ж" + rest;
+      EXPECT_EQ(from_json_bytes<std::string>("\"" + plain + "\"").value(), plain);
+      EXPECT_EQ(from_json_bytes<std::vector<std::string>>("[\"" + plain + "\",\"" + rest + "\"]").value(),
+                (std::vector<std::string>{plain, rest}));
+      EXPECT_EQ(from_json_bytes<std::string>("\"" + cyrillic + "\"").value(), cyrillic);
+      EXPECT_EQ(from_json_bytes<std::string>("\"" + plain + "\\n" + rest + "\"").value(), plain + "\n" + rest);
+      EXPECT_FALSE(reads<std::string>("\"" + plain + '\x01' + rest + "\""));
+      EXPECT_FALSE(reads<std::string>("\"" + plain + rest));
+      EXPECT_FALSE(from_json_bytes<std::string>("\"" + plain + "\xD0" + rest + "\"").has_value());
+      EXPECT_EQ(to_json(plain + "\"" + rest).value(), "\"" + plain + "\\\"" + rest + "\"");
+    }
+  }
+}
+
+TEST(JsonText, Utf8CheckWhereverASequenceFalls) {
+  // Every sequence at every place of a run of ASCII and two-byte letters, across the blocks
+  // the check takes and at the end of the text.
+  struct Case {
+    std::string_view name, sequence;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"two-byte", "Ж", true},
+      {"degree sign", "\xC2\xB0", true},
+      {"three-byte", "\xE2\x84\x96", true},
+      {"four-byte", "\xF0\x9F\x98\x80", true},
+      {"lead then ASCII", "\xD0\x41", false},
+      {"lone continuation", "\x80", false},
+      {"overlong two-byte", "\xC1\x81", false},
+      {"lead C0", "\xC0\x80", false},
+      {"two leads", "\xD0\xD0\x96", false},
+      {"three-byte cut short", "\xE2\x84", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"byte F5", "\xF5\x80\x80\x80", false},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t letters = 0; letters < 20; ++letters) {
+      for (const std::string_view filler : {"a", "ЖЖ", "Жa"}) {
+        std::string head;
+        while (head.size() < letters) head += filler;
+        for (const std::string_view tail : {"", "Ж", "abcdefghijklmnopqrstuvwxyz", "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"}) {
+          const std::string bytes = head + std::string(c.sequence) + std::string(tail);
+          SCOPED_TRACE(testing::Message() << c.name << " after " << head.size() << " bytes, then " << tail.size());
+          EXPECT_EQ(valid_utf8(bytes), c.ok);
+        }
+      }
+    }
+  }
+}
+
 template <class T>
 void expect_integer_kind(std::string_view max, std::string_view next, bool is_signed) {
   SCOPED_TRACE(max);
@@ -284,11 +343,17 @@ TEST(JsonNumberClass, KeepsTheClassItsTextShows) {
     C cls;
   };
   const Case cases[] = {{"18446744073709551615", C::Unsigned}, {"-1", C::Negative}, {"-0", C::Float},
-                        {"18446744073709551616", C::Float},    {"1.5", C::Float},   {"-9223372036854775809", C::Float}};
+                        {"18446744073709551616", C::Float},    {"1.5", C::Float},   {"-9223372036854775809", C::Float},
+                        {"9999999999999999999", C::Unsigned},  {"10000000000000000000", C::Unsigned},
+                        {"99999999999999999999", C::Float},    {"100000000000000000000", C::Float},
+                        {"-10000000000000000000", C::Float},   {"0", C::Unsigned}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(from_json_text<JsonNumber>(c.input).value().cls, c.cls);
   }
+  EXPECT_EQ(from_json_text<std::uint64_t>("10000000000000000000").value(), 10'000'000'000'000'000'000u);
+  EXPECT_EQ(from_json_text<std::uint64_t>("9999999999999999999").value(), 9'999'999'999'999'999'999u);
+  EXPECT_EQ(from_json_text<double>("99999999999999999999").value(), 1e20);
 }
 
 TEST(JsonWhole, WhiteSpaceAndTrailingBytes) {
@@ -340,6 +405,13 @@ TEST(JsonRecord, ObjectFormPresenceAndKeys) {
       {"optional and default missing", R"({"id":1})", Sample{1, std::nullopt, 7}},
       {"unknown key skipped", R"({"id":1,"zz":{"a":[1,{"b":null}]}})", Sample{1, std::nullopt, 7}},
       {"escaped key", R"({"\u0069d":4})", Sample{4, std::nullopt, 7}},
+      {"white space around keys and colons", "{ \"id\" :1 ,\n\"note\"\t: \"x\" }", Sample{1, "x", 7}},
+      {"a key that begins like a field's", R"({"idx":1,"id":2,"notes":3})", Sample{2, std::nullopt, 7}},
+      {"fields after one out of order", R"({"count":1,"id":2,"note":"n"})", Sample{2, "n", 1}},
+      {"duplicate after the order was kept", R"({"id":1,"note":null,"count":1,"id":2})", std::nullopt},
+      {"input ends after a key", R"({"id")", std::nullopt},
+      {"input ends after the colon", R"({"id":)", std::nullopt},
+      {"input ends inside a key", R"({"i)", std::nullopt},
       {"case differs: unknown, so id missing", R"({"ID":4})", std::nullopt},
       {"required missing", R"({"note":"x"})", std::nullopt},
       {"duplicate key even if equal", R"({"id":1,"id":1})", std::nullopt},
@@ -363,6 +435,26 @@ TEST(JsonRecord, ObjectFormPresenceAndKeys) {
     if (c.value && got) {
       EXPECT_EQ(*got, *c.value);
     }
+  }
+}
+
+TEST(JsonList, EveryLengthReadsAndHoldsNoSpareRoom) {
+  for (std::size_t n = 0; n <= 20; ++n) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> list;
+    for (std::size_t i = 0; i < n; ++i) list.push_back("Ж" + std::to_string(i));
+    const std::string text = to_json(list).value();
+    const auto read = from_json_bytes<std::vector<std::string>>(text).value();
+    EXPECT_EQ(read, list);
+    if (n <= 8) {
+      EXPECT_EQ(read.capacity(), n);
+    }
+    // The list's end, a missing comma and a bad element wherever they fall.
+    const std::string open = text.substr(0, text.size() - 1);
+    EXPECT_FALSE(reads<std::vector<std::string>>(open));
+    EXPECT_FALSE(reads<std::vector<std::string>>(open + (n > 0 ? ",]" : "]]")));
+    EXPECT_FALSE(reads<std::vector<std::string>>(open + (n > 0 ? ",1]" : "1]")));
+    EXPECT_FALSE(reads<std::vector<std::string>>(open + (n > 0 ? " \"x\"]" : "\"x\" \"y\"]")));
   }
 }
 

@@ -167,6 +167,18 @@ TEST_F(CatalogTest, StoredRowsThatFailTheLoad) {
       {"payload over the cap", "INSERT INTO catalog VALUES (2, '" + good + "' || printf('%131072s', ''));",
        store_failure()},
       {"payload not text", "INSERT INTO catalog VALUES (2, X'7B7D');", store_failure()},
+      // The cap counts characters: 66,000 two-byte letters are past it in bytes only, so the
+      // card is read and refused by its check; 131,100 are past it in characters.
+      {"Cyrillic past the cap in bytes, within it in characters",
+       "INSERT INTO catalog VALUES (2, '{\"id\":2,\"name\":\"' || replace(printf('%66000s', ''), ' ', 'Ж') || "
+       "'\",\"article\":\"\",\"barcodes\":[]}');",
+       message(text::invalid_product_card)},
+      {"Cyrillic past the cap in characters",
+       "INSERT INTO catalog VALUES (2, '{\"id\":2,\"name\":\"' || replace(printf('%131100s', ''), ' ', 'Ж') || "
+       "'\",\"article\":\"\",\"barcodes\":[]}');",
+       store_failure()},
+      {"payload not UTF-8", "INSERT INTO catalog VALUES (2, CAST(X'7B226964223A322C226E616D65223A22C328227D' AS TEXT));",
+       store_failure()},
       {"payload not a product", "INSERT INTO catalog VALUES (2, '{\"id\":2}');",
        message(text::unsupported_format)},
       {"stored card failing its check",

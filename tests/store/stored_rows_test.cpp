@@ -70,7 +70,13 @@ std::vector<CappedRead> capped_reads() {
       {"sale of an operation", keep_paid_sale, "UPDATE sales SET payload=%s",
        [in](LocalStore& s) { return failure_of(sale_by_operation(s, in.operation_id)); }},
       {"due sale", keep_paid_sale, "UPDATE sales SET payload=%s",
-       [](LocalStore& s) { return failure_of(due_outbox_sales(s, 0)); }},
+       [](LocalStore& s) -> std::optional<SignInError> {
+         // A damaged sale is a failure of its own entry.
+         auto due = due_outbox_sales(s, 0);
+         if (!due) return due.error();
+         if (due->size() != 1) return std::nullopt;
+         return failure_of(due->front().sale);
+       }},
   };
 }
 
@@ -85,6 +91,10 @@ TEST_F(StoredRowsTest, TamperedRecordIsRefusedByItsBytesBeforeItIsRead) {
   const Tamper tampers[] = {
       {"a NUL, then 4 MB", "'{' || char(0) || printf('%4000000s', '')", SQLITE_TOOBIG},
       {"a NUL inside a short text", "'{' || char(0) || '}'", SQLITE_MISMATCH},
+      {"a NUL inside a string", "'{\"x\":\"' || char(0) || '\"}'", SQLITE_MISMATCH},
+      // {"x":"\xC3("} and {\xC3(}: the reader refuses both, and the store's failure wins.
+      {"not UTF-8 inside a string", "CAST(X'7B2278223A22C328227D' AS TEXT)", SQLITE_MISMATCH},
+      {"not UTF-8 outside a string", "CAST(X'7BC3287D' AS TEXT)", SQLITE_MISMATCH},
   };
   for (const CappedRead& read : capped_reads()) {
     for (const Tamper& tamper : tampers) {

@@ -41,11 +41,19 @@ bool read_json(BasicReader<CheckUtf8>& reader, T& out) {
   return read_value(reader, out);
 }
 
+// Reads the whole input into `out`, made by the caller; after a failure `out` holds what was
+// read so far, which the caller drops.
+template <class Reader, class T>
+JsonResult<void> read_json_input(std::string_view input, T& out) {
+  Reader reader(input);
+  if (!read_value(reader, out) || !reader.finish()) return fail(reader.error());
+  return {};
+}
+
 template <class T, class Reader>
 JsonResult<T> from_json_input(std::string_view input) {
-  Reader reader(input);
   T value{};
-  if (!read_value(reader, value) || !reader.finish()) return fail(reader.error());
+  if (auto read = read_json_input<Reader>(input, value); !read) return fail(std::move(read).error());
   return value;
 }
 

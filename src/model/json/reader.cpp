@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/secret.hpp"
 #include "model/code_points.hpp"
 #include "model/json/numbers.hpp"
@@ -29,51 +33,125 @@ constexpr auto kStops = [] {
   return t;
 }();
 
+#if defined(__SSE2__)
+// The stop bytes (bit set) and the bytes beyond ASCII (in `high`) of 16 bytes at `p`.
+inline unsigned stops_of(const char* p, unsigned& high) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i control = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x1F)), _mm_set1_epi8(0x1F));
+  const __m128i quote = _mm_cmpeq_epi8(v, _mm_set1_epi8('"'));
+  const __m128i backslash = _mm_cmpeq_epi8(v, _mm_set1_epi8('\\'));
+  high = static_cast<unsigned>(_mm_movemask_epi8(v));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote, backslash))));
+}
+#endif
+
+// The end of the run of plain bytes (no stop byte) that starts at `i`: the position of the
+// first stop byte, or `size`. Sets `high` when the run holds a byte beyond ASCII, the only
+// case in which its UTF-8 needs checking. Strings are scanned 16 bytes at a time; the last
+// few bytes of an input are scanned as the last 16, so nothing past the input is read.
+[[gnu::always_inline]] inline std::size_t plain_run(const char* data, std::size_t size, std::size_t i, bool& high) {
+#if defined(__SSE2__)
+  unsigned h = 0;
+  while (size - i >= 16) {
+    const unsigned stops = stops_of(data + i, h);
+    if (stops != 0) {
+      const unsigned before = (1u << __builtin_ctz(stops)) - 1;
+      high = high || (h & before) != 0;
+      return i + static_cast<std::size_t>(__builtin_ctz(stops));
+    }
+    high = high || h != 0;
+    i += 16;
+  }
+  if (size >= 16 && i < size) {
+    const std::size_t seen = 16 - (size - i);  // bytes of the last 16 before `i`
+    unsigned stops = stops_of(data + size - 16, h) >> seen;
+    h >>= seen;
+    if (stops == 0) {
+      high = high || h != 0;
+      return size;
+    }
+    const unsigned before = (1u << __builtin_ctz(stops)) - 1;
+    high = high || (h & before) != 0;
+    return i + static_cast<std::size_t>(__builtin_ctz(stops));
+  }
+#endif
+  unsigned char any = 0;
+  while (i < size && !kStops.stop[static_cast<unsigned char>(data[i])]) any |= static_cast<unsigned char>(data[i++]);
+  high = high || (any & 0x80) != 0;
+  return i;
+}
+
+}  // namespace
+
+namespace {
+
+// One character at `p`, checked whole: its length, or 0 when it is not well-formed UTF-8.
+std::size_t utf8_char(const unsigned char* p, const unsigned char* end) {
+  const auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
+  const unsigned char c = *p;
+  if (c < 0x80) return 1;
+  if (c < 0xC2) return 0;  // a continuation byte first, or an overlong two-byte form
+  if (c < 0xE0) return end - p >= 2 && cont(p[1]) ? 2 : 0;
+  if (c < 0xF0) {
+    if (end - p < 3 || !cont(p[1]) || !cont(p[2])) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+    if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogates
+    return 3;
+  }
+  if (c < 0xF5) {
+    if (end - p < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;  // overlong
+    if (c == 0xF4 && p[1] >= 0x90) return 0;  // beyond U+10FFFF
+    return 4;
+  }
+  return 0;
+}
+
 }  // namespace
 
 bool valid_utf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
-  const auto cont = [](unsigned char b) { return (b & 0xC0) == 0x80; };
   while (p < end) {
-    // Eight bytes at a time while they are all ASCII or four two-byte sequences (Cyrillic).
-    while (end - p >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        p += 8;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are ASCII and two-byte sequences (Cyrillic): every
+    // continuation byte must follow a lead byte C2-DF and every such lead byte must be
+    // followed by one, across the blocks too. Longer sequences go to the step below.
+    unsigned lead_before = 0;  // the byte before `p` is a lead byte whose continuation is at `p`
+    while (end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+      if (high == 0) {
+        if (lead_before != 0) return false;
+        p += 16;
         continue;
       }
-      const bool pairs = (word & 0xC0E0C0E0C0E0C0E0ULL) == 0x80C080C080C080C0ULL &&
-                         (word & 0x1EULL) && (word & 0x1E0000ULL) && (word & 0x1E00000000ULL) &&
-                         (word & 0x1E000000000000ULL);  // no overlong lead C0 or C1
-      if (!pairs) break;
-      p += 8;
+      // As signed bytes, continuation bytes 80-BF are -128..-65 and lead bytes C2-DF -62..-33.
+      const auto conts = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))));
+      const auto leads = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)), _mm_cmplt_epi8(v, _mm_set1_epi8(-32)))));
+      if ((high & ~(conts | leads)) != 0) break;
+      if ((((leads << 1) | lead_before) & 0xFFFF) != conts) return false;
+      lead_before = leads >> 15;
+      p += 16;
     }
-    if (p >= end) break;
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-    } else if (c < 0xC2) {
-      return false;  // a continuation byte first, or an overlong two-byte form
-    } else if (c < 0xE0) {
-      if (end - p < 2 || !cont(p[1])) return false;
-      p += 2;
-    } else if (c < 0xF0) {
-      if (end - p < 3 || !cont(p[1]) || !cont(p[2])) return false;
-      if (c == 0xE0 && p[1] < 0xA0) return false;  // overlong
-      if (c == 0xED && p[1] >= 0xA0) return false;  // surrogates
-      p += 3;
-    } else if (c < 0xF5) {
-      if (end - p < 4 || !cont(p[1]) || !cont(p[2]) || !cont(p[3])) return false;
-      if (c == 0xF0 && p[1] < 0x90) return false;  // overlong
-      if (c == 0xF4 && p[1] >= 0x90) return false;  // beyond U+10FFFF
-      p += 4;
-    } else {
-      return false;
+    if (lead_before != 0) --p;  // the step below reads that sequence whole
+    const auto* stop = end - p > 16 ? p + 16 : end;
+#else
+    const auto* stop = end;
+#endif
+    while (p < stop) {
+      const std::size_t n = utf8_char(p, end);
+      if (n == 0) return false;
+      p += n;
     }
   }
   return true;
+}
+
+std::size_t unescaped_length(std::string_view text) {
+  bool high = false;
+  return plain_run(text.data(), text.size(), 0, high);
 }
 
 template <bool CheckUtf8>
@@ -115,7 +193,13 @@ JsonError BasicReader<CheckUtf8>::error() const {
 }
 
 template <bool CheckUtf8>
-bool BasicReader<CheckUtf8>::expect(char c) {
+char BasicReader<CheckUtf8>::peek_after_space() {
+  skip_ws();
+  return pos_ < in_.size() ? in_[pos_] : '\0';
+}
+
+template <bool CheckUtf8>
+bool BasicReader<CheckUtf8>::expect_after_space(char c) {
   if (peek() != c) {
     if (pos_ >= in_.size()) return fail("unexpected end of input");
     return fail(std::string("expected '") + c + "'");
@@ -178,31 +262,29 @@ bool BasicReader<CheckUtf8>::read_string(std::string_view& out) {
   const std::size_t start = ++pos_;
   const char* data = in_.data();
   const std::size_t size = in_.size();
-  std::size_t i = start;
-  std::uint64_t high = 0;  // any byte beyond ASCII seen: only then is UTF-8 checked
-  // Eight bytes at a time while none of them is a quotation mark, a backslash or a control byte.
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
-  const auto has_zero = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  while (size - i >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, data + i, 8);
-    if (((w - kOnes * 0x20) & ~w & kHighs) | has_zero(w ^ (kOnes * '"')) | has_zero(w ^ (kOnes * '\\'))) break;
-    high |= w;
-    i += 8;
-  }
-  while (i < size && !kStops.stop[static_cast<unsigned char>(data[i])]) high |= static_cast<unsigned char>(data[i++]);
-  if (i < size && data[i] == '"') {
-    out = in_.substr(start, i - start);
-    if (CheckUtf8 && (high & kHighs) && !valid_utf8(out)) {
+  bool high = false;  // a byte beyond ASCII seen: only then is UTF-8 checked
+  const std::size_t i = plain_run(data, size, start, high);
+  if (i < size && data[i] == '"') [[likely]] {
+    out = std::string_view(data + start, i - start);
+    if (CheckUtf8 && high && !valid_utf8(out)) {
       pos_ = i;
       return fail("invalid unicode in string");
     }
     pos_ = i + 1;
     return true;
   }
+  return read_escaped(start, i, high, out);
+}
+
+// The string from `start` holds escapes (or a fault) from `i` on: it is decoded into the
+// scratch text.
+template <bool CheckUtf8>
+bool BasicReader<CheckUtf8>::read_escaped(std::size_t start, std::size_t i, bool high, std::string_view& out) {
+  const char* data = in_.data();
+  const std::size_t size = in_.size();
   // Escapes (or a fault): decode into the scratch text.
   scratch_.assign(data + start, i - start);
-  if (CheckUtf8 && !valid_utf8(scratch_)) {
+  if (CheckUtf8 && high && !valid_utf8(scratch_)) {
     pos_ = i;
     return fail("invalid unicode in string");
   }
@@ -274,8 +356,9 @@ bool BasicReader<CheckUtf8>::read_string(std::string_view& out) {
         return fail("invalid escape");
     }
     const std::size_t run = i;
-    while (i < size && !kStops.stop[static_cast<unsigned char>(data[i])]) ++i;
-    if (CheckUtf8 && !valid_utf8(in_.substr(run, i - run))) {
+    bool run_high = false;
+    i = plain_run(data, size, i, run_high);
+    if (CheckUtf8 && run_high && !valid_utf8(in_.substr(run, i - run))) {
       pos_ = i;
       return fail("invalid unicode in string");
     }
@@ -303,6 +386,8 @@ bool BasicReader<CheckUtf8>::scan_number(JsonNumber* out) {
     return fail("invalid number");
   }
   const std::size_t int_start = i;
+  // The magnitude of the first 19 digits, which cannot overflow, accumulated while scanning.
+  std::uint64_t mag = 0;
   if (d[i] == '0') {
     ++i;
     if (i < n && is_digit(d[i])) {
@@ -310,9 +395,12 @@ bool BasicReader<CheckUtf8>::scan_number(JsonNumber* out) {
       return fail("invalid number");
     }
   } else {
-    while (i < n && is_digit(d[i])) ++i;
+    while (i < n && is_digit(d[i])) {
+      if (i - int_start < 19) mag = mag * 10 + static_cast<std::uint64_t>(d[i] - '0');
+      ++i;
+    }
   }
-  const std::size_t int_end = i;
+  const std::size_t int_digits = i - int_start;
   bool is_float = false;
   if (i < n && d[i] == '.') {
     ++i;
@@ -335,16 +423,12 @@ bool BasicReader<CheckUtf8>::scan_number(JsonNumber* out) {
   }
   pos_ = i;
   JsonNumber num;
-  if (!is_float) {
-    // Accumulate the magnitude; past 20 digits or on overflow the number is a float.
-    std::uint64_t mag = 0;
+  if (!is_float && int_digits <= 20) {
+    // Past 20 digits, or on overflow at the twentieth, the number is a float.
     bool overflow = false;
-    for (std::size_t k = int_start; k < int_end; ++k) {
-      const auto digit = static_cast<std::uint64_t>(d[k] - '0');
-      if (mag > (UINT64_MAX - digit) / 10) {
-        overflow = true;
-        break;
-      }
+    if (int_digits == 20) {
+      const auto digit = static_cast<std::uint64_t>(d[int_start + 19] - '0');
+      overflow = mag > (UINT64_MAX - digit) / 10;
       mag = mag * 10 + digit;
     }
     if (!overflow && !negative) {

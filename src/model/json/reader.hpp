@@ -4,6 +4,7 @@
 // that check they accept and refuse the same inputs.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -40,18 +41,31 @@ class BasicReader {
     }
   }
   // The next byte after white space, or 0 at the end of the input.
-  char peek() {
-    if (pos_ < in_.size() && static_cast<unsigned char>(in_[pos_]) > ' ') return in_[pos_];
-    skip_ws();
-    return pos_ < in_.size() ? in_[pos_] : '\0';
+  [[gnu::always_inline]] char peek() {
+    if (pos_ < in_.size() && static_cast<unsigned char>(in_[pos_]) > ' ') [[likely]]
+      return in_[pos_];
+    return peek_after_space();
   }
   bool at_end() {
     skip_ws();
     return pos_ >= in_.size();
   }
   // Skips white space and takes the byte `c`, or fails.
-  bool expect(char c);
+  bool expect(char c) {
+    if (pos_ < in_.size() && in_[pos_] == c) {
+      ++pos_;
+      return true;
+    }
+    return expect_after_space(c);
+  }
   void advance() { ++pos_; }
+  // Takes `bytes` when the input goes on with exactly them; otherwise leaves it as it was.
+  [[gnu::always_inline]] bool take(std::string_view bytes) {
+    if (in_.size() - pos_ < bytes.size() || std::memcmp(in_.data() + pos_, bytes.data(), bytes.size()) != 0)
+      return false;
+    pos_ += bytes.size();
+    return true;
+  }
 
   // Reads a JSON string at the position. The view points into the input when the string has
   // no escapes and into the scratch text otherwise; it is valid until the next string read.
@@ -79,6 +93,9 @@ class BasicReader {
   std::string_view input() const { return in_; }
 
  private:
+  char peek_after_space();
+  bool expect_after_space(char c);
+  [[gnu::noinline]] bool read_escaped(std::size_t start, std::size_t i, bool high, std::string_view& out);
   bool literal(std::string_view word);
   bool scan_number(JsonNumber* out);
 
@@ -99,5 +116,9 @@ extern template class BasicReader<false>;
 
 // Whether `bytes` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool valid_utf8(std::string_view bytes);
+
+// How many bytes from the start of `text` go into a JSON string as they are: up to the first
+// quotation mark, backslash or control byte.
+std::size_t unescaped_length(std::string_view text);
 
 }  // namespace brovik::json

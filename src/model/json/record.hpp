@@ -11,8 +11,11 @@
 // An irregular record declares the hooks it defines beside the list (UnknownKeys::Hook, and
 // `hooks` below); a declared hook whose signature is not the expected one, or a hook that is
 // defined but not declared, stops the compilation with a message that names it.
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -157,6 +160,16 @@ constexpr bool check_write_hooks() {
 template <class T, class = void>
 struct Kind;
 
+// The reader and the writer of a record and of a tagged record (defined with their Kind).
+template <class R, Record T>
+bool read_record(R& r, T& out);
+template <class W, Record T>
+void write_record(W& w, const T& v);
+template <class R, Tagged V>
+bool read_record(R& r, V& out);
+template <class W, Tagged V>
+void write_record(W& w, const V& v);
+
 template <class R, class T>
 bool read_value(R& r, T& out) {
   return Kind<T>::read(r, out);
@@ -169,8 +182,16 @@ void write_value(W& w, const T& v) {
 // Reads "{", then each member's key and ":" and hands the key to `member`, which reads the
 // value; then "," or "}". The key may point into the reader's scratch text: `member` copies
 // it before it reads a value if it needs it afterwards.
-template <class R, class F>
-bool read_members(R& r, F&& member) {
+//
+// `known`, when given, is tried first at each key: it may recognise the key and its ":" as
+// they stand in the input and read the member itself (Taken::Member), fail doing so
+// (Taken::Failed) or leave the input as it was (Taken::Nothing).
+enum class Taken { Nothing, Member, Failed };
+
+inline constexpr auto kNoKnownKeys = [](auto&) { return Taken::Nothing; };
+
+template <class R, class F, class Known = std::remove_cv_t<decltype(kNoKnownKeys)>>
+bool read_members(R& r, F&& member, const Known& known = kNoKnownKeys) {
   if (!r.enter()) return false;
   r.advance();  // the caller has seen "{"
   if (r.peek() == '}') {
@@ -181,7 +202,9 @@ bool read_members(R& r, F&& member) {
   for (;;) {
     std::string_view key;
     if (r.peek() != '"') return r.at_end() ? r.fail("EOF while parsing an object") : r.fail("key must be a string");
-    if (!r.read_string(key) || !r.expect(':') || !member(key)) return false;
+    const Taken taken = known(r);
+    if (taken == Taken::Failed) return false;
+    if (taken == Taken::Nothing && (!r.read_string(key) || !r.expect(':') || !member(key))) return false;
     const char c = r.peek();
     if (c == ',') {
       r.advance();
@@ -295,7 +318,8 @@ struct Kind<std::string> {
   static bool read(R& r, std::string& out) {
     std::string_view s;
     if (!r.read_string(s)) return false;
-    out.assign(s);
+    // A fresh text of the exact size: cheaper than assigning over the (empty) one in place.
+    out = std::string(s);
     return true;
   }
   template <class W>
@@ -342,6 +366,10 @@ struct Kind<std::optional<T>> {
 
 template <class T>
 struct Kind<std::vector<T>> {
+  // Lists of small elements are staged (see read); a value of any shape nests without bound
+  // and keeps to the heap.
+  static constexpr std::size_t kStaged = sizeof(T) <= 64 && !std::is_same_v<T, JsonValue> ? 8 : 0;
+
   template <class R>
   static bool read(R& r, std::vector<T>& out) {
     if (r.peek() != '[') {
@@ -355,6 +383,26 @@ struct Kind<std::vector<T>> {
       r.advance();
       r.leave();
       return true;
+    }
+    if constexpr (kStaged > 0) {
+      // The first elements are read into a small array and then moved into a vector of exactly
+      // their count: one allocation, and no spare room kept by every record that holds a list.
+      std::array<T, kStaged> staged{};
+      for (std::size_t n = 0; n < kStaged; ++n) {
+        if (!read_value(r, staged[n])) return false;
+        const char c = r.peek();
+        if (c == ']') {
+          out.reserve(n + 1);
+          std::move(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(n + 1), std::back_inserter(out));
+          r.advance();
+          r.leave();
+          return true;
+        }
+        if (c != ',') return r.at_end() ? r.fail("EOF while parsing a list") : r.fail("expected ',' or ']'");
+        r.advance();
+      }
+      out.reserve(2 * kStaged);
+      std::move(staged.begin(), staged.end(), std::back_inserter(out));
     }
     for (;;) {
       if (!read_value(r, out.emplace_back())) return false;
@@ -385,78 +433,99 @@ struct Kind<std::vector<T>> {
 
 // ---- any JSON value ----
 
+// Read and written by functions of their own, not inline, and compiled once for the two
+// readers and the buffer in model/json/value.cpp (declared below).
+template <class R>
+bool read_any(R& r, JsonValue& out);
+template <class W>
+void write_any(W& w, const JsonValue& v);
+
 template <>
 struct Kind<JsonValue> {
   template <class R>
   static bool read(R& r, JsonValue& out) {
-    std::string_view s;
-    switch (r.peek()) {
-      case 'n':
-        out = nullptr;
-        return r.read_null();
-      case 't':
-      case 'f': {
-        bool b = false;
-        if (!r.read_bool(b)) return false;
-        out = b;
-        return true;
-      }
-      case '"':
-        if (!r.read_string(s)) return false;
-        out = std::string(s);
-        return true;
-      case '[': {
-        JsonValue::Array a;
-        if (!read_value(r, a)) return false;
-        out = std::move(a);
-        return true;
-      }
-      case '{': {
-        JsonValue::Object o;
-        const bool ok = read_members(r, [&](std::string_view k) {
-          std::string key(k);
-          JsonValue item;
-          if (!read(r, item)) return false;
-          o.insert_or_assign(std::move(key), std::move(item));  // a repeated key keeps the later value
-          return true;
-        });
-        if (!ok) return false;
-        out = std::move(o);
-        return true;
-      }
-      default: {
-        JsonNumber n;
-        if (!r.read_number(n)) return false;
-        out = n;
-        return true;
-      }
-    }
+    return read_any(r, out);
   }
   template <class W>
   static void write(W& w, const JsonValue& v) {
-    std::visit(
-        [&](const auto& x) {
-          using X = std::decay_t<decltype(x)>;
-          if constexpr (std::is_same_v<X, std::nullptr_t>) {
-            w.null();
-          } else if constexpr (std::is_same_v<X, JsonValue::Object>) {
-            w.raw("{");
-            bool first = true;
-            for (const auto& [key, item] : x) {  // the map keeps keys in byte order
-              if (!first) w.raw(",");
-              first = false;
-              w.string(key);
-              w.raw(":");
-              write(w, item);
-            }
-            w.raw("}");
-          } else {
-            write_value(w, x);
-          }
-        },
-        v.v);
+    write_any(w, v);
   }
 };
+
+template <class R>
+bool read_any(R& r, JsonValue& out) {
+  std::string_view s;
+  switch (r.peek()) {
+    case 'n':
+      out = nullptr;
+      return r.read_null();
+    case 't':
+    case 'f': {
+      bool b = false;
+      if (!r.read_bool(b)) return false;
+      out = b;
+      return true;
+    }
+    case '"':
+      if (!r.read_string(s)) return false;
+      out = std::string(s);
+      return true;
+    case '[': {
+      JsonValue::Array a;
+      if (!read_value(r, a)) return false;
+      out = std::move(a);
+      return true;
+    }
+    case '{': {
+      JsonValue::Object o;
+      const bool ok = read_members(r, [&](std::string_view k) {
+        std::string key(k);
+        JsonValue item;
+        if (!read_any(r, item)) return false;
+        o.insert_or_assign(std::move(key), std::move(item));  // a repeated key keeps the later value
+        return true;
+      });
+      if (!ok) return false;
+      out = std::move(o);
+      return true;
+    }
+    default: {
+      JsonNumber n;
+      if (!r.read_number(n)) return false;
+      out = n;
+      return true;
+    }
+  }
+}
+
+template <class W>
+void write_any(W& w, const JsonValue& v) {
+  std::visit(
+      [&](const auto& x) {
+        using X = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<X, std::nullptr_t>) {
+          w.null();
+        } else if constexpr (std::is_same_v<X, JsonValue::Object>) {
+          w.raw("{");
+          bool first = true;
+          for (const auto& [key, item] : x) {  // the map keeps keys in byte order
+            if (!first) w.raw(",");
+            first = false;
+            w.string(key);
+            w.raw(":");
+            write_any(w, item);
+          }
+          w.raw("}");
+        } else {
+          write_value(w, x);
+        }
+      },
+      v.v);
+}
+
+extern template bool read_any(JsonByteReader&, JsonValue&);
+extern template bool read_any(JsonTextReader&, JsonValue&);
+extern template void write_any(JsonWriter<BufferSink>&, const JsonValue&);
 
 // ---- enumerations without data ----
 
@@ -525,12 +594,51 @@ struct Kind<T> {
 
   static std::string struct_name() { return "struct " + std::string(RecordSpec<T>::name); }
 
+  // Whether `key` is field I's; the key's length is a constant here, so the comparison is a
+  // few loads rather than a call.
+  template <std::size_t I>
+  static bool key_is(std::string_view key) {
+    constexpr std::string_view name = std::get<I>(fields).key;
+    return key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0;
+  }
+
+  // Field I's key as the writers write it, quoted and followed by ":".
+  template <std::size_t I>
+  static constexpr auto kWrittenKey = [] {
+    constexpr std::string_view key = std::get<I>(fields).key;
+    std::array<char, key.size() + 3> written{};
+    written[0] = '"';
+    for (std::size_t k = 0; k < key.size(); ++k) written[k + 1] = key[k];
+    written[key.size() + 1] = '"';
+    written[key.size() + 2] = ':';
+    return written;
+  }();
+
   // The key identifier: the field's position in declaration order, or kNoField.
   static std::size_t field_id(std::string_view key) {
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
       std::size_t id = kNoField;
-      (void)((std::get<I>(fields).key == key ? (id = I, true) : false) || ...);
+      (void)((key_is<I>(key) ? (id = I, true) : false) || ...);
       return id;
+    }(std::make_index_sequence<kCount>{});
+  }
+
+  // The same, trying the `expected` field first: the writers write the fields in declaration
+  // order, so the field after the last one read is nearly always the next.
+  static std::size_t field_id(std::string_view key, std::size_t expected) {
+    const bool hit = [&]<std::size_t... I>(std::index_sequence<I...>) {
+      bool is = false;
+      (void)((expected == I ? (is = key_is<I>(key), true) : false) || ...);
+      return is;
+    }(std::make_index_sequence<kCount>{});
+    return hit ? expected : field_id(key);
+  }
+
+  static std::string_view key_name(std::size_t id) {
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+      std::string_view name;
+      (void)((id == I ? (name = std::get<I>(fields).key, true) : false) || ...);
+      return name;
     }(std::make_index_sequence<kCount>{});
   }
 
@@ -551,19 +659,7 @@ struct Kind<T> {
 
   template <class R>
   static bool read(R& r, T& out) {
-    const char c = r.peek();
-    if (c == '{') {
-      if (!read_object(r, out)) return false;
-    } else if (c == '[' && !ObjectOnly<T>) {
-      if (!r.enter()) return false;
-      r.advance();
-      if (!read_array(r, out)) return false;
-      r.leave();
-    } else {
-      if (r.at_end()) return r.fail("unexpected end of input");
-      return r.fail_type(struct_name());
-    }
-    return finish_read(r, out);
+    return read_record(r, out);
   }
 
   template <class R>
@@ -578,11 +674,32 @@ struct Kind<T> {
   struct Members {
     T& out;
     std::uint64_t seen = 0;
+    std::size_t expected = 0;
+
+    // The expected field's key as the writers write it, taken straight from the input without
+    // scanning it as a string; with the member's value read. Any other spelling of the key (an
+    // escape, white space before ":") is left to `member`.
+    template <class R>
+    Taken expected_member(R& r) {
+      const bool taken = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        bool is = false;
+        (void)((expected == I ? (is = r.take(std::string_view(kWrittenKey<I>.data(), kWrittenKey<I>.size())), true)
+                              : false) ||
+               ...);
+        return is;
+      }(std::make_index_sequence<kCount>{});
+      if (!taken) return Taken::Nothing;
+      if (seen & (std::uint64_t{1} << expected))
+        return r.fail("duplicate field `" + std::string(key_name(expected)) + "`"), Taken::Failed;
+      seen |= std::uint64_t{1} << expected;
+      const std::size_t id = expected++;
+      return read_field(r, out, id) ? Taken::Member : Taken::Failed;
+    }
 
     template <class R>
     bool member(R& r, std::string_view key) {
       static_assert(check_read_hooks<T, R>());
-      const std::size_t id = field_id(key);
+      const std::size_t id = field_id(key, expected);
       if (id == kNoField) {
         if constexpr (RecordSpec<T>::unknown == UnknownKeys::Hook) {
           return RecordSpec<T>::read_unknown(r, out, key);
@@ -594,6 +711,7 @@ struct Kind<T> {
       }
       if (seen & (std::uint64_t{1} << id)) return r.fail("duplicate field `" + std::string(key) + "`");
       seen |= std::uint64_t{1} << id;
+      expected = id + 1;
       return read_field(r, out, id);
     }
 
@@ -613,7 +731,10 @@ struct Kind<T> {
   template <class R>
   static bool read_object(R& r, T& out) {
     Members members{out};
-    return read_members(r, [&](std::string_view key) { return members.member(r, key); }) && members.complete(r);
+    return read_members(
+               r, [&](std::string_view key) { return members.member(r, key); },
+               [&](R& in) { return members.expected_member(in); }) &&
+           members.complete(r);
   }
 
   template <class R>
@@ -663,11 +784,36 @@ struct Kind<T> {
 
   template <class W>
   static void write(W& w, const T& v) {
-    w.raw("{");
-    write_fields(w, v, true);
-    w.raw("}");
+    write_record(w, v);
   }
 };
+
+// A record's reader and writer are functions of their own, not inline: a record whose header
+// declares them extern has them compiled in its own .cpp only.
+template <class R, Record T>
+bool read_record(R& r, T& out) {
+  using K = Kind<T>;
+  const char c = r.peek();
+  if (c == '{') {
+    if (!K::read_object(r, out)) return false;
+  } else if (c == '[' && !ObjectOnly<T>) {
+    if (!r.enter()) return false;
+    r.advance();
+    if (!K::read_array(r, out)) return false;
+    r.leave();
+  } else {
+    if (r.at_end()) return r.fail("unexpected end of input");
+    return r.fail_type(K::struct_name());
+  }
+  return K::finish_read(r, out);
+}
+
+template <class W, Record T>
+void write_record(W& w, const T& v) {
+  w.raw("{");
+  Kind<T>::write_fields(w, v, true);
+  w.raw("}");
+}
 
 // ---- tagged records: std::variant<Kinds...>, written {"tag":"Kind",fields...} ----
 // TaggedSpec<V> gives `tag` (the key) and `names` (one per alternative, in order).
@@ -687,39 +833,7 @@ struct Kind<V> {
 
   template <class R>
   static bool read(R& r, V& out) {
-    if (r.peek() != '{') {
-      if (r.at_end()) return r.fail("unexpected end of input");
-      return r.fail_type("internally tagged enum");
-    }
-    // The tag may come at any position: the other members are checked (within the nesting
-    // budget) and located first, then read as the named kind's fields.
-    std::vector<Held> held;
-    std::optional<std::size_t> kind;
-    const bool ok = read_members(r, [&](std::string_view key) {
-      if (key != TaggedSpec<V>::tag) {
-        Held& h = held.emplace_back();
-        h.key = key;  // before the value is read over the reader's scratch text
-        r.peek();
-        h.begin = r.position();
-        if (!r.skip_value(true)) return false;
-        h.end = r.position();
-        return true;
-      }
-      if (kind) return r.fail("duplicate field `" + std::string(key) + "`");
-      if (r.peek() != '"') return r.fail_type("variant identifier");
-      std::string_view name;
-      if (!r.read_string(name)) return false;
-      for (std::size_t i = 0; i < kAlternatives; ++i)
-        if (TaggedSpec<V>::names[i] == name) kind = i;
-      return kind.has_value() || r.fail("unknown variant `" + std::string(name) + "`");
-    });
-    if (!ok) return false;
-    if (!kind) return r.fail("missing field `" + std::string(TaggedSpec<V>::tag) + "`");
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-      bool done = false;
-      (void)((*kind == I ? (done = read_held<I>(r, out, held), true) : false) || ...);
-      return done;
-    }(std::make_index_sequence<kAlternatives>{});
+    return read_record(r, out);
   }
 
   // The held members, in arrival order, read as the fields of alternative I. Each value was
@@ -740,13 +854,70 @@ struct Kind<V> {
 
   template <class W>
   static void write(W& w, const V& v) {
-    w.raw("{");
-    w.string(TaggedSpec<V>::tag);
-    w.raw(":");
-    w.string(TaggedSpec<V>::names[v.index()]);
-    std::visit([&](const auto& alt) { Kind<std::decay_t<decltype(alt)>>::write_fields(w, alt, false); }, v);
-    w.raw("}");
+    write_record(w, v);
   }
 };
+
+template <class R, Tagged V>
+bool read_record(R& r, V& out) {
+  using K = Kind<V>;
+  using Held = typename K::Held;
+  if (r.peek() != '{') {
+    if (r.at_end()) return r.fail("unexpected end of input");
+    return r.fail_type("internally tagged enum");
+  }
+  // The tag may come at any position: the other members are checked (within the nesting
+  // budget) and located first, then read as the named kind's fields.
+  std::vector<Held> held;
+  std::optional<std::size_t> kind;
+  const bool ok = read_members(r, [&](std::string_view key) {
+    if (key != TaggedSpec<V>::tag) {
+      Held& h = held.emplace_back();
+      h.key = key;  // before the value is read over the reader's scratch text
+      r.peek();
+      h.begin = r.position();
+      if (!r.skip_value(true)) return false;
+      h.end = r.position();
+      return true;
+    }
+    if (kind) return r.fail("duplicate field `" + std::string(key) + "`");
+    if (r.peek() != '"') return r.fail_type("variant identifier");
+    std::string_view name;
+    if (!r.read_string(name)) return false;
+    for (std::size_t i = 0; i < K::kAlternatives; ++i)
+      if (TaggedSpec<V>::names[i] == name) kind = i;
+    return kind.has_value() || r.fail("unknown variant `" + std::string(name) + "`");
+  });
+  if (!ok) return false;
+  if (!kind) return r.fail("missing field `" + std::string(TaggedSpec<V>::tag) + "`");
+  return [&]<std::size_t... I>(std::index_sequence<I...>) {
+    bool done = false;
+    (void)((*kind == I ? (done = K::template read_held<I>(r, out, held), true) : false) || ...);
+    return done;
+  }(std::make_index_sequence<K::kAlternatives>{});
+}
+
+template <class W, Tagged V>
+void write_record(W& w, const V& v) {
+  w.raw("{");
+  w.string(TaggedSpec<V>::tag);
+  w.raw(":");
+  w.string(TaggedSpec<V>::names[v.index()]);
+  std::visit([&](const auto& alt) { Kind<std::decay_t<decltype(alt)>>::write_fields(w, alt, false); }, v);
+  w.raw("}");
+}
+
+// The reader of a record (or tagged record) over bytes and over text, and its writer into a
+// buffer, compiled once in the record's own .cpp (BROVIK_JSON_RECORD_INSTANCES there) and
+// declared so in its header (BROVIK_JSON_EXTERN_RECORD, beside its spec): every other file
+// that reads or writes the record, or one that holds it, calls them instead of compiling its
+// own. Writers into the platform's sinks are compiled where they are used.
+#define BROVIK_JSON_RECORD_FORMS(prefix, T)                                                        \
+  prefix template bool ::brovik::json::read_record(::brovik::json::JsonByteReader&, T&);           \
+  prefix template bool ::brovik::json::read_record(::brovik::json::JsonTextReader&, T&);           \
+  prefix template void ::brovik::json::write_record(::brovik::json::JsonWriter<::brovik::json::BufferSink>&, \
+                                                    const T&)
+#define BROVIK_JSON_EXTERN_RECORD(T) BROVIK_JSON_RECORD_FORMS(extern, T)
+#define BROVIK_JSON_RECORD_INSTANCES(T) BROVIK_JSON_RECORD_FORMS(, T)
 
 }  // namespace brovik::json

@@ -12,6 +12,7 @@ class JsonBuffer {
  public:
   JsonBuffer() { bytes_.reserve(128); }
   void append(std::string_view s) { bytes_.append(s); }
+  void clear() { bytes_.clear(); }
   const std::string& bytes() const { return bytes_; }
   std::string take() && { return std::move(bytes_); }
 

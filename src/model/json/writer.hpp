@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/json/numbers.hpp"
+#include "model/json/reader.hpp"
 
 namespace brovik::json {
 
@@ -40,15 +41,13 @@ class JsonWriter {
   // sequences included, is copied.
   void string(std::string_view s) {
     raw("\"");
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-      const auto c = static_cast<unsigned char>(s[i]);
-      if (c >= 0x20 && c != '"' && c != '\\') continue;
-      if (i > run) raw(s.substr(run, i - run));
-      raw(escape_of(c));
-      run = i + 1;
+    for (std::size_t run = 0;;) {
+      const std::size_t stop = run + unescaped_length(s.substr(run));
+      if (stop > run) raw(s.substr(run, stop - run));
+      if (stop == s.size()) break;
+      raw(escape_of(static_cast<unsigned char>(s[stop])));
+      run = stop + 1;
     }
-    if (s.size() > run) raw(s.substr(run));
     raw("\"");
   }
 

@@ -1,0 +1,7 @@
+#include "model/device_job.hpp"
+
+// The JSON forms of the records of the header, compiled here once for every file that uses
+// them (see BROVIK_JSON_EXTERN_RECORD).
+BROVIK_JSON_RECORD_INSTANCES(brovik::printing::device_job::List);
+BROVIK_JSON_RECORD_INSTANCES(brovik::printing::device_job::Print);
+BROVIK_JSON_RECORD_INSTANCES(brovik::printing::DeviceJob);

@@ -1,0 +1,5 @@
+#include "model/stock.hpp"
+
+// The JSON forms of the records of the header, compiled here once for every file that uses
+// them (see BROVIK_JSON_EXTERN_RECORD).
+BROVIK_JSON_RECORD_INSTANCES(brovik::Stock);
