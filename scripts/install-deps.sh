@@ -11,7 +11,7 @@ apt-get install -y -q --no-install-recommends \
   build-essential cmake ninja-build pkg-config \
   clang libclang-rt-14-dev \
   libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev libsimdjson-dev \
-  libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl \
+  libsqlite3-dev sqlite3 libicu-dev libssl-dev openssl libexpat1-dev \
   tzdata \
   python3 libcurl4-openssl-dev ca-certificates \
   libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin \

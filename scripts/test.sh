@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with warnings as errors under AddressSanitizer and UndefinedBehaviorSanitizer,
-# fuzzes the JSON readers for a bounded time and runs the whole test suite; then builds the
-# tests of threaded code alone under ThreadSanitizer and runs them.
+# fuzzes the JSON readers and the register XML reader for a bounded time and runs the whole
+# test suite; then builds the tests of threaded code alone under ThreadSanitizer and runs them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

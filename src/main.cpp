@@ -4,6 +4,7 @@
 
 #include "api/yandex_login.hpp"
 #include "checkout/receipt_child.hpp"
+#include "fiscal/fiscal_job.hpp"
 #include "labels/render_child.hpp"
 #include "platform/child_kinds.hpp"
 #include "platform/child_process.hpp"
@@ -16,6 +17,11 @@ using brovik::platform::ChildKind;
 // The receipt and fiscal jobs carry their outcome in their reply, whatever it is.
 int receipt_job() {
   brovik::checkout::receipt_job_child_main();
+  return 0;
+}
+
+int fiscal_job() {
+  brovik::fiscal::fiscal_job_child_main();
   return 0;
 }
 
@@ -45,6 +51,7 @@ struct ChildMode {
 // child job takes its place here as it is built.
 constexpr ChildMode kChildModes[] = {
     {ChildKind::ReceiptJob, receipt_job},
+    {ChildKind::FiscalJob, fiscal_job},
     {ChildKind::PrinterJob, [] { return finish(brovik::printing::printer_job_main()); }},
     {ChildKind::RenderLabel, [] { return finish(brovik::labels::render_label_child_main()); }},
     {ChildKind::YandexAuth, [] { return finish(brovik::api::yandex_auth_child_main()); }},

@@ -17,4 +17,14 @@ Result<std::string, std::string> read_device_reply(Result<platform::HttpResponse
   return std::move(outcome->body);
 }
 
+Result<std::string, std::string> exchange_with_device(platform::HttpClient& client, platform::HttpRequest request,
+                                                      Delivery* delivery) {
+  if (delivery != nullptr) request.timeout = delivery->timeout;
+  auto outcome = client.send(std::move(request));
+  if (delivery != nullptr)
+    delivery->never_sent = !outcome && outcome.error().kind == platform::HttpFailureKind::Connect &&
+                           outcome.error().answered_status == 0;
+  return read_device_reply(std::move(outcome));
+}
+
 }  // namespace brovik::fiscal

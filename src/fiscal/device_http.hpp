@@ -4,6 +4,8 @@
 // connect time-out of 3 s and 25 s for a whole request, replies capped at 131,072 bytes. One
 // client per driver call. Every failure is the device text; the transport's own error and the
 // status code are dropped.
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "base/result.hpp"
@@ -16,5 +18,18 @@ Result<platform::HttpClient, std::string> build_device_client();
 // The body of a 2xx reply within the cap, or the device text.
 Result<std::string, std::string> read_device_reply(
     Result<platform::HttpResponse, platform::HttpFailure> outcome);
+
+// A request's limit and what became of it, for a caller that keeps a budget and a journal.
+struct Delivery {
+  std::optional<std::chrono::milliseconds> timeout;  // shorter than the client's own
+  // The connection was refused or unreachable: no byte of the request left this computer,
+  // so the register did nothing. A time-out, or a failure once connected, proves nothing.
+  bool never_sent = false;
+};
+
+// Sends `request` (within the delivery's time-out, when given) and reads the reply as
+// `read_device_reply` does; notes a request that never left in the delivery.
+Result<std::string, std::string> exchange_with_device(platform::HttpClient& client, platform::HttpRequest request,
+                                                      Delivery* delivery);
 
 }  // namespace brovik::fiscal

@@ -19,6 +19,12 @@ inline constexpr std::string_view register_inn_mismatch =
 inline constexpr std::string_view register_document_open =
     "На кассе уже открыт документ. Завершите его перед новой продажей.";
 
+// ---- shift commands ----
+inline constexpr std::string_view shift_cashier_missing = "Укажите имя кассира перед управлением сменой.";
+
+// ---- Shtrih-M ----
+inline constexpr std::string_view shtrih_password_invalid = "Введите пароль оператора кассы Штрих-М.";
+
 // ---- VikiDriver ----
 inline constexpr std::string_view viki_open_shift = "Откройте смену перед оплатой.";
 inline constexpr std::string_view viki_inn_mismatch = "ИНН кассы не совпадает с организацией товара.";

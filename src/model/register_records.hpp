@@ -9,6 +9,7 @@
 #include "base/result.hpp"
 #include "base/secret.hpp"
 #include "model/json/record.hpp"
+#include "model/json/value.hpp"
 
 namespace brovik::fiscal {
 
@@ -53,9 +54,13 @@ struct State {
   friend bool operator==(const State&, const State&) = default;
 };
 
-// No state means the job failed; the reply carries no reason.
+// No state means the job failed. A job that failed before anything could reach the register
+// names its refusal (one of the register side's fixed texts), so the cashier is told what
+// stopped it; a job whose command may have reached the register names none. The key
+// "refused" is written only when there is one, so a plain failure is {"state":null}.
 struct FiscalReply {
   std::optional<State> state;
+  std::optional<std::string> refused = std::nullopt;
   friend bool operator==(const FiscalReply&, const FiscalReply&) = default;
 };
 
@@ -151,10 +156,28 @@ struct RecordSpec<fiscal::State> {
 template <>
 struct RecordSpec<fiscal::FiscalReply> {
   static constexpr std::string_view name = "FiscalReply";
-  static constexpr UnknownKeys unknown = UnknownKeys::Reject;
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
+  static constexpr Hooks hooks{.write_extra = true};
   static constexpr auto fields = std::tuple{
       optional("state", &fiscal::FiscalReply::state),
   };
+
+  // "refused" once, a text; every other key is refused.
+  template <class R>
+  static bool read_unknown(R& r, fiscal::FiscalReply& reply, std::string_view key) {
+    if (key != "refused" || reply.refused) return false;
+    JsonValue value;
+    if (!read_value(r, value) || value.string() == nullptr) return false;
+    reply.refused = std::move(*value.string());
+    return true;
+  }
+
+  template <class W>
+  static void write_extra(W& w, const fiscal::FiscalReply& reply) {
+    if (!reply.refused) return;
+    w.raw(",\"refused\":");
+    w.string(*reply.refused);
+  }
 };
 
 BROVIK_JSON_EXTERN_RECORD(fiscal::Config);

@@ -31,8 +31,9 @@ const KindRow& row(ChildKind kind) {
       // later than the parent's so that a live parent always kills first.
       {"--receipt-job", deadline_name::receipt_job, seconds(90), milliseconds(25), 131'072, 266'240, Bytes::Plain,
        ChildInput::CloseAfterRequest, ProcessGroup::Own, deadline_name::receipt_job_watchdog, seconds(95)},
+      // Likewise the fiscal child, whose driver host (in its group) dies with it.
       {"--fiscal-job", deadline_name::fiscal_job, seconds(45), milliseconds(30), 131'072, 131'072, Bytes::Plain,
-       ChildInput::CloseAfterRequest, ProcessGroup::Own, {}, {}},
+       ChildInput::CloseAfterRequest, ProcessGroup::Own, deadline_name::fiscal_job_watchdog, seconds(47)},
       {"--printer-job", deadline_name::printer_job, seconds(30), milliseconds(50), 65'536, 12'582'912, Bytes::Plain,
        ChildInput::CloseAfterRequest, ProcessGroup::Own, {}, {}},
       {"--render-label", deadline_name::render_label, seconds(40), milliseconds(50), 8'389'632, 262'144,
@@ -66,6 +67,16 @@ std::optional<milliseconds> child_watchdog(ChildKind kind) {
   const KindRow& r = row(kind);
   if (r.watchdog_name.empty()) return std::nullopt;
   return test_deadline(r.watchdog_name, r.watchdog);
+}
+
+std::chrono::milliseconds fiscal_job_budget() {
+  // The parent waits 45 s; what the child does must be over, its reply written, before then.
+  return test_deadline(deadline_name::fiscal_job_budget, seconds(40));
+}
+
+ChildCommand shtrih_driver_host() {
+  if (auto path = test_shtrih_host()) return ChildCommand{std::move(*path), {}};
+  return ChildCommand{BROVIK_SHTRIH_HOST, {}};
 }
 
 Result<ChildCommand, int> own_child_command(ChildKind kind) {

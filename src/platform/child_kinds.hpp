@@ -32,6 +32,16 @@ std::size_t child_request_cap(ChildKind kind);
 // parent's deadline; none for a kind whose child has no watchdog of its own.
 std::optional<std::chrono::milliseconds> child_watchdog(ChildKind kind);
 
+// How long the fiscal job's child may spend on its register work, counted from its start:
+// every step it waits on (a driver host run, a request to a register) is cut to what is left,
+// so that a slow register that answers within its own limits is still answered for before
+// the parent's deadline.
+std::chrono::milliseconds fiscal_job_budget();
+
+// The Shtrih-M driver host, started without arguments: the path the build names
+// (BROVIK_SHTRIH_HOST), or the tests' host (test_seams.hpp).
+ChildCommand shtrih_driver_host();
+
 // The program's own executable with the kind's switch; the system's error number when the
 // executable cannot be found. Not for the driver host.
 Result<ChildCommand, int> own_child_command(ChildKind kind);

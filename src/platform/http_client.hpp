@@ -66,6 +66,9 @@ struct HttpRequest {
   std::vector<HttpHeader> headers;
   Secret body;  // sent with Post
   std::optional<ResolvePin> pin;
+  // A shorter limit than the client's own for this request alone (connect and total), for a
+  // caller with a budget of its own.
+  std::optional<std::chrono::milliseconds> timeout;
 };
 
 struct HttpResponse {

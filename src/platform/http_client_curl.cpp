@@ -187,8 +187,13 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
   set(CURLOPT_REDIR_PROTOCOLS_STR, config_.protocols.c_str());
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
-  set(CURLOPT_TIMEOUT_MS, static_cast<long>(config_.total_timeout.count()));
-  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config_.connect_timeout.count()));
+  // A request's own limit only ever shortens the client's; 1 ms at least, as 0 means none.
+  const auto limit = [&](std::chrono::milliseconds own) {
+    const auto ms = request.timeout ? std::min(own, *request.timeout) : own;
+    return static_cast<long>(std::max<std::chrono::milliseconds::rep>(ms.count(), 1));
+  };
+  set(CURLOPT_TIMEOUT_MS, limit(config_.total_timeout));
+  set(CURLOPT_CONNECTTIMEOUT_MS, limit(config_.connect_timeout));
   // A declared length over the cap is refused before any of the body is read.
   set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(config_.body_cap));
   if (config_.proxy == ProxyPolicy::None) {

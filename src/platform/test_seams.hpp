@@ -62,11 +62,18 @@ struct PhotoServerOverride {
 };
 std::optional<PhotoServerOverride> test_photo_server();
 
+// BROVIK_SHTRIH_HOST="/absolute/path"
+//   The Shtrih-M driver host started from this path instead of the built-in one (the tests'
+//   stand-in host). Only an absolute path is taken.
+std::optional<std::filesystem::path> test_shtrih_host();
+
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {
 inline constexpr std::string_view receipt_job = "receipt-job";
 inline constexpr std::string_view receipt_job_watchdog = "receipt-job-watchdog";
 inline constexpr std::string_view fiscal_job = "fiscal-job";
+inline constexpr std::string_view fiscal_job_budget = "fiscal-job-budget";
+inline constexpr std::string_view fiscal_job_watchdog = "fiscal-job-watchdog";
 inline constexpr std::string_view printer_job = "printer-job";
 inline constexpr std::string_view render_label = "render-label";
 // The render child's own deadline for its page (35 s), inside the parent's.

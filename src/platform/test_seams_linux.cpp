@@ -73,6 +73,12 @@ std::optional<ServiceOverride> test_service_override() {
 
 std::optional<std::string> test_yandex_origin() { return loopback_origin(env("BROVIK_TEST_YANDEX")); }
 
+std::optional<std::filesystem::path> test_shtrih_host() {
+  const std::filesystem::path path(env("BROVIK_SHTRIH_HOST"));
+  if (path.empty() || !path.is_absolute()) return std::nullopt;
+  return path;
+}
+
 void fault_point(std::string_view name) {
   const std::string_view armed = env("BROVIK_FAULT_POINT");
   if (armed.empty()) return;

@@ -244,6 +244,10 @@ TEST(FiscalReplyJson, ReadingRules) {
       {"reply key twice", R"({"state":null,"state":null})", std::nullopt},
       {"reply as one-element array", R"([["42","Open"]])", FiscalReply{open}},
       {"reply as array holding null", "[null]", FiscalReply{}},
+      {"a refusal", R"({"state":null,"refused":"Занято."})", FiscalReply{std::nullopt, "Занято."}},
+      {"a refusal first", R"({"refused":"x","state":null})", FiscalReply{std::nullopt, "x"}},
+      {"a refusal twice", R"({"state":null,"refused":"x","refused":"y"})", std::nullopt},
+      {"a refusal not a text", R"({"state":null,"refused":1})", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,6 +255,7 @@ TEST(FiscalReplyJson, ReadingRules) {
   }
   EXPECT_EQ(json::to_json(FiscalReply{}).value(), R"({"state":null})");
   EXPECT_EQ(json::to_json(FiscalReply{open}).value(), R"({"state":{"serial":"42","shift":"Open","pending":false}})");
+  EXPECT_EQ(json::to_json(FiscalReply{std::nullopt, "Занято."}).value(), R"({"state":null,"refused":"Занято."})");
 }
 
 }  // namespace

@@ -55,16 +55,35 @@ TEST(ChildKinds, ATestShortensAKindsDeadlineThroughTheEnvironment) {
   EXPECT_EQ(child_job_limits(ChildKind::ReceiptJob).poll, 25ms);  // polls stay as they are
 }
 
-TEST(ChildKinds, OnlyTheReceiptChildEndsItselfAfterItsParentsDeadline) {
+TEST(ChildKinds, OnlyTheRegisterChildrenEndThemselvesAfterTheirParentsDeadline) {
   testing::ScopedEnv no_scale("BROVIK_TEST_DEADLINE_SCALE", std::nullopt);
   testing::ScopedEnv no_list("BROVIK_TEST_DEADLINES", std::nullopt);
   EXPECT_EQ(child_watchdog(ChildKind::ReceiptJob), std::optional<milliseconds>(95s));
-  for (const ChildKind kind : {ChildKind::FiscalJob, ChildKind::PrinterJob, ChildKind::RenderLabel,
-                               ChildKind::YandexAuth, ChildKind::ShtrihDriver})
+  EXPECT_EQ(child_watchdog(ChildKind::FiscalJob), std::optional<milliseconds>(47s));
+  for (const ChildKind kind : {ChildKind::PrinterJob, ChildKind::RenderLabel, ChildKind::YandexAuth,
+                               ChildKind::ShtrihDriver})
     EXPECT_EQ(child_watchdog(kind), std::nullopt);
-  testing::ScopedEnv list("BROVIK_TEST_DEADLINES", "receipt-job-watchdog=2000");
+  // The fiscal child's own work is over before its parent gives up on it.
+  EXPECT_EQ(fiscal_job_budget(), 40s);
+  EXPECT_LT(fiscal_job_budget(), child_job_limits(ChildKind::FiscalJob).deadline);
+  testing::ScopedEnv list("BROVIK_TEST_DEADLINES", "receipt-job-watchdog=2000,fiscal-job-budget=900");
   EXPECT_EQ(child_watchdog(ChildKind::ReceiptJob), std::optional<milliseconds>(2000ms));
   EXPECT_EQ(child_job_limits(ChildKind::ReceiptJob).deadline, 90s);
+  EXPECT_EQ(fiscal_job_budget(), 900ms);
+}
+
+TEST(ChildKinds, ShtrihDriverHostIsTheBuiltInPathUnlessTheTestsNameAnAbsoluteOne) {
+  {
+    testing::ScopedEnv unset("BROVIK_SHTRIH_HOST", std::nullopt);
+    EXPECT_EQ(shtrih_driver_host().program, std::filesystem::path(BROVIK_SHTRIH_HOST_DEFAULT));
+    EXPECT_TRUE(shtrih_driver_host().args.empty());
+  }
+  {
+    testing::ScopedEnv relative("BROVIK_SHTRIH_HOST", "host.py");
+    EXPECT_EQ(shtrih_driver_host().program, std::filesystem::path(BROVIK_SHTRIH_HOST_DEFAULT));
+  }
+  testing::ScopedEnv absolute("BROVIK_SHTRIH_HOST", "/tmp/host.py");
+  EXPECT_EQ(shtrih_driver_host().program, std::filesystem::path("/tmp/host.py"));
 }
 
 TEST(ChildKinds, AJobChildIsTheProgramItselfWithItsSwitch) {

@@ -1,12 +1,14 @@
 #pragma once
-// The stand-in registers of tests/stand_ins, as the tests of the drivers and of the receipt
-// job use them: each in a temporary folder of its own with its state, log and knobs files.
-// The ATOL library is reached through the environment the library reads at every call; the
-// VikiDriver service is a real server on a free loopback port, ended with its handle.
+// The stand-in registers of tests/stand_ins, as the tests of the drivers, the receipt job and
+// the fiscal job use them: each in a temporary folder of its own with its state, log and knobs
+// files. The ATOL library and the Shtrih-M driver host are reached through the environment
+// they read at every call; the VikiDriver service and the Evotor register are real servers on
+// loopback, ended with their handles.
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +153,53 @@ class VikiStandIn : public StandInFiles {
 
  private:
   LoopbackServer server_;
+};
+
+// The Evotor register's stand-in on the register's fixed port 54345, on a loopback address of
+// its own (127.x.y.z, tried afresh while the port is taken there), serving until the object goes.
+class EvotorStandIn : public StandInFiles {
+ public:
+  EvotorStandIn() {
+    set_state(open_shift_state());
+    std::random_device random;
+    for (int attempt = 0; attempt < 8 && port_ == 0; ++attempt) {
+      const unsigned pick = random();
+      host_ = "127." + std::to_string(1 + pick % 250) + "." + std::to_string((pick >> 8) % 256) + "." +
+              std::to_string(2 + (pick >> 16) % 250);
+      server_ = std::make_unique<LoopbackServer>(std::vector<std::string>{
+          BROVIK_EVOTOR_STAND_IN, "--state", state().string(), "--log", log().string(), "--knobs", knobs().string(),
+          "--host", host_, "--port", "54345"});
+      port_ = server_->port();
+    }
+  }
+  const std::string& host() const { return host_; }  // empty when it did not start
+  bool started() const { return port_ != 0; }
+  static std::string serial() { return "00307900000001"; }
+
+ private:
+  std::string host_;
+  std::unique_ptr<LoopbackServer> server_;
+  std::uint16_t port_ = 0;
+};
+
+// The Shtrih-M driver host's stand-in: the program the fiscal job starts for a Shtrih-M
+// register, named in the environment with its files.
+class ShtrihStandIn : public StandInFiles {
+ public:
+  ShtrihStandIn()
+      : host_env_("BROVIK_SHTRIH_HOST", std::string(BROVIK_SHTRIH_STAND_IN)),
+        state_env_("BROVIK_SHTRIH_STATE", state().string()),
+        log_env_("BROVIK_SHTRIH_LOG", log().string()),
+        knobs_env_("BROVIK_SHTRIH_KNOBS", knobs().string()) {
+    set_state(open_shift_state());
+  }
+  static std::string serial() { return "0012345678901"; }
+
+ private:
+  ScopedEnv host_env_;
+  ScopedEnv state_env_;
+  ScopedEnv log_env_;
+  ScopedEnv knobs_env_;
 };
 
 }  // namespace brovik::testing

@@ -252,6 +252,27 @@ AtolResult<State> atol_status(FptrLibrary& library, std::string_view serial) {
   return State{std::move(*reported), shift_state(*shift), false};
 }
 
+ShiftResult atol_job(const FiscalJob& job, const JobBudget& budget, const BeforeShiftCommand& before_command) {
+  auto library = FptrLibrary::load(job.config.library);
+  if (!library) return refused(library.error());
+  // A library without the shift exports must not get as far as a cashier login.
+  if (!library->has_exports({ATOL_EXPORT_OPERATOR_LOGIN, ATOL_EXPORT_OPEN_SHIFT, ATOL_EXPORT_REPORT}))
+    return refused(text::register_no_valid_answer);
+  if (auto opened = atol_open_connection(*library); !opened) return refused(opened.error());
+  const auto status = [&] { return atol_status(*library, job.config.serial); };
+  return run_shift_job(job.operation, budget, status, before_command, [&]() -> Result<void, ShiftFailure> {
+    // The login changes no shift; only the command after it does.
+    if (auto login = cashier_login(*library, job.config); !login) return refused(login.error());
+    if (job.operation == FiscalOperation::OpenShift) {
+      if (auto done = library->call(ATOL_EXPORT_OPEN_SHIFT); !done) return unconfirmed(done.error());
+      return {};
+    }
+    library->set_int(ATOL_PARAM_REPORT_TYPE, ATOL_REPORT_CLOSE_SHIFT);
+    if (auto done = library->call(ATOL_EXPORT_REPORT); !done) return unconfirmed(done.error());
+    return {};
+  });
+}
+
 SaleResult atol_sale(const Intent& intent, const SaleRequest& request) {
   auto library = connect_for_sale(intent.config);
   if (!library) return fail(std::move(library).error());

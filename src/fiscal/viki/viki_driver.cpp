@@ -152,7 +152,7 @@ SaleResult print(platform::HttpClient& client, const Intent& intent, const Befor
 }  // namespace
 
 Result<JsonValue, std::string> viki_request(platform::HttpClient& client, const Config& config, std::string_view path,
-                                            const JsonValue& body) {
+                                            const JsonValue& body, Delivery* delivery) {
   auto text = json::to_json(body);
   if (!text) return failure(text::unsupported_format);
   platform::HttpRequest request;
@@ -161,7 +161,7 @@ Result<JsonValue, std::string> viki_request(platform::HttpClient& client, const 
   request.headers.push_back({"PlantNumber", Secret(config.serial)});
   request.headers.push_back({"Content-Type", Secret(std::string_view("application/json"))});
   request.body = Secret(std::move(*text));
-  auto body_bytes = read_device_reply(client.send(std::move(request)));
+  auto body_bytes = exchange_with_device(client, std::move(request), delivery);
   if (!body_bytes) return fail(std::move(body_bytes).error());
   auto reply = json::from_json_bytes<JsonValue>(*body_bytes);
   if (!reply) return failure(text::unsupported_format);
@@ -205,6 +205,29 @@ JsonValue viki_purchase_body(const Intent& intent) {
       {"type", "SALE"},
       {"user_requisite", JsonValue::Object{{"name", "Продажа Brovik"}, {"value", intent.operation_id}}},
   };
+}
+
+ShiftResult viki_job(const FiscalJob& job, const JobBudget& budget, const BeforeShiftCommand& before_command) {
+  auto client = build_device_client();
+  if (!client) return refused(client.error());
+  const auto status = [&]() -> Result<State, std::string> {
+    if (budget.spent()) return failure(text::register_no_valid_answer);
+    Delivery delivery{budget.left()};
+    JsonValue::Array names{"plant_number", "printer_state"};
+    auto values = viki_request(*client, job.config, "/values",
+                               JsonValue(JsonValue::Object{{"values", JsonValue(std::move(names))}}), &delivery);
+    if (!values) return fail(std::move(values).error());
+    return parse_viki_status(*values, job.config.serial);
+  };
+  return run_shift_job(job.operation, budget, status, before_command, [&]() -> Result<void, ShiftFailure> {
+    Delivery delivery{budget.left()};
+    const JsonValue body = JsonValue::Object{{"cashier", JsonValue::Object{{"name", job.config.cashier}}}};
+    const std::string_view path =
+        job.operation == FiscalOperation::OpenShift ? "/documents/openShift" : "/documents/closeShift";
+    if (auto sent = viki_request(*client, job.config, path, body, &delivery); !sent)
+      return fail(ShiftFailure{std::move(sent).error(), !delivery.never_sent});
+    return {};
+  });
 }
 
 SaleResult viki_sale(const Intent& intent, const SaleRequest& request) {

@@ -8,7 +8,9 @@
 #include <string_view>
 
 #include "base/result.hpp"
+#include "fiscal/device_http.hpp"
 #include "fiscal/sale.hpp"
+#include "fiscal/shift.hpp"
 #include "model/json/value.hpp"
 #include "model/register_records.hpp"
 #include "platform/http_client.hpp"
@@ -16,15 +18,20 @@
 namespace brovik::fiscal {
 
 // POSTs `body` to `path` and hands back the reply's JSON value, which is an object whose
-// "error" is the integer 0; the device text or the format text otherwise.
+// "error" is the integer 0; the device text or the format text otherwise. With a delivery, the
+// request keeps its time-out and notes whether it ever left.
 Result<json::JsonValue, std::string> viki_request(platform::HttpClient& client, const Config& config,
-                                                  std::string_view path, const json::JsonValue& body);
+                                                  std::string_view path, const json::JsonValue& body,
+                                                  Delivery* delivery = nullptr);
 
 // The register's serial number (which must be `serial`) and shift state from a values reply.
 Result<State, std::string> parse_viki_status(const json::JsonValue& reply, std::string_view serial);
 
 // The purchase request's body for the intent, keys in byte order.
 json::JsonValue viki_purchase_body(const Intent& intent);
+
+// Status, open shift or close shift, each request within what is left of the budget.
+ShiftResult viki_job(const FiscalJob& job, const JobBudget& budget, const BeforeShiftCommand& before_command);
 
 SaleResult viki_sale(const Intent& intent, const SaleRequest& request);
 Result<Reconciliation, std::string> viki_reconcile(const Intent& intent, const DocumentStart& recorded);
