@@ -48,12 +48,17 @@ struct Step {
   std::string first;          // what the first Pay came to
   std::string after_restart;  // what the Pay after the restart came to
   std::string phase;          // the checkout's phase at the end
+  std::string knobs = "{}";   // the register's knobs during the first Pay
 };
 
 std::vector<Step> road(Driver driver) {
   const std::string unknown = "unknown result";
   const std::string cannot = "cannot continue";
-  std::vector<Step> steps = {
+  std::vector<Step> steps;
+  if (driver == Driver::Atol)
+    steps.push_back({"receipt child killed in the preflight", "", "no valid answer", "sale", "Complete",
+                     R"({"libfptr_query_data":{"crash":"before"}})"});
+  const std::vector<Step> first = {
       {"window killed after Paid", at(checkout_phase_moved, 1), "killed", "sale", "Complete"},
       {"window killed after FiscalPending, before the receipt", at(checkout_phase_moved, 2), "killed", "sale",
        "Complete"},
@@ -62,6 +67,7 @@ std::vector<Step> road(Driver driver) {
       {"receipt child killed after the first document command", at(sale_document_command, 1), unknown, unknown,
        "FiscalPending"},
   };
+  steps.insert(steps.end(), first.begin(), first.end());
   if (driver == Driver::Atol)
     steps.push_back({"receipt child killed after closing the receipt", at(sale_document_command, 5), unknown, "sale",
                      "Complete"});
@@ -78,11 +84,12 @@ std::vector<Step> road(Driver driver) {
   return steps;
 }
 
-// The outcome with the sale's number left out and the two long texts named.
+// The outcome with the sale's number left out and the long texts named.
 std::string shape(const std::string& outcome) {
   if (outcome.rfind("sale ", 0) == 0) return "sale";
   if (outcome == "failed " + std::string(text::register_result_unknown)) return "unknown result";
   if (outcome == "failed " + std::string(text::sale_check_failed)) return "cannot continue";
+  if (outcome == "failed " + std::string(text::register_no_valid_answer)) return "no valid answer";
   return outcome;
 }
 
@@ -102,10 +109,16 @@ TEST_P(CheckoutRoad, NoStepLosesTheSaleOrPrintsItTwice) {
     SCOPED_TRACE(step.name);
     f.reset();
     ASSERT_EQ(run_harness({"begin", intent_file}), "begun");
+    f.stand_in().set_knobs(step.knobs);
     const std::string first = [&] {
-      brovik::testing::ScopedEnv fault("BROVIK_FAULT_POINT", step.fault);
+      brovik::testing::ScopedEnv fault(
+          "BROVIK_FAULT_POINT", step.fault.empty() ? std::nullopt : std::optional<std::string>(step.fault));
       return run_harness({"pay", intent_file, BROVIK_RETAIL});
     }();
+    if (step.knobs != "{}") {
+      EXPECT_NE(f.stand_in().read_log().find("crash"), std::string::npos) << "the register never crashed its caller";
+    }
+    f.stand_in().set_knobs("{}");
     const std::string after = run_harness({"pay", intent_file, BROVIK_RETAIL});
     const std::string phase = f.phase();
     const std::size_t documents = f.documents();
