@@ -4,8 +4,10 @@
 
 #include "api/yandex_login.hpp"
 #include "checkout/receipt_child.hpp"
+#include "labels/render_child.hpp"
 #include "platform/child_kinds.hpp"
 #include "platform/child_process.hpp"
+#include "printing/printer_job.hpp"
 
 namespace {
 
@@ -27,6 +29,12 @@ int finish(const brovik::Result<int, brovik::SignInError>& ended) {
   return 1;
 }
 
+// A job child that wrote its reply ends with code 0.
+int finish(const brovik::Result<void, brovik::SignInError>& done) {
+  if (done) return 0;
+  return finish(brovik::Result<int, brovik::SignInError>(brovik::fail(done.error())));
+}
+
 struct ChildMode {
   ChildKind kind;  // its switch: child_mode_switch(kind)
   int (*run)();    // the process's exit code
@@ -37,6 +45,8 @@ struct ChildMode {
 // child job takes its place here as it is built.
 constexpr ChildMode kChildModes[] = {
     {ChildKind::ReceiptJob, receipt_job},
+    {ChildKind::PrinterJob, [] { return finish(brovik::printing::printer_job_main()); }},
+    {ChildKind::RenderLabel, [] { return finish(brovik::labels::render_label_child_main()); }},
     {ChildKind::YandexAuth, [] { return finish(brovik::api::yandex_auth_child_main()); }},
 };
 

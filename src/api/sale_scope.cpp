@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "labels/label_template_check.hpp"
+#include "labels/template_checks.hpp"
 #include "platform/clock.hpp"
 
 namespace brovik::api {

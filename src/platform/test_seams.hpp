@@ -52,6 +52,8 @@ inline constexpr std::string_view receipt_job_watchdog = "receipt-job-watchdog";
 inline constexpr std::string_view fiscal_job = "fiscal-job";
 inline constexpr std::string_view printer_job = "printer-job";
 inline constexpr std::string_view render_label = "render-label";
+// The render child's own deadline for its page (35 s), inside the parent's.
+inline constexpr std::string_view render_label_view = "render-label-view";
 inline constexpr std::string_view yandex_auth = "yandex-auth";
 inline constexpr std::string_view shtrih_driver = "shtrih-driver";
 inline constexpr std::string_view service_http = "service-http";

@@ -1,0 +1,31 @@
+// The workstation's template check and the page read placeholders by one grammar: the table
+// both sides run is tests/labels/placeholder_cases.json.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { placeholderContents, isFillablePlaceholder, renderText } from '../../../src/labels/page/js/template_text.mjs';
+
+const cases = JSON.parse(fs.readFileSync(new URL('../placeholder_cases.json', import.meta.url), 'utf8'));
+
+// Data in which every path exists, so that only the grammar decides.
+const everything = new Proxy({}, {
+  getOwnPropertyDescriptor: () => ({ value: everything, writable: true, enumerable: true, configurable: true }),
+  get: () => everything,
+});
+
+test('the page accepts exactly the placeholders the workstation accepts', () => {
+  for (const { name, text, accepted } of cases) {
+    const fillable = placeholderContents(text).every((content) => isFillablePlaceholder(content, everything));
+    assert.equal(fillable, accepted, name);
+  }
+});
+
+test('every accepted placeholder is substituted', () => {
+  for (const { name, text, accepted } of cases) {
+    if (!accepted) continue;
+    const rendered = renderText(text, everything, new Date(2026, 2, 5));
+    for (const content of placeholderContents(text)) {
+      assert.ok(!rendered.includes(`\${${content}}`), `${name}: \${${content}} left raw`);
+    }
+  }
+});

@@ -1,0 +1,56 @@
+#pragma once
+// What a PDF holds, read back with poppler-utils, zbar-tools and dmtx-utils: its pages and
+// page size, and the barcodes on its first page decoded from a 300 dpi rendering.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_program.hpp"
+#include "support/temp_folder.hpp"
+
+namespace brovik::testing {
+
+struct PdfFacts {
+  int pages = 0;
+  double width = 0;   // points
+  double height = 0;  // points
+};
+
+inline PdfFacts pdf_facts(const std::string& pdf) {
+  TempFolder dir;
+  const auto file = dir.path() / "label.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  const ProgramRun info = run_tool("pdfinfo", {file.string()});
+  PdfFacts facts;
+  std::istringstream lines(info.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Pages:")) facts.pages = std::stoi(line.substr(6));
+    if (line.starts_with("Page size:")) std::sscanf(line.c_str(), "Page size: %lf x %lf", &facts.width, &facts.height);
+  }
+  return facts;
+}
+
+// Every barcode zbarimg finds (EAN, Code 128, QR), and when asked every Data Matrix dmtxread
+// finds (a slow search over the whole page), one text each.
+inline std::vector<std::string> decoded_barcodes(const std::string& pdf, bool data_matrix = false) {
+  TempFolder dir;
+  const auto file = dir.path() / "label.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  const auto image = dir.path() / "label";
+  run_tool("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", file.string(), image.string()});
+  const std::string png = image.string() + ".png";
+  std::vector<std::string> found;
+  const auto collect = [&](const std::string& output) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty()) found.push_back(line);
+  };
+  collect(run_tool("zbarimg", {"--raw", "-q", png}).output);
+  if (data_matrix) collect(run_tool("dmtxread", {"-n", "-N", "2", png}).output);
+  return found;
+}
+
+}  // namespace brovik::testing
