@@ -16,6 +16,7 @@ apt-get install -y -q --no-install-recommends \
   python3 libcurl4-openssl-dev ca-certificates \
   libsecret-1-dev gnome-keyring dbus-daemon libglib2.0-bin \
   libwebkit2gtk-4.1-dev glib-networking xvfb xauth libgl1-mesa-dri \
+  libpng-dev libjpeg62-turbo-dev libwebp-dev \
   nodejs fonts-croscore fonts-roboto-unhinted fonts-paratype fonts-sil-gentiumplus \
   fonts-comfortaa librsvg2-bin netpbm poppler-utils zbar-tools dmtx-utils \
   libwebkit2gtk-4.1-dev xvfb libgl1-mesa-dri \

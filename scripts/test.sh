@@ -27,4 +27,5 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS="-O1 -g" \
   -DBROVIK_WERROR=ON -DBROVIK_TSAN=ON
 cmake --build build/tsan -j "$jobs" --target threaded_tests
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/tsan/threaded_tests
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/support/tsan_desktop.supp \
+  build/tsan/threaded_tests

@@ -55,15 +55,17 @@ Result<ServiceReply, SignInError> map_operation_status(ApiClient& client, platfo
   if (!sent) return fail(SignInError::message(text::no_connection_data_kept));
   const long status = sent->status;
   if (sent->ok()) return std::move(sent).value();
-  if (status == 403 && on_403 == RightsOn403::CheckUser) {
-    auto user = fetch_user(client, session);
-    if (!user) return fail(user.error());
-    if (session.scope && scope_covers_account(*session.scope, user->client.client_id, user->user_id))
-      return fail(SignInError::message(text::no_stock_rights));
-    return fail(SignInError::session_invalid());
-  }
+  if (status == 403 && on_403 == RightsOn403::CheckUser) return fail(refusal_for_403(client, session, text::no_stock_rights));
   if (status == 401 || status == 403) return fail(SignInError::session_invalid());
   return fail(SignInError::message(text::operation_not_confirmed));
+}
+
+SignInError refusal_for_403(ApiClient& client, const AuthSession& session, std::string_view rights_text) {
+  auto user = fetch_user(client, session);
+  if (!user) return std::move(user).error();
+  if (session.scope && scope_covers_account(*session.scope, user->client.client_id, user->user_id))
+    return SignInError::message(rights_text);
+  return SignInError::session_invalid();
 }
 
 Result<User, SignInError> fetch_user(ApiClient& client, const AuthSession& session) {

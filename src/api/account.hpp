@@ -15,7 +15,7 @@ namespace brovik::api {
 // server could not be reached, the session's kept scope marked as unverified.
 struct AccountCheck {
   SaleScope scope;
-  bool cached = false;
+  bool offline = false;  // the server could not be reached: the scope is the one held before
 };
 
 struct ExpectedAccount {
@@ -32,6 +32,11 @@ enum class RightsOn403 { SessionInvalid, CheckUser };
 // операцию. Повторите позже.".
 Result<ServiceReply, SignInError> map_operation_status(ApiClient& client, platform::HttpRequest request,
                                                        const AuthSession& session, RightsOn403 on_403);
+
+// What a 403 of the session's request means: the default server is asked who is signed in;
+// the same account as the session's scope gets `rights_text`, another one SessionInvalid, and
+// a failure of that question is its own.
+SignInError refusal_for_403(ApiClient& client, const AuthSession& session, std::string_view rights_text);
 
 // GET "/auth/user" at the default address.
 Result<User, SignInError> fetch_user(ApiClient& client, const AuthSession& session);

@@ -49,6 +49,20 @@ struct WorkerState {
   void put_session(AuthSession made);
 };
 
+// Runs `operation(AuthSession&)` on the session taken out of the slot, then puts the session
+// back with whatever the operation changed in it (renewed tokens, the account's address, a
+// new scope). After SessionInvalid it is dropped instead, tokens wiped, which signs the
+// workstation out locally. No session in the slot: SessionInvalid.
+template <class Operation>
+auto with_session(WorkerState& state, Operation&& operation) -> decltype(operation(std::declval<AuthSession&>())) {
+  if (!state.session) return fail(SignInError::session_invalid());
+  AuthSession session = std::move(*state.session);
+  state.session.reset();
+  auto result = operation(session);
+  if (result || !result.error().template is<SignInError::SessionInvalid>()) state.put_session(std::move(session));
+  return result;
+}
+
 // A new session from a sign-in's or renewal's tokens at Unix second `now`, with the default
 // server address as its base; SessionInvalid unless the type is exactly "JWT", both tokens
 // are 1 to 32,768 bytes and both lifetimes are non-zero.

@@ -172,18 +172,21 @@ Result<std::optional<SaleScope>, SignInError> restore_session(WorkerState& state
 
 Result<void, SignInError> persist_session(WorkerState& state, bool reenable) {
   if (!state.session || !state.session->scope) return {};
-  const AuthSession& session = *state.session;
+  auto stored = save_session_of(*state.session, *state.session->scope);
+  if (!stored) return stored;
+  if (reenable) return enable_session_restore();
+  return {};
+}
+
+Result<void, SignInError> save_session_of(const AuthSession& session, const SaleScope& scope) {
   SavedSession saved;
   saved.access = session.access_token;
   saved.refresh = session.refresh_token;
   saved.expires = session.access_expires;
   saved.refresh_expires = session.refresh_expires;
-  saved.client_id = session.scope->client_id;
-  saved.user_id = session.scope->user_id;
-  auto stored = save_session(saved);
-  if (!stored) return stored;
-  if (reenable) return enable_session_restore();
-  return {};
+  saved.client_id = scope.client_id;
+  saved.user_id = scope.user_id;
+  return save_session(saved);
 }
 
 }  // namespace brovik::api

@@ -40,4 +40,7 @@ Result<std::optional<SaleScope>, SignInError> restore_session(WorkerState& state
 // Saves the session in the slot if it has a scope; with `reenable`, then removes the marker.
 Result<void, SignInError> persist_session(WorkerState& state, bool reenable);
 
+// Saves `session` as the account `scope` names it, whether or not it is in the slot.
+Result<void, SignInError> save_session_of(const AuthSession& session, const SaleScope& scope);
+
 }  // namespace brovik::api

@@ -33,6 +33,35 @@ inline constexpr std::string_view cashier_rights_unchecked = "Не удалос�
 inline constexpr std::string_view cashier_restrictions_unchecked =
     "Не удалось проверить ограничения кассира в Brovik. Повторите попытку.";
 
+// ---- stock ----
+inline constexpr std::string_view stock_request_refused = "Недоступный магазин или список товаров.";
+inline constexpr std::string_view stock_answer_invalid = "Некорректный ответ об остатках.";
+inline constexpr std::string_view stock_cell_invalid = "Некорректная ячейка хранения.";
+
+// ---- sale submission ----
+inline constexpr std::string_view sales_no_connection =
+    "Нет связи с Brovik. Продажи сохранены и будут отправлены после восстановления сети.";
+inline constexpr std::string_view no_sale_rights = "Недостаточно прав Brovik для передачи розничных продаж.";
+inline constexpr std::string_view sales_not_enabled =
+    "В Brovik ещё не включён приём продаж из приложения. Продажи сохранены и ожидают отправки.";
+inline constexpr std::string_view sale_not_confirmed =
+    "Brovik не подтвердил продажу. Она остаётся в очереди; проверьте данные, права и остатки.";
+
+// ---- catalogue import ----
+inline constexpr std::string_view import_timed_out = "Превышено время импорта. Повторите загрузку.";
+inline constexpr std::string_view catalog_page_out_of_bounds = "Каталог превышает лимит или изменился во время импорта.";
+inline constexpr std::string_view catalog_changed = "Каталог изменился во время импорта. Повторите загрузку.";
+inline constexpr std::string_view catalog_over_budget = "Каталог превышает допустимый объём. Прежние данные сохранены.";
+inline constexpr std::string_view catalog_over_product_limit = "В первой версии поддерживается до 50 000 товаров.";
+inline constexpr std::string_view catalog_incomplete = "Не удалось загрузить полный каталог. Прежние данные сохранены.";
+// The card of a product the service sent without any name.
+inline constexpr std::string_view product_without_name = "Без названия";
+// The characteristics a product's model carries in fields of their own.
+inline constexpr std::string_view attribute_brand = "Бренд";
+inline constexpr std::string_view attribute_category = "Категория";
+inline constexpr std::string_view attribute_materials = "Состав";
+inline constexpr std::string_view attribute_description = "Описание";
+
 // ---- Yandex sign-in ----
 inline constexpr std::string_view yandex_window_title = "Brovik Розница — вход через Яндекс";
 inline constexpr std::string_view yandex_no_random = "Недоступен безопасный генератор авторизации.";

@@ -50,11 +50,14 @@ struct HttpHeader {
 };
 
 // Connect `host`:`port` only to these addresses (numeric IPv4 or IPv6) for this request,
-// while the certificate is still checked against `host`.
+// while the certificate is still checked against `host`. With `connect_port`, the connection
+// goes to that port of the addresses instead (a test's stand-in); the request still names
+// `host`:`port`.
 struct ResolvePin {
   std::string host;
   std::uint16_t port = 443;
   std::vector<std::string> addresses;
+  std::optional<std::uint16_t> connect_port = std::nullopt;
 };
 
 struct HttpRequest {

@@ -126,7 +126,10 @@ bool pin_is_plain(const ResolvePin& pin) {
                      [&](const std::string& a) { return plain(a, ",[] \t\r\n"); });
 }
 
-std::string pin_key(const ResolvePin& pin) { return pin.host + ":" + std::to_string(pin.port); }
+// The name and port that libcurl resolves: the connection's, which a connect port moves.
+std::string pin_key(const ResolvePin& pin) {
+  return pin.host + ":" + std::to_string(pin.connect_port.value_or(pin.port));
+}
 
 std::string pin_entry(const ResolvePin& pin) {
   std::string entry = pin_key(pin) + ":";
@@ -229,10 +232,18 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
 
   // Pins of earlier requests stay in the handle's name cache until removed.
   StringList resolve(false);
+  StringList connect_to(false);
   for (const std::string& key : pinned_) listed = listed && resolve.add(("-" + key).c_str());
   if (request.pin) {
     if (!pin_is_plain(*request.pin)) return refused(CURLE_BAD_FUNCTION_ARGUMENT);
     listed = listed && resolve.add(pin_entry(*request.pin).c_str());
+    if (request.pin->connect_port) {
+      // "HOST:PORT::CONNECT_PORT": the same name, another port; the name then goes through
+      // the pin above.
+      const std::string entry = request.pin->host + ":" + std::to_string(request.pin->port) +
+                                "::" + std::to_string(*request.pin->connect_port);
+      listed = listed && connect_to.add(entry.c_str());
+    }
     // A connection made earlier to the same name may lead elsewhere: make a new one.
     set(CURLOPT_FRESH_CONNECT, 1L);
     set(CURLOPT_FORBID_REUSE, 1L);
@@ -241,6 +252,7 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
   pinned_.clear();
   if (request.pin) pinned_.push_back(pin_key(*request.pin));
   set(CURLOPT_RESOLVE, resolve.get());
+  set(CURLOPT_CONNECT_TO, connect_to.get());
   if (rc != CURLE_OK) return refused(rc);
 
   rc = curl_easy_perform(curl);

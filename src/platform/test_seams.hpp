@@ -24,11 +24,21 @@
 // BROVIK_TEST_YANDEX="https://localhost:PORT"
 //   The Yandex authorisation page served from that loopback origin instead of Yandex's own
 //   hosts; the sign-in window then lets its navigation reach that origin alone. Same rule.
+//
+// BROVIK_TEST_PHOTO_SERVER="127.0.0.1:PORT CAFILE" (or "[::1]:PORT CAFILE")
+//   The photo download admits this one loopback address while, and only while, it is set,
+//   connects to PORT where it would connect to 443, and trusts the certificate authority
+//   CAFILE besides the system's, so that its tests reach a stand-in on this machine. A value
+//   that names no loopback address leaves the seam inert: no address that is not public can
+//   ever be admitted through it.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/ip_address.hpp"
 
 namespace brovik::platform {
 
@@ -44,6 +54,13 @@ std::optional<ServiceOverride> test_service_override();
 
 // The origin of the stand-in authorisation page, "https://host:port".
 std::optional<std::string> test_yandex_origin();
+
+struct PhotoServerOverride {
+  IpAddress address;  // a loopback address
+  std::uint16_t port = 0;
+  std::filesystem::path extra_ca_file;
+};
+std::optional<PhotoServerOverride> test_photo_server();
 
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {
@@ -62,6 +79,7 @@ inline constexpr std::string_view device_http = "device-http";
 inline constexpr std::string_view device_http_connect = "device-http-connect";
 inline constexpr std::string_view photo_http = "photo-http";
 inline constexpr std::string_view photo_http_connect = "photo-http-connect";
+inline constexpr std::string_view catalog_import = "catalog-import";
 }  // namespace deadline_name
 
 // The fault points of a cash sale in the receipt job's child, in the order a print passes them.

@@ -85,6 +85,21 @@ void fault_point(std::string_view name) {
   if (hits.fetch_add(1) + 1 == *n) ::kill(::getpid(), SIGKILL);
 }
 
+std::optional<PhotoServerOverride> test_photo_server() {
+  const std::string_view value = env("BROVIK_TEST_PHOTO_SERVER");
+  const std::size_t space = value.find(' ');
+  if (space == std::string_view::npos || space + 1 >= value.size()) return std::nullopt;
+  const std::string_view server = value.substr(0, space);
+  const std::size_t colon = server.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  std::string_view host = server.substr(0, colon);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const auto address = IpAddress::parse(host);
+  const auto port = parse_count(server.substr(colon + 1));
+  if (!address || !address->is_loopback() || !port || *port > 65535) return std::nullopt;
+  return PhotoServerOverride{*address, static_cast<std::uint16_t>(*port), std::filesystem::path(value.substr(space + 1))};
+}
+
 std::chrono::milliseconds test_deadline(std::string_view name, std::chrono::milliseconds production) {
   using std::chrono::milliseconds;
   milliseconds shorter = production;

@@ -105,7 +105,7 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
   if (!found) return fail(found.error());
   if (!*found) return fail(store_failure({SQLITE_NOTFOUND}));
   if (stored != scope) return fail(SignInError::session_invalid());
-  return LocalStore(std::move(*db));
+  return LocalStore(std::move(*db), StoredScope{client_id, user_id});
 }
 
 SignInError store_failure() { return SignInError::message(text::store_failure); }

@@ -17,14 +17,23 @@ using StoreResult = Result<T, SignInError>;
 
 // The handle of an open database: one connection and nothing else. Used on one thread;
 // releasing it closes the connection.
+struct StoredScope {
+  std::uint64_t client_id = 0;
+  std::uint64_t user_id = 0;
+  friend bool operator==(const StoredScope&, const StoredScope&) = default;
+};
+
 class LocalStore {
  public:
   sql::Connection& connection() { return db_; }
+  // The account the file was opened for, and found bound to.
+  const StoredScope& opened_for() const { return opened_for_; }
 
  private:
-  explicit LocalStore(sql::Connection db) : db_(std::move(db)) {}
+  LocalStore(sql::Connection db, StoredScope opened_for) : db_(std::move(db)), opened_for_(opened_for) {}
   friend StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_id);
   sql::Connection db_;
+  StoredScope opened_for_;
 };
 
 inline constexpr std::int32_t kStoreSchemaVersion = 4;
@@ -33,12 +42,6 @@ inline constexpr std::int32_t kStoreSchemaVersion = 4;
 // missing. A file of a newer version is refused and left exactly as it was; a file of
 // another account, or ids outside 1 to 2^63-1, give SessionInvalid.
 StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_id);
-
-struct StoredScope {
-  std::uint64_t client_id = 0;
-  std::uint64_t user_id = 0;
-  friend bool operator==(const StoredScope&, const StoredScope&) = default;
-};
 
 // The account the file is bound to; none when no scope row exists or it holds null. Callers
 // compare it with the ids of the record they handle, before any transaction of their own.

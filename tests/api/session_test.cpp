@@ -178,7 +178,7 @@ TEST_F(SessionTest, RightsCheckUsesTheKeptScopeOnlyWhenTheServerIsOutOfReach) {
   service_.knob(R"({"match":{"path":"/auth/user"},"status":503})");
   auto unverified = check_cashier_restrictions(*state_);
   ASSERT_TRUE(unverified.has_value()) << unverified.error().display();
-  EXPECT_TRUE(unverified->cached);
+  EXPECT_TRUE(unverified->offline);
   EXPECT_EQ(unverified->scope, kept);
   EXPECT_EQ(state_->session->scope, kept);
 
@@ -202,7 +202,7 @@ TEST_F(SessionTest, RightsCheckUsesTheKeptScopeOnlyWhenTheServerIsOutOfReach) {
 
   auto fresh = check_cashier_restrictions(*state_);
   ASSERT_TRUE(fresh.has_value()) << fresh.error().display();
-  EXPECT_FALSE(fresh->cached);
+  EXPECT_FALSE(fresh->offline);
   EXPECT_EQ(fresh->scope.user_id, 7001u);
 }
 

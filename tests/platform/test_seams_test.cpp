@@ -13,6 +13,40 @@ using namespace std::chrono_literals;
 using std::chrono::milliseconds;
 using testing::ScopedEnv;
 
+TEST(TestPhotoServer, AdmitsOnlyALoopbackAddress) {
+  struct Case {
+    std::optional<std::string> value;
+    std::optional<std::string> address;  // as admitted
+    std::uint16_t port;
+  };
+  const Case kCases[] = {
+      {std::nullopt, std::nullopt, 0},
+      {"127.0.0.1:8443 /tmp/ca.pem", "127.0.0.1", 8443},
+      {"127.3.2.1:1 /tmp/ca.pem", "127.3.2.1", 1},
+      {"[::1]:443 /tmp/ca.pem", "::1", 443},
+      {"10.0.0.1:443 /tmp/ca.pem", std::nullopt, 0},
+      {"192.168.1.10:443 /tmp/ca.pem", std::nullopt, 0},
+      {"8.8.8.8:443 /tmp/ca.pem", std::nullopt, 0},
+      {"[::ffff:127.0.0.1]:443 /tmp/ca.pem", std::nullopt, 0},
+      {"localhost:443 /tmp/ca.pem", std::nullopt, 0},
+      {"127.0.0.1 /tmp/ca.pem", std::nullopt, 0},
+      {"127.0.0.1:65536 /tmp/ca.pem", std::nullopt, 0},
+      {"127.0.0.1:0 /tmp/ca.pem", std::nullopt, 0},
+      {"127.0.0.1:8443", std::nullopt, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.value.value_or("unset"));
+    ScopedEnv seam("BROVIK_TEST_PHOTO_SERVER", c.value);
+    const auto server = test_photo_server();
+    ASSERT_EQ(server.has_value(), c.address.has_value());
+    if (server) {
+      EXPECT_EQ(server->address.text(), *c.address);
+      EXPECT_EQ(server->port, c.port);
+      EXPECT_EQ(server->extra_ca_file, "/tmp/ca.pem");
+    }
+  }
+}
+
 TEST(TestDeadline, OnlyEverShortensAndStaysAsItIsWhenUnset) {
   struct Case {
     std::string_view name;

@@ -70,7 +70,13 @@ std::vector<CappedRead> capped_reads() {
       {"sale of an operation", keep_paid_sale, "UPDATE sales SET payload=%s",
        [in](LocalStore& s) { return failure_of(sale_by_operation(s, in.operation_id)); }},
       {"due sale", keep_paid_sale, "UPDATE sales SET payload=%s",
-       [](LocalStore& s) { return failure_of(due_outbox_sales(s, 0)); }},
+       [](LocalStore& s) -> std::optional<SignInError> {
+         // A damaged sale is a failure of its own entry.
+         auto due = due_outbox_sales(s, 0);
+         if (!due) return due.error();
+         if (due->size() != 1) return std::nullopt;
+         return failure_of(due->front().sale);
+       }},
   };
 }
 

@@ -28,6 +28,7 @@ namespace brovik::testing {
 struct LoggedRequest {
   std::string method;
   std::string path;
+  std::string query;  // as sent, without its "?"
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
   std::optional<std::string> header(std::string_view name) const {
@@ -128,6 +129,7 @@ class WebStandIn {
   }
   void post(std::string_view path, std::string_view body) { control(platform::HttpMethod::Post, path, body); }
   void knob(std::string_view knob_json) { post("knobs", knob_json); }
+  void clear_knobs() { post("knobs/clear", "{}"); }
 
   // Every request logged since the start (or the last `forget_log`), in order.
   std::vector<LoggedRequest> log() {
@@ -141,6 +143,7 @@ class WebStandIn {
       LoggedRequest logged;
       logged.method = text(r, "method");
       logged.path = text(r, "path");
+      logged.query = text(r, "query");
       logged.body = base64_decode(text(r, "body_base64"));
       if (const auto* o = r.object(); o != nullptr) {
         if (const auto h = o->find("headers"); h != o->end() && h->second.array() != nullptr)

@@ -16,7 +16,7 @@ constexpr std::int64_t kMaxAttempts = 1'000'000;
 constexpr std::int64_t kMaxStoredTime = std::numeric_limits<std::int64_t>::max();
 
 constexpr std::string_view kDueSalesSql =
-    "SELECT s.payload, o.attempts FROM sale_outbox o "
+    "SELECT s.payload, o.attempts, o.sale_number FROM sale_outbox o "
     "JOIN sales s ON s.number=o.sale_number WHERE o.next_attempt<=?1 ORDER BY s.created_at,s.number LIMIT 10";
 constexpr std::string_view kRetrySql =
     "UPDATE sale_outbox SET attempts=MIN(attempts+1,1000000),next_attempt=?1 WHERE sale_number=?2";
@@ -36,28 +36,40 @@ std::uint64_t retry_delay(std::uint32_t attempts) {
   return std::min<std::uint64_t>(std::uint64_t{15} << std::min<std::uint32_t>(attempts, 6), 900);
 }
 
+// The sale of one due row, read through its cap and checked, and of the file's account.
+StoreResult<Sale> checked_due_sale(const sql::Statement& row, const StoredScope& scope) {
+  const auto attempts = attempts_of(row, 1);
+  if (!attempts) return fail(store_failure({SQLITE_MISMATCH}));
+  auto sale = read_stored<Sale>(row, 0, kStoredRecordCap, verify_saved_sale);
+  if (!sale) return sale;
+  // A sale naming another account than the file's is damage of this row, not a foreign
+  // session: the session and the file agree, or the file would not have opened.
+  if (StoredScope{sale->client_id, sale->user_id} != scope) return fail(SignInError::message(text::sale_check_failed));
+  if (*attempts > kMaxAttempts) return fail(SignInError::message(text::sale_check_failed));
+  return sale;
+}
+
 }  // namespace
 
-StoreResult<std::vector<Sale>> due_outbox_sales(LocalStore& store, std::uint64_t now) {
+StoreResult<std::vector<DueSale>> due_outbox_sales(LocalStore& store, std::uint64_t now) {
+  const auto scope = read_stored_scope(store);
+  if (!scope) return fail(scope.error());
+  // The file must still be bound to the account it was opened for.
+  if (!*scope || **scope != store.opened_for()) return fail(SignInError::session_invalid());
   const auto until = static_cast<std::int64_t>(std::min<std::uint64_t>(now, kMaxStoredTime));
   auto stmt = prepare_bound(store.connection(), kDueSalesSql, {until});
   if (!stmt) return fail(stmt.error());
-  std::vector<Sale> sales;
-  // Each row is checked whole before the next is read: the oldest damaged sale decides the
-  // failure that stops the pass.
+  std::vector<DueSale> due;
   auto walked = for_each_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
-    const auto attempts = attempts_of(row, 1);
-    if (!attempts) return fail(store_failure({SQLITE_MISMATCH}));
-    auto sale = read_stored<Sale>(row, 0, kStoredRecordCap, verify_saved_sale);
-    if (!sale) return fail(std::move(sale).error());
-    if (auto scope = require_record_scope(store, sale->client_id, sale->user_id); !scope)
-      return fail(std::move(scope).error());
-    if (*attempts > kMaxAttempts) return fail(SignInError::message(text::sale_check_failed));
-    sales.push_back(std::move(*sale));
+    DueSale entry{{}, fail(store_failure({SQLITE_MISMATCH}))};
+    // Without its key the entry could not even be rescheduled: the table itself is damaged.
+    if (auto copied = copy_text(row, 2, entry.number); !copied) return copied;
+    entry.sale = checked_due_sale(row, **scope);
+    due.push_back(std::move(entry));
     return {};
   });
   if (!walked) return fail(std::move(walked).error());
-  return sales;
+  return due;
 }
 
 StoreResult<void> schedule_sale_retry(LocalStore& store, std::string_view number, std::uint64_t now) {

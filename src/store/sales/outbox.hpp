@@ -23,9 +23,18 @@ struct SaleQueueRow {
   friend bool operator==(const SaleQueueRow&, const SaleQueueRow&) = default;
 };
 
-// Up to 10 sales due at `now` (Unix seconds), oldest receipt first, each verified and of the
-// file's account. One damaged sale fails the whole call.
-StoreResult<std::vector<Sale>> due_outbox_sales(LocalStore& store, std::uint64_t now);
+// One due entry of the outbox: its sale, verified and of the file's account, or why that
+// entry's sale could not be read or checked. The number is the entry's own key, so a damaged
+// sale can still be rescheduled without being read.
+struct DueSale {
+  std::string number;
+  StoreResult<Sale> sale;
+};
+
+// Up to 10 entries due at `now` (Unix seconds), oldest receipt first. A damaged entry is a
+// failure of that entry alone, so it never holds back the sales behind it; a failed query, or
+// a file without its account, fails the call.
+StoreResult<std::vector<DueSale>> due_outbox_sales(LocalStore& store, std::uint64_t now);
 
 // Counts one more attempt and makes the sale due again after 15 s, doubling with each
 // attempt up to 15 min.

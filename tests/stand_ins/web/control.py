@@ -38,6 +38,10 @@ def _owner_of(state, warehouse_id):
 def _knobs(app, req, rest):
     if req.method == "GET":
         return _ok({"knobs": app.knobs.list()})
+    if req.method == "POST" and rest == "clear":
+        # For clients that speak only GET and POST.
+        app.knobs.clear()
+        return _ok()
     if req.method == "POST":
         given = _body(req)
         knobs = given if isinstance(given, list) else [given]

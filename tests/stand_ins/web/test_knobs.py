@@ -4,6 +4,7 @@ import base64
 import http.client
 import json
 import socket
+import time
 import unittest
 
 from harness import shared
@@ -88,7 +89,14 @@ class Knobs(unittest.TestCase):
         server.knob(match={"path": "/auth/user"}, action="drop")
         with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
             self.user()
-        self.assertEqual(server.control("GET", "log")["requests"][-1]["outcome"], "dropped before the service acted")
+        # The client sees the connection close a moment before the server has logged why.
+        outcome = "pending"
+        for _ in range(250):
+            outcome = server.control("GET", "log")["requests"][-1]["outcome"]
+            if outcome != "pending":
+                break
+            time.sleep(0.02)
+        self.assertEqual(outcome, "dropped before the service acted")
 
     def test_body_cut_short(self):
         for framing in ("length", "chunked"):

@@ -63,7 +63,9 @@ TEST_F(CashSaleRoadTest, FromCartToConfirmedSale) {
   const std::uint64_t now = 1'700'000'100;
   const auto due = due_outbox_sales(main_worker, now);
   ASSERT_TRUE(due) << due.error().display();
-  ASSERT_EQ(*due, std::vector<Sale>{sale});
+  ASSERT_EQ(due->size(), 1u);
+  EXPECT_EQ(due->front().number, sale.number);
+  ASSERT_EQ(due->front().sale.value(), sale);
   ASSERT_TRUE(schedule_sale_retry(main_worker, sale.number, now));
   EXPECT_TRUE(due_outbox_sales(main_worker, now).value().empty());
   ASSERT_TRUE(mark_sale_sent(main_worker, sale.number, 5001));

@@ -42,9 +42,10 @@ class OutboxTest : public testing::StoreTest {
   std::optional<LocalStore> store_;
 };
 
-std::vector<std::uint64_t> documents(const std::vector<Sale>& sales) {
+// The receipt numbers of the due sales, 0 for an entry whose sale failed.
+std::vector<std::uint64_t> documents(const std::vector<DueSale>& due) {
   std::vector<std::uint64_t> out;
-  for (const Sale& s : sales) out.push_back(s.fiscal.document_number);
+  for (const DueSale& d : due) out.push_back(d.sale ? d.sale->fiscal.document_number : 0);
   return out;
 }
 
@@ -59,7 +60,8 @@ TEST_F(OutboxTest, NewSalesAreDueAtOnceOldestReceiptFirst) {
   const auto due = due_outbox_sales(store(), 0);
   ASSERT_TRUE(due) << due.error().display();
   EXPECT_EQ(documents(*due), (std::vector<std::uint64_t>{5, 7, 2, 3, 10, 1, 9, 6, 8, 4}));
-  EXPECT_EQ(due->front(), recorded[4]);  // each comes back whole
+  EXPECT_EQ(due->front().number, recorded[4].number);
+  EXPECT_EQ(due->front().sale.value(), recorded[4]);  // each comes back whole
 }
 
 TEST_F(OutboxTest, SalesWaitUntilTheirNextAttempt) {
@@ -72,9 +74,9 @@ TEST_F(OutboxTest, SalesWaitUntilTheirNextAttempt) {
   EXPECT_EQ(documents(due_outbox_sales(store(), kU64Max).value()), (std::vector<std::uint64_t>{1, 2}));
 }
 
-TEST_F(OutboxTest, OneDamagedDueSaleStopsTheWholePass) {
+TEST_F(OutboxTest, ADamagedDueSaleFailsAloneAndTheOthersStillCome) {
   const Sale sale = record(1, 1);
-  record(2, 2);
+  const Sale next = record(2, 2);
   Sale foreign = sale;
   foreign.client_id = 16;
   Sale wrong_total = sale;
@@ -92,8 +94,10 @@ TEST_F(OutboxTest, OneDamagedDueSaleStopsTheWholePass) {
        SignInError::message(text::store_failure)},
       {"sale failing its check", "UPDATE sales SET payload='" + sale_to_json(wrong_total).value() + "'" + where,
        SignInError::message(text::sale_check_failed)},
+      // The file opened for its own account, so a sale of another one is damage, not a session
+      // to end.
       {"sale of another account", "UPDATE sales SET payload='" + sale_to_json(foreign).value() + "'" + where,
-       SignInError::session_invalid()},
+       SignInError::message(text::sale_check_failed)},
       {"attempts above a million", "UPDATE sale_outbox SET attempts=1000001 WHERE sale_number='" + sale.number + "'",
        SignInError::message(text::sale_check_failed)},
       {"negative attempts", "UPDATE sale_outbox SET attempts=-1 WHERE sale_number='" + sale.number + "'",
@@ -107,20 +111,41 @@ TEST_F(OutboxTest, OneDamagedDueSaleStopsTheWholePass) {
     raw.exec("UPDATE sale_outbox SET attempts=0");
     raw.exec(c.update);
     const auto due = due_outbox_sales(store(), 0);
-    ASSERT_FALSE(due);
-    EXPECT_EQ(due.error(), c.error);
+    ASSERT_TRUE(due) << due.error().display();
+    ASSERT_EQ(due->size(), 2u);
+    EXPECT_EQ((*due)[0].number, sale.number);
+    ASSERT_FALSE((*due)[0].sale);
+    EXPECT_EQ((*due)[0].sale.error(), c.error);
+    EXPECT_EQ((*due)[1].number, next.number);
+    EXPECT_EQ((*due)[1].sale.value(), next);
   }
 }
 
-TEST_F(OutboxTest, TheOldestDamagedSaleDecidesTheFailure) {
+TEST_F(OutboxTest, EachDamagedSaleCarriesItsOwnFailure) {
   const Sale older = record(1, 1);
   const Sale newer = record(2, 2);
   RawDb raw(db_path());
   raw.exec("UPDATE sales SET payload='{\"number\":1}' WHERE number='" + older.number + "'");
   raw.exec("UPDATE sales SET payload='" + std::string(262'145, ' ') + "' WHERE number='" + newer.number + "'");
   const auto due = due_outbox_sales(store(), 0);
-  ASSERT_FALSE(due);
-  EXPECT_EQ(due.error(), SignInError::message(text::unsupported_format));
+  ASSERT_TRUE(due) << due.error().display();
+  ASSERT_EQ(due->size(), 2u);
+  EXPECT_EQ((*due)[0].sale.error(), SignInError::message(text::unsupported_format));
+  EXPECT_EQ((*due)[1].sale.error(), SignInError::message(text::store_failure));
+  // Nothing was changed by reading them.
+  EXPECT_EQ(retry_state(older.number), "0 0");
+  EXPECT_EQ(retry_state(newer.number), "0 0");
+}
+
+TEST_F(OutboxTest, AFileNoLongerBoundToItsAccountFailsTheWholeCall) {
+  record(1, 1);
+  for (const std::string_view scope : {"null", "[15,205]", "[16,204]"}) {
+    SCOPED_TRACE(scope);
+    RawDb(db_path()).exec("UPDATE metadata SET value='" + std::string(scope) + "' WHERE key='scope'");
+    const auto due = due_outbox_sales(store(), 0);
+    ASSERT_FALSE(due);
+    EXPECT_EQ(due.error(), SignInError::session_invalid());
+  }
 }
 
 TEST_F(OutboxTest, RetryDelaysGrowFromFifteenSecondsToFifteenMinutes) {

@@ -1,0 +1,217 @@
+#include "media/media_worker.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <system_error>
+#include <thread>
+
+#include "media/photo_cache.hpp"
+
+namespace brovik::media {
+namespace {
+
+constexpr std::size_t kMaxPreloadItems = 50'000;
+constexpr auto kIdleWait = std::chrono::milliseconds(100);
+
+struct Snapshot {
+  std::uint64_t revision = 0;
+  std::uint64_t generation = 0;
+  std::optional<PhotoCache> cache;
+};
+
+class Worker {
+ public:
+  explicit Worker(MediaWorkerEnds ends) : ends_(std::move(ends)) {}
+
+  void run() {
+    for (;;) {
+      take_preload_list();
+      if (auto request = ends_.requests.try_receive(); request.value) {
+        if (!process(request.value->url, request.value->product_id, request.value->generation, false)) return;
+        continue;
+      }
+      if (queue_) {
+        if (!queue_current()) {
+          queue_.reset();  // the cache changed under it: the window starts anew if it wants
+          continue;
+        }
+        const PreloadItem item = std::move(queue_->items[queue_->cursor++]);
+        if (!process(item.url, item.product_id, item.generation, true)) return;
+        continue;
+      }
+      auto waited = ends_.requests.receive_for(kIdleWait);
+      if (waited.value) {
+        if (!process(waited.value->url, waited.value->product_id, waited.value->generation, false)) return;
+      } else if (waited.closed) {
+        return;
+      }
+    }
+  }
+
+ private:
+  struct Queue {
+    PreloadList items;
+    std::size_t cursor = 0;
+    std::uint64_t done = 0;
+    std::uint64_t failures = 0;
+    std::uint64_t revision = 0;
+    void check() const {
+      assert(cursor <= items.size());
+      assert(done <= cursor && failures <= done);
+    }
+  };
+
+  Snapshot snapshot() {
+    std::lock_guard lock(ends_.shared->mutex);
+    return {ends_.shared->revision, ends_.shared->generation, ends_.shared->cache};
+  }
+
+  void take_preload_list() {
+    auto list = ends_.preload.try_receive();
+    if (!list.value) return;
+    std::uint64_t generation = 0;
+    std::uint64_t revision = 0;
+    {
+      std::lock_guard lock(ends_.shared->mutex);
+      generation = ends_.shared->generation;
+      revision = ends_.shared->revision;
+    }
+    PreloadList& items = *list.value;
+    const bool current = std::all_of(items.begin(), items.end(), [&](const PreloadItem& i) { return i.generation == generation; });
+    if (items.empty() || items.size() > kMaxPreloadItems || !current) return;
+    queue_ = Queue{std::move(items), 0, 0, 0, revision};
+  }
+
+  bool queue_current() {
+    std::lock_guard lock(ends_.shared->mutex);
+    return ends_.shared->cache.has_value() && ends_.shared->revision == queue_->revision;
+  }
+
+  // The scanned cache of the current revision, rebuilt after every change; a failed scan is
+  // tried again at the next item.
+  void follow_cache(const Snapshot& now, std::optional<std::string>& cache_failure) {
+    if (!now.cache) {
+      scanned_.reset();
+      return;
+    }
+    if (scanned_ && scanned_revision_ == now.revision) return;
+    scanned_.reset();
+    auto scanned = scan_photo_cache(*now.cache);
+    if (scanned) {
+      scanned_.emplace(std::move(*scanned));
+      scanned_revision_ = now.revision;
+    } else {
+      cache_failure = std::move(scanned.error());
+    }
+  }
+
+  std::optional<PhotoImage> from_cache(std::uint64_t product_id, const std::string& url,
+                                       std::optional<std::string>& cache_failure) {
+    if (!scanned_) return std::nullopt;
+    auto bytes = read_cached_photo(*scanned_, product_id, url);
+    if (!bytes) {
+      cache_failure = std::move(bytes.error());
+      return std::nullopt;
+    }
+    if (!*bytes) return std::nullopt;
+    // A damaged file is passed over: the photo is downloaded again, the file stays.
+    auto image = decode_photo(**bytes);
+    if (!image) return std::nullopt;
+    return std::move(*image);
+  }
+
+  // Written outside the lock; under it only the revision check and the rename.
+  void save(std::uint64_t product_id, const std::string& url, const PhotoImage& image,
+            std::optional<std::string>& cache_failure) {
+    const auto png = encode_png(image);
+    if (!png) return;
+    auto pending = prepare_cached_photo(*scanned_, product_id, url, *png);
+    if (!pending) {
+      cache_failure = std::move(pending.error());
+      return;
+    }
+    if (!*pending) return;  // already stored
+    {
+      std::lock_guard lock(ends_.shared->mutex);
+      if (!ends_.shared->cache || ends_.shared->revision != scanned_revision_) return;  // settings changed meanwhile
+      if (auto done = finish_cached_photo(*scanned_, std::move(**pending)); !done) {
+        cache_failure = std::move(done.error());
+        return;
+      }
+    }
+    flush_photo_folder(*scanned_);
+  }
+
+  // One request or queued item; false when the window is gone.
+  bool process(const std::string& url, std::uint64_t product_id, std::uint64_t generation, bool queued) {
+    const Snapshot now = snapshot();
+    if (generation != now.generation) return true;  // stale: dropped without a word
+
+    std::optional<std::string> cache_failure;
+    follow_cache(now, cache_failure);
+    std::optional<Result<PhotoImage, std::string>> result;
+    if (auto cached = from_cache(product_id, url, cache_failure)) result.emplace(std::move(*cached));
+    if (!result) {
+      result.emplace(download_photo(url, ends_.resolve));
+      if (result->has_value() && scanned_) save(product_id, url, **result, cache_failure);
+    }
+
+    bool sent = false;
+    if (!queued) {
+      sent = ends_.events.send(PhotoEvent{product_id, generation, std::move(*result)});
+    } else {
+      Queue& q = *queue_;
+      ++q.done;
+      if (!result->has_value()) ++q.failures;
+      q.check();
+      const bool finished = q.done == q.items.size() || cache_failure.has_value();
+      PreloadEvent event{cache_failure.value_or(""), generation, q.done, q.items.size(), q.failures, finished};
+      if (finished) queue_.reset();
+      sent = ends_.events.send(std::move(event));
+    }
+    if (!sent) return false;
+    if (ends_.redraw) ends_.redraw();
+    return true;
+  }
+
+  MediaWorkerEnds ends_;
+  std::optional<Queue> queue_;
+  std::optional<ScannedPhotoCache> scanned_;
+  std::uint64_t scanned_revision_ = 0;
+};
+
+}  // namespace
+
+void set_photo_cache(MediaShared& shared, std::optional<PhotoCache> cache, std::uint64_t generation) {
+  std::lock_guard lock(shared.mutex);
+  [[maybe_unused]] const std::uint64_t before = shared.revision;
+  shared.cache = std::move(cache);
+  ++shared.revision;
+  shared.generation = generation;
+  assert(shared.revision > before);  // a revision is never seen twice, or a stale save could land
+}
+
+std::pair<MediaHandle, MediaWorkerEnds> make_media_channels(std::function<void()> redraw, HostResolver resolve) {
+  auto [request_tx, request_rx] = make_channel<PhotoRequest>(1);
+  auto [preload_tx, preload_rx] = make_channel<PreloadList>(1);
+  auto [event_tx, event_rx] = make_channel<MediaEvent>(2);
+  auto shared = std::make_shared<MediaShared>();
+  return {MediaHandle{std::move(request_tx), std::move(preload_tx), std::move(event_rx), shared},
+          MediaWorkerEnds{std::move(request_rx), std::move(preload_rx), std::move(event_tx), shared, std::move(redraw),
+                          std::move(resolve)}};
+}
+
+void media_worker_loop(MediaWorkerEnds ends) { Worker(std::move(ends)).run(); }
+
+std::optional<MediaHandle> spawn_media_worker(std::function<void()> redraw) {
+  auto [handle, ends] = make_media_channels(std::move(redraw), system_resolver());
+  try {
+    std::thread(media_worker_loop, std::move(ends)).detach();
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
+  return std::move(handle);
+}
+
+}  // namespace brovik::media

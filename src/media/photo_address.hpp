@@ -1,0 +1,32 @@
+#pragma once
+// Which photo addresses the workstation accepts. Addresses come from the catalogue, that is
+// from outside, so only two kinds pass: any https address on a marketplace image host of the
+// build's list, and the web service's own image endpoint in its one exact shape. The
+// catalogue import stores only addresses that pass, and every download checks again.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "platform/url.hpp"
+
+namespace brovik::media {
+
+// The parsed address, or text::photo_address_refused.
+Result<platform::Url, std::string> validate_photo_url(std::string_view text);
+
+// A host of the marketplaces' list (as the parser writes a host: lower case).
+bool is_allowed_photo_host(std::string_view host);
+
+// A path the service's image endpoint serves: 1 to 1024 bytes of UTF-8 without control
+// characters, "#", "%", ":", "?" or a backslash; relative; no empty, "." or ".." segment.
+bool valid_photo_path(std::string_view path);
+
+// The service endpoint's address of `path` below the account's base address, when it passes.
+std::optional<std::string> photo_url_for_path(std::string_view base_url, std::string_view path);
+
+// An address from catalogue data as it will be stored: in the parser's normal form, a
+// service address with its size pairs set to 640; none when it does not pass.
+std::optional<std::string> photo_url_from_catalog(std::string_view text);
+
+}  // namespace brovik::media
