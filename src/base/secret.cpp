@@ -16,4 +16,11 @@ void Secret::wipe(std::string& s) {
   s.clear();
 }
 
+bool Secret::zeroed() const {
+  const char* data = s_.data();
+  for (std::size_t i = 0; i <= s_.capacity(); ++i)
+    if (data[i] != '\0') return false;
+  return true;
+}
+
 }  // namespace brovik

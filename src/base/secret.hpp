@@ -42,6 +42,12 @@ class Secret {
   std::size_t size() const { return s_.size(); }
   friend bool operator==(const Secret& a, const Secret& b) { return a.s_ == b.s_; }
 
+  // Zeros the whole buffer now and leaves the text empty. The buffer stays allocated, so the
+  // owner can show that nothing of the secret is left in it.
+  void erase() { wipe(s_); }
+  // Whether every byte of the buffer, spare capacity and terminator included, is zero.
+  bool zeroed() const;
+
   // Zeros every byte of the string's buffer, the spare capacity included.
   static void wipe(std::string& s);
 

@@ -17,4 +17,8 @@ inline constexpr std::string_view vat_not_supported_by_register =
 inline constexpr std::string_view receipt_not_printed =
     "Чек зарегистрирован, но ещё не допечатан. Устраните ошибку принтера и продолжите печать.";
 
+// ---- checkout worker ----
+inline constexpr std::string_view card_payment_needs_bank_kit =
+    "Оплата картой требует подключённого банковского SDK. Деньги с карты не запрашивались.";
+
 }  // namespace brovik::text

@@ -95,6 +95,12 @@ inline constexpr std::string_view sale_before_journal = "sale-before-journal";  
 inline constexpr std::string_view sale_journaled = "sale-journaled";            // at the boundary, the row written
 inline constexpr std::string_view sale_document_command = "sale-document-command";  // after each document command
 inline constexpr std::string_view sale_journal_updated = "sale-journal-updated";    // the receipt in the row
+
+// The fault points of the checkout worker's Pay, in the order a first Pay passes them.
+inline constexpr std::string_view checkout_phase_moved = "checkout-phase-moved";  // after each phase move
+inline constexpr std::string_view checkout_receipt_received = "checkout-receipt-received";  // before the sale is built
+inline constexpr std::string_view checkout_sale_recorded = "checkout-sale-recorded";  // before the journal is cleared
+inline constexpr std::string_view checkout_acknowledged = "checkout-acknowledged";    // before Complete
 }  // namespace fault_name
 
 }  // namespace brovik::platform

@@ -11,17 +11,15 @@
 
 #include "api/session.hpp"
 #include "base/channel.hpp"
+#include "base/worker_channel.hpp"
 #include "platform/child_job.hpp"
 #include "worker/messages.hpp"
 
 namespace brovik::worker {
 
-// The window's side of a redraw: any thread may ask, the window redraws soon after.
-class GuiContext {
- public:
-  virtual ~GuiContext() = default;
-  virtual void request_redraw() = 0;
-};
+// The window's side of a redraw, the one every worker asks: any thread may ask, the window
+// redraws soon after.
+using GuiContext = ::brovik::RedrawRequest;
 
 // The worker's sense of time: the monotonic clock its pass deadline is read from, and the
 // wait for a command until that deadline. Tests give one they move by hand.

@@ -16,6 +16,18 @@ TEST(Secret, WipeZerosTheWholeBufferAndSpareCapacity) {
   for (std::size_t i = 0; i <= cap; ++i) ASSERT_EQ(data[i], '\0') << i;
 }
 
+TEST(Secret, EraseZerosTheBufferAndKeepsItToShow) {
+  for (const std::size_t length : {3u, 40u}) {  // inside the string object, and on the heap
+    SCOPED_TRACE(length);
+    Secret s(std::string(length, 'p'));
+    EXPECT_FALSE(s.zeroed());
+    s.erase();
+    EXPECT_TRUE(s.empty());
+    EXPECT_TRUE(s.zeroed());
+  }
+  EXPECT_TRUE(Secret().zeroed());
+}
+
 TEST(Secret, MovingLeavesNothingBehindInTheSource) {
   std::string short_text = "pw";  // kept inside the string object itself
   Secret a(std::move(short_text));
