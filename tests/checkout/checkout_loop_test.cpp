@@ -25,6 +25,13 @@ constexpr auto kPatience = 120s;
 class CountedRedraws : public RedrawRequest {
  public:
   void request_redraw() override { ++count; }
+  // The worker asks for the redraw just after the answer is in the channel, so the window may
+  // hold the answer a moment before the request arrives.
+  bool saw_one_within(std::chrono::seconds patience) {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (count.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    return count.load() > 0;
+  }
   std::atomic<int> count{0};
 };
 
@@ -45,7 +52,7 @@ TEST(CheckoutWorkerLoop, APayThroughTheChannelsEndsInTheSaleAndARedraw) {
   EXPECT_EQ((*got.value->result)->operation_id, f.intent().operation_id);
   EXPECT_EQ(got.value->generation, 3u);
   EXPECT_EQ(f.phase(), "Complete");
-  EXPECT_GE(gui->count.load(), 1);
+  EXPECT_TRUE(gui->saw_one_within(kPatience));
 }
 
 // A runner of receipt jobs that holds each job until the test lets it go.
