@@ -20,7 +20,8 @@ apt-get install -y -q --no-install-recommends \
   nodejs fonts-croscore fonts-roboto-unhinted fonts-paratype fonts-sil-gentiumplus \
   fonts-comfortaa librsvg2-bin netpbm poppler-utils zbar-tools dmtx-utils \
   libwebkit2gtk-4.1-dev xvfb libgl1-mesa-dri \
-  libcups2-dev cups-daemon cups-client cups-filters xdg-utils
+  libcups2-dev cups-daemon cups-client cups-filters xdg-utils \
+  libglfw3-dev libimgui-dev fonts-dejavu-core
 # The node package may come without npm (Debian's own build ships it apart).
 if ! command -v npm >/dev/null 2>&1; then
   apt-get install -y -q --no-install-recommends npm
