@@ -29,7 +29,12 @@ Result<FileLock, FileLockError> FileLock::try_acquire(const std::filesystem::pat
   do {
     rc = ::flock(fd->get(), LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return fail(FileLockError{FileLockError::Kind::Held, errno});
+  if (rc != 0) {
+    // Only a lock held elsewhere means someone else owns the file; ENOLCK and the like say
+    // nothing about that.
+    const auto kind = errno == EWOULDBLOCK ? FileLockError::Kind::Held : FileLockError::Kind::NotUsable;
+    return fail(FileLockError{kind, errno});
+  }
   return FileLock(std::move(fd).value());
 }
 

@@ -87,6 +87,8 @@ inline constexpr std::string_view device_http_connect = "device-http-connect";
 inline constexpr std::string_view photo_http = "photo-http";
 inline constexpr std::string_view photo_http_connect = "photo-http-connect";
 inline constexpr std::string_view catalog_import = "catalog-import";
+// How long a second start keeps trying to reach the running one (2 s).
+inline constexpr std::string_view single_instance_wait = "single-instance-wait";
 }  // namespace deadline_name
 
 // The fault points of a cash sale in the receipt job's child, in the order a print passes them.
