@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs a command beside the stand-ins of the workstation's peers, all on loopback and all in
+# FOLDER, so that nothing of the user's own is read or written: the stand-in web service with
+# the demo account and catalogue, the stand-in ATOL register (its library, state file and call
+# log), a data folder of its own with both demo stores connected to that register, and an
+# unlocked gnome-keyring on a session bus of its own for the saved session.
+#
+#   tests/app/demo_session.sh FOLDER ATOL_LIBRARY REGISTER_CONNECTION_TOOL COMMAND [ARG...]
+#
+# ATOL_LIBRARY is the stand-in's absolute path (its file name is libfptr10.so, as the driver
+# requires); REGISTER_CONNECTION_TOOL is tests/app/register_connection.cpp built. COMMAND
+# runs with the environment that points the workstation at the stand-ins:
+#   XDG_DATA_HOME            the private data folder ($FOLDER/data)
+#   BROVIK_TEST_SERVICE      "https://localhost:PORT $FOLDER/ca/ca.pem"
+#   BROVIK_ATOL_STATE        the register's state file ($FOLDER/atol/state.json)
+#   BROVIK_ATOL_LOG          the register's call log
+#   STAND_IN_WEB_LOG         every request the web service answered, one JSON object a line
+#   STAND_IN_WEB_CONTROL     the web service's control origin (http://127.0.0.1:PORT)
+# and ends with its exit code; the stand-ins and the keyring end with it.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+if [ $# -lt 4 ]; then
+  echo "usage: $0 FOLDER ATOL_LIBRARY REGISTER_CONNECTION_TOOL COMMAND [ARG...]" >&2
+  exit 2
+fi
+
+# A session bus of our own first, so that the keyring below is the only one the command sees.
+if [ -z "${BROVIK_DEMO_BUS:-}" ]; then
+  exec /usr/bin/dbus-run-session -- /usr/bin/env BROVIK_DEMO_BUS=1 "$0" "$@"
+fi
+
+folder=$1
+atol_library=$2
+register_tool=$3
+shift 3
+mkdir -p "$folder/data" "$folder/keyring" "$folder/atol"
+
+pids=()
+finish() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap finish EXIT
+
+# The keyring keeps its files under its own home; its password comes on standard input.
+HOME="$folder/keyring" XDG_DATA_HOME="$folder/keyring" \
+  /usr/bin/gnome-keyring-daemon --foreground --unlock --components=secrets <<<"demo-keyring" >/dev/null 2>&1 &
+pids+=($!)
+/usr/bin/gdbus wait --session --timeout 15 org.freedesktop.secrets
+
+"$root/tests/support/make_test_ca.sh" "$folder/ca" >/dev/null
+/usr/bin/python3 "$root/tests/stand_ins/web/standin.py" --demo --bind 127.0.0.1 --cert-dir "$folder/ca" --port 0 \
+  --port-file "$folder/web.json" --control-port 0 --log-file "$folder/web-requests.jsonl" >"$folder/web.out" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 150); do
+  [ -s "$folder/web.json" ] && break
+  sleep 0.1
+done
+if [ ! -s "$folder/web.json" ]; then
+  echo "The stand-in web service did not start:" >&2
+  cat "$folder/web.out" >&2
+  exit 1
+fi
+read -r port control_port < <(/usr/bin/python3 -c \
+  'import json,sys; d=json.load(open(sys.argv[1])); print(d["port"], d["control_port"])' "$folder/web.json")
+
+export XDG_DATA_HOME="$folder/data"
+export BROVIK_TEST_SERVICE="https://localhost:$port $folder/ca/ca.pem"
+export BROVIK_ATOL_STATE="$folder/atol/state.json"
+export BROVIK_ATOL_LOG="$folder/atol/calls.log"
+export STAND_IN_WEB_LOG="$folder/web-requests.jsonl"
+export STAND_IN_WEB_CONTROL="http://127.0.0.1:$control_port"
+
+# The demo cashier (account 5001, user 7001) works at «Тверская, 12» (11) and «Невский, 48»
+# (12); both are connected to the stand-in register, whose factory number is its default.
+for store in 11 12; do
+  "$register_tool" 5001 7001 "$store" "$atol_library" 00106700000001 "Демо Кассир"
+done
+
+set +e
+"$@"
+status=$?
+set -e
+exit "$status"
