@@ -2,6 +2,7 @@
 // A password, token or job request: its whole buffer, spare capacity included, is
 // overwritten with zeros when it is released or replaced.
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,13 @@ class Secret {
 
   // Zeros every byte of the string's buffer, the spare capacity included.
   static void wipe(std::string& s);
+
+  // For a text field that writes into the secret in place: `capacity` bytes (the terminator
+  // included), zero past the text, in a buffer that does not move while the field edits it,
+  // so no copy of a typed byte is left behind in freed memory. `edited` then takes the text up
+  // to the first zero byte and zeros the rest.
+  std::span<char> edit_buffer(std::size_t capacity);
+  void edited();
 
  private:
   std::string s_;

@@ -2,10 +2,9 @@
 
 namespace brovik::fiscal {
 
-void fiscal_worker_loop(Receiver<FiscalCommand> commands, Sender<FiscalEvent> events, const RequestRedraw& redraw,
-                        const FiscalJobRunner& run) {
+void fiscal_worker_loop(FiscalWorkerSide side, const FiscalJobRunner& run) {
   for (;;) {
-    std::optional<FiscalCommand> command = commands.receive();
+    std::optional<FiscalCommand> command = side.next();
     if (!command) return;  // the window has closed
     FiscalResult result = [&] {
       // The job's copy of the password goes with the job, before the event is sent.
@@ -14,8 +13,7 @@ void fiscal_worker_loop(Receiver<FiscalCommand> commands, Sender<FiscalEvent> ev
     }();
     FiscalEvent event{command->generation, command->warehouse_id, command->operation, std::move(result)};
     command.reset();  // wipes the command's password
-    if (!events.send(std::move(event))) return;  // nobody reads the events any more
-    if (redraw) redraw();
+    if (!side.answer(std::move(event))) return;  // nobody reads the events any more
   }
 }
 

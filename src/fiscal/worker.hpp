@@ -12,9 +12,9 @@
 #include <functional>
 #include <utility>
 
-#include "base/channel.hpp"
 #include "base/result.hpp"
 #include "base/secret.hpp"
+#include "base/worker_channel.hpp"
 #include "fiscal/fiscal_job.hpp"
 #include "model/register_records.hpp"
 
@@ -37,26 +37,19 @@ struct FiscalEvent {
   FiscalResult result;
 };
 
-// How the worker asks the window to draw again once an event is waiting. The window's own
-// wake-up is not built yet; whatever it will be, it is handed in as this.
-using RequestRedraw = std::function<void()>;
-
 // Runs one job; the worker's is `run_fiscal_job`.
 using FiscalJobRunner = std::function<FiscalResult(const FiscalJob&)>;
 
-// One capacity each way: the window holds at most one register command in flight.
-inline constexpr std::size_t kFiscalChannelCapacity = 1;
+// One command each way (worker_capacity): the window holds at most one register command in
+// flight.
+using FiscalWorkerEnds = WorkerEnds<FiscalCommand, FiscalEvent>;
+using FiscalWorkerSide = WorkerSide<FiscalCommand, FiscalEvent>;
 
-struct FiscalWorkerEnds {
-  Sender<FiscalCommand> commands;
-  Receiver<FiscalEvent> events;
-};
-
-// Starts the worker thread, detached; the system's error number when no thread can be started.
-Result<FiscalWorkerEnds, int> spawn_fiscal_worker(RequestRedraw redraw);
+// Starts the worker thread, detached, asking `gui` for a redraw after each event; the
+// system's error number when no thread can be started.
+Result<FiscalWorkerEnds, int> spawn_fiscal_worker(GuiContext gui);
 
 // The worker thread's body: until every command sender is gone or the event receiver is.
-void fiscal_worker_loop(Receiver<FiscalCommand> commands, Sender<FiscalEvent> events, const RequestRedraw& redraw,
-                        const FiscalJobRunner& run);
+void fiscal_worker_loop(FiscalWorkerSide side, const FiscalJobRunner& run);
 
 }  // namespace brovik::fiscal

@@ -171,7 +171,7 @@ class Worker {
       sent = ends_.events.send(std::move(event));
     }
     if (!sent) return false;
-    if (ends_.redraw) ends_.redraw();
+    if (ends_.gui) ends_.gui->request_redraw();
     return true;
   }
 
@@ -192,20 +192,20 @@ void set_photo_cache(MediaShared& shared, std::optional<PhotoCache> cache, std::
   assert(shared.revision > before);  // a revision is never seen twice, or a stale save could land
 }
 
-std::pair<MediaHandle, MediaWorkerEnds> make_media_channels(std::function<void()> redraw, HostResolver resolve) {
-  auto [request_tx, request_rx] = make_channel<PhotoRequest>(1);
-  auto [preload_tx, preload_rx] = make_channel<PreloadList>(1);
-  auto [event_tx, event_rx] = make_channel<MediaEvent>(2);
+std::pair<MediaHandle, MediaWorkerEnds> make_media_channels(GuiContext gui, HostResolver resolve) {
+  auto [request_tx, request_rx] = make_channel<PhotoRequest>(worker_capacity::photo_requests);
+  auto [preload_tx, preload_rx] = make_channel<PreloadList>(worker_capacity::photo_preloads);
+  auto [event_tx, event_rx] = make_channel<MediaEvent>(worker_capacity::media_events);
   auto shared = std::make_shared<MediaShared>();
   return {MediaHandle{std::move(request_tx), std::move(preload_tx), std::move(event_rx), shared},
-          MediaWorkerEnds{std::move(request_rx), std::move(preload_rx), std::move(event_tx), shared, std::move(redraw),
+          MediaWorkerEnds{std::move(request_rx), std::move(preload_rx), std::move(event_tx), shared, std::move(gui),
                           std::move(resolve)}};
 }
 
 void media_worker_loop(MediaWorkerEnds ends) { Worker(std::move(ends)).run(); }
 
-std::optional<MediaHandle> spawn_media_worker(std::function<void()> redraw) {
-  auto [handle, ends] = make_media_channels(std::move(redraw), system_resolver());
+std::optional<MediaHandle> spawn_media_worker(GuiContext gui) {
+  auto [handle, ends] = make_media_channels(std::move(gui), system_resolver());
   try {
     std::thread(media_worker_loop, std::move(ends)).detach();
   } catch (const std::system_error&) {

@@ -21,8 +21,8 @@
 #include <variant>
 #include <vector>
 
-#include "base/channel.hpp"
 #include "base/result.hpp"
+#include "base/worker_channel.hpp"
 #include "media/photo_cache_dir.hpp"
 #include "media/photo_download.hpp"
 #include "media/photo_image.hpp"
@@ -69,11 +69,11 @@ struct MediaShared {
   std::uint64_t generation = 0;     // the current photo generation
 };
 
-// The window's ends.
+// The window's ends, with the capacities of worker_capacity.
 struct MediaHandle {
-  Sender<PhotoRequest> requests;  // capacity 1
-  Sender<PreloadList> preload;    // capacity 1
-  Receiver<MediaEvent> events;    // capacity 2
+  Sender<PhotoRequest> requests;
+  Sender<PreloadList> preload;
+  Receiver<MediaEvent> events;
   std::shared_ptr<MediaShared> shared;
 };
 
@@ -83,7 +83,7 @@ struct MediaWorkerEnds {
   Receiver<PreloadList> preload;
   Sender<MediaEvent> events;
   std::shared_ptr<MediaShared> shared;
-  std::function<void()> redraw;  // asks the window for a frame; called from the worker's thread
+  GuiContext gui;  // asked for a frame after each event, from the worker's thread
   HostResolver resolve;
 };
 
@@ -91,7 +91,7 @@ struct MediaWorkerEnds {
 void set_photo_cache(MediaShared& shared, std::optional<PhotoCache> cache, std::uint64_t generation);
 
 // The channels and the shared state, not yet served.
-std::pair<MediaHandle, MediaWorkerEnds> make_media_channels(std::function<void()> redraw, HostResolver resolve);
+std::pair<MediaHandle, MediaWorkerEnds> make_media_channels(GuiContext gui, HostResolver resolve);
 
 // The worker's body: returns when the window's request sender is gone (noticed while idle) or
 // an event finds the window's receiver gone.
@@ -99,6 +99,6 @@ void media_worker_loop(MediaWorkerEnds ends);
 
 // Starts the worker on a detached thread with the system's resolver; none when the system
 // cannot start a thread (the window then has no photos).
-std::optional<MediaHandle> spawn_media_worker(std::function<void()> redraw);
+std::optional<MediaHandle> spawn_media_worker(GuiContext gui);
 
 }  // namespace brovik::media

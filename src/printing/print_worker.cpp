@@ -44,27 +44,23 @@ void set_print_generation(GenerationCell& cell, std::uint64_t generation) {
   assert(generation >= previous && "a session generation never goes back");
 }
 
-void print_worker_loop(Receiver<std::pair<std::uint64_t, PrintCommand>> commands, Sender<PrintEvent> events,
-                       std::shared_ptr<const GenerationCell> generation, std::function<void()> repaint) {
-  while (auto next = commands.receive()) {
+void print_worker_loop(PrintWorkerSide side, std::shared_ptr<const GenerationCell> generation) {
+  while (auto next = side.next()) {
     auto& [command_generation, command] = *next;
     if (command_generation != generation->load()) continue;  // of a session that has ended
     const PrintKind kind = kind_of(command);
     auto result = std::visit([](auto& c) { return carry_out(c); }, command);
     // The event answers the command it was run for, whatever the cell holds by now.
-    if (!events.send(PrintEvent{command_generation, kind, std::move(result)})) return;
-    if (repaint) repaint();
+    if (!side.answer(PrintEvent{command_generation, kind, std::move(result)})) return;
   }
 }
 
-PrintHandle spawn_print_worker(std::function<void()> repaint) {
-  auto [command_sender, command_receiver] = make_channel<std::pair<std::uint64_t, PrintCommand>>(1);
-  auto [event_sender, event_receiver] = make_channel<PrintEvent>(1);
+PrintHandle spawn_print_worker(GuiContext gui) {
+  auto [ends, side] = make_worker_channels<PrintPair, PrintEvent>(worker_capacity::print_commands,
+                                                                  worker_capacity::print_events, std::move(gui));
   auto cell = std::make_shared<GenerationCell>(0);
-  std::thread(print_worker_loop, std::move(command_receiver), std::move(event_sender),
-              std::shared_ptr<const GenerationCell>(cell), std::move(repaint))
-      .detach();
-  return PrintHandle{std::move(command_sender), std::move(event_receiver), std::move(cell)};
+  std::thread(print_worker_loop, std::move(side), std::shared_ptr<const GenerationCell>(cell)).detach();
+  return PrintHandle{std::move(ends.commands), std::move(ends.events), std::move(cell)};
 }
 
 }  // namespace brovik::printing

@@ -18,9 +18,9 @@
 #include <variant>
 #include <vector>
 
-#include "base/channel.hpp"
 #include "base/result.hpp"
 #include "base/sign_in_error.hpp"
+#include "base/worker_channel.hpp"
 #include "labels/label_template.hpp"
 #include "model/product.hpp"
 
@@ -40,6 +40,8 @@ struct PrintPdf {
 }  // namespace print_command
 
 using PrintCommand = std::variant<print_command::ListPrinters, print_command::RenderLabel, print_command::PrintPdf>;
+// A command as it travels: the window's session generation when it was sent, and the command.
+using PrintPair = std::pair<std::uint64_t, PrintCommand>;
 
 enum class PrintKind { ListPrinters, RenderLabel, PrintPdf };
 
@@ -62,23 +64,23 @@ struct PrintEvent {
 
 using GenerationCell = std::atomic<std::uint64_t>;
 
+using PrintWorkerSide = WorkerSide<PrintPair, PrintEvent>;
+
 struct PrintHandle {
-  Sender<std::pair<std::uint64_t, PrintCommand>> commands;  // capacity 1
-  Receiver<PrintEvent> events;                              // capacity 1
-  std::shared_ptr<GenerationCell> generation;               // 0 when the worker starts
+  Sender<PrintPair> commands;                  // capacity worker_capacity::print_commands
+  Receiver<PrintEvent> events;                 // capacity worker_capacity::print_events
+  std::shared_ptr<GenerationCell> generation;  // 0 when the worker starts
 };
 
 // Starts the worker thread (detached: it ends by itself once the handle's sender is gone, or
 // after its current command once the event can no longer be delivered; a child it is running
-// then ends at its own deadline). `repaint` asks the window to draw again soon; it is called
-// on the worker's thread after each event.
-PrintHandle spawn_print_worker(std::function<void()> repaint);
+// then ends at its own deadline). It asks `gui` for a redraw after each event.
+PrintHandle spawn_print_worker(GuiContext gui);
 
 // The window's new session generation; generations only move forward.
 void set_print_generation(GenerationCell& cell, std::uint64_t generation);
 
 // The worker's body, for the thread and for tests.
-void print_worker_loop(Receiver<std::pair<std::uint64_t, PrintCommand>> commands, Sender<PrintEvent> events,
-                       std::shared_ptr<const GenerationCell> generation, std::function<void()> repaint);
+void print_worker_loop(PrintWorkerSide side, std::shared_ptr<const GenerationCell> generation);
 
 }  // namespace brovik::printing

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "checkout/checkout_fixture.hpp"
+#include "support/counted_redraws.hpp"
 #include "model/texts.hpp"
 
 namespace brovik::checkout {
@@ -17,23 +18,11 @@ namespace {
 using namespace std::chrono_literals;
 using testing::CheckoutFixture;
 using testing::Driver;
+using brovik::testing::CountedRedraws;
 using brovik::testing::scope_admitting;
 
 // Generous: only a machine far too slow for the suite waits this long.
 constexpr auto kPatience = 120s;
-
-class CountedRedraws : public RedrawRequest {
- public:
-  void request_redraw() override { ++count; }
-  // The worker asks for the redraw just after the answer is in the channel, so the window may
-  // hold the answer a moment before the request arrives.
-  bool saw_one_within(std::chrono::seconds patience) {
-    const auto until = std::chrono::steady_clock::now() + patience;
-    while (count.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
-    return count.load() > 0;
-  }
-  std::atomic<int> count{0};
-};
 
 PayCommand pay(const Intent& in, std::uint64_t generation) {
   return {scope_admitting(in), Secret(std::string_view("1234")), generation};

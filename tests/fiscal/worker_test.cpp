@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "model/texts.hpp"
+#include "support/counted_redraws.hpp"
 
 namespace brovik::fiscal {
 namespace {
@@ -23,13 +24,14 @@ FiscalCommand command(std::uint64_t generation, FiscalOperation operation) {
 }
 
 TEST(FiscalWorker, AnswersEveryCommandInOrderAndEndsWithTheWindowsSender) {
-  auto [command_sender, command_receiver] = make_channel<FiscalCommand>(kFiscalChannelCapacity);
-  auto [event_sender, event_receiver] = make_channel<FiscalEvent>(kFiscalChannelCapacity);
-  std::atomic<int> redraws{0};
+  auto redraws = std::make_shared<brovik::testing::CountedRedraws>();
+  auto [window, side] = make_worker_channels<FiscalCommand, FiscalEvent>(1, 1, redraws);
+  auto& command_sender = window.commands;
+  auto& event_receiver = window.events;
   std::vector<std::string> passwords;  // as each job saw it; the worker runs one job at a time
-  std::thread worker([&, commands = std::move(command_receiver), events = std::move(event_sender)]() mutable {
+  std::thread worker([&, side = std::move(side)]() mutable {
     fiscal_worker_loop(
-        std::move(commands), std::move(events), [&] { ++redraws; },
+        std::move(side),
         [&](const FiscalJob& job) -> FiscalResult {
           passwords.emplace_back(job.password.view());
           if (job.operation == FiscalOperation::Status) return State{job.config.serial, ShiftState::Open, false};
@@ -54,16 +56,17 @@ TEST(FiscalWorker, AnswersEveryCommandInOrderAndEndsWithTheWindowsSender) {
   EXPECT_EQ(second->operation, FiscalOperation::CloseShift);
   ASSERT_FALSE(second->result);
   EXPECT_TRUE(second->result.error().unconfirmed);
-  EXPECT_EQ(redraws.load(), 2);
+  EXPECT_EQ(redraws->count.load(), 2);
   EXPECT_EQ(passwords, (std::vector<std::string>{"1234", "1234"}));
 }
 
 TEST(FiscalWorker, EndsWhenTheWindowNoLongerReadsItsEvents) {
-  auto [command_sender, command_receiver] = make_channel<FiscalCommand>(kFiscalChannelCapacity);
-  auto [event_sender, event_receiver] = make_channel<FiscalEvent>(kFiscalChannelCapacity);
+  auto [window, side] = make_worker_channels<FiscalCommand, FiscalEvent>(1, 1, nullptr);
+  auto& command_sender = window.commands;
+  auto& event_receiver = window.events;
   std::atomic<int> jobs{0};
-  std::thread worker([&, commands = std::move(command_receiver), events = std::move(event_sender)]() mutable {
-    fiscal_worker_loop(std::move(commands), std::move(events), {}, [&](const FiscalJob& job) -> FiscalResult {
+  std::thread worker([&, side = std::move(side)]() mutable {
+    fiscal_worker_loop(std::move(side), [&](const FiscalJob& job) -> FiscalResult {
       ++jobs;
       return State{job.config.serial, ShiftState::Closed, false};
     });

@@ -10,6 +10,7 @@
 #include "media/photo_cache.hpp"
 #include "media/photo_stand_in.hpp"
 #include "media/texts.hpp"
+#include "support/counted_redraws.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::media {
@@ -36,7 +37,7 @@ std::string describe(const MediaEvent& event) {
 class WorkerRun {
  public:
   WorkerRun() {
-    auto [handle, ends] = make_media_channels([this] { ++redraws_; }, testing::loopback_resolver());
+    auto [handle, ends] = make_media_channels(redraws_, testing::loopback_resolver());
     handle_ = std::move(handle);
     thread_ = std::thread([this, ends = std::move(ends)]() mutable {
       media_worker_loop(std::move(ends));
@@ -86,13 +87,13 @@ class WorkerRun {
     while (auto event = handle_.events.try_receive().value) late.push_back(describe(*event));
     return late;
   }
-  int redraws() const { return redraws_; }
+  int redraws() const { return redraws_->count.load(); }
 
  private:
   MediaHandle handle_;
   std::thread thread_;
   std::atomic<bool> ended_{false};
-  std::atomic<int> redraws_{0};
+  std::shared_ptr<testing::CountedRedraws> redraws_ = std::make_shared<testing::CountedRedraws>();
   std::vector<std::string> seen_;
 };
 

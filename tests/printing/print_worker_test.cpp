@@ -6,6 +6,7 @@
 
 #include "printing/print_worker.hpp"
 #include "printing/texts.hpp"
+#include "support/counted_redraws.hpp"
 
 namespace brovik::printing {
 namespace {
@@ -71,31 +72,31 @@ TEST(PrintWorker, DropsCommandsOfAnotherGenerationSilently) {
 }
 
 TEST(PrintWorker, ACommandWaitingWhileTheSessionIsResetIsDropped) {
-  auto [command_sender, command_receiver] = make_channel<std::pair<std::uint64_t, PrintCommand>>(1);
-  auto [event_sender, event_receiver] = make_channel<PrintEvent>(1);
+  auto [window, side] = make_worker_channels<PrintPair, PrintEvent>(1, 1, nullptr);
+  auto& command_sender = window.commands;
+  auto& event_receiver = window.events;
   auto cell = std::make_shared<GenerationCell>(1);
   // Queued under generation 1; the session resets before the worker takes it.
   ASSERT_EQ(command_sender.try_send({1, print_command::ListPrinters{}}), TrySend::Sent);
   set_print_generation(*cell, 2);
-  std::thread worker(print_worker_loop, std::move(command_receiver), std::move(event_sender),
-                     std::shared_ptr<const GenerationCell>(cell), nullptr);
+  std::thread worker(print_worker_loop, std::move(side), std::shared_ptr<const GenerationCell>(cell));
   ASSERT_TRUE(command_sender.send({2, print(101, "%PDF-")}));
   auto event = next_event(event_receiver);
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(event->generation, 2u);
   EXPECT_EQ(event->kind, PrintKind::PrintPdf);
-  command_sender = Sender<std::pair<std::uint64_t, PrintCommand>>();  // the window closes
+  command_sender = Sender<PrintPair>();  // the window closes
   worker.join();  // the loop ends at its next wait
   EXPECT_FALSE(event_receiver.try_receive().value.has_value());
 }
 
 TEST(PrintWorker, EndsAfterItsCommandWhenTheWindowIsGone) {
-  auto [command_sender, command_receiver] = make_channel<std::pair<std::uint64_t, PrintCommand>>(1);
-  auto [event_sender, event_receiver] = make_channel<PrintEvent>(1);
+  auto repaints = std::make_shared<brovik::testing::CountedRedraws>();
+  auto [window, side] = make_worker_channels<PrintPair, PrintEvent>(1, 1, repaints);
+  auto& command_sender = window.commands;
+  auto& event_receiver = window.events;
   auto cell = std::make_shared<GenerationCell>(0);
-  int repaints = 0;
-  std::thread worker(print_worker_loop, std::move(command_receiver), std::move(event_sender),
-                     std::shared_ptr<const GenerationCell>(cell), [&] { ++repaints; });
+  std::thread worker(print_worker_loop, std::move(side), std::shared_ptr<const GenerationCell>(cell));
   ASSERT_TRUE(command_sender.send({0, print(0, "%PDF-")}));
   auto first = next_event(event_receiver);
   ASSERT_TRUE(first.has_value());
@@ -104,7 +105,7 @@ TEST(PrintWorker, EndsAfterItsCommandWhenTheWindowIsGone) {
   event_receiver = Receiver<PrintEvent>();
   ASSERT_TRUE(command_sender.send({0, print(0, "%PDF-")}));
   worker.join();
-  EXPECT_EQ(repaints, 1);
+  EXPECT_EQ(repaints->count.load(), 1);
 }
 
 }  // namespace

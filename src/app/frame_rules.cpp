@@ -1,0 +1,44 @@
+// The rules every frame applies before it draws. Nothing here waits: the receives are
+// non-blocking and the timed rules compare the clocks with stored instants.
+#include "app/app_state.hpp"
+#include "app/texts.hpp"
+
+namespace brovik::app {
+namespace {
+
+constexpr std::chrono::seconds kAutoRefreshInterval{300};
+// The window is drawn at least this often, so that expiry and the refresh run while idle.
+constexpr std::chrono::milliseconds kIdleRedraw{1000};
+
+bool session_expired(const RetailApp& app) {
+  // The clock reads the largest value before 1970, so such a reading expires every session.
+  return app.sale_scope && app.clock.unix_seconds() >= app.sale_scope->expires_at;
+}
+
+}  // namespace
+
+FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
+  poll_worker_events(app);
+  poll_photo_events(app, ui);
+
+  FrameRules rules;
+  if (session_expired(app)) {
+    rules.session_expired = true;
+    // A busy main worker or checkout finishes first; the frame shows the session check meanwhile.
+    if (!app.main_busy && !app.checkout_busy) {
+      reset_session_state(app);
+      send_worker_command(app, worker::command::SignOut{});
+      app.status_text = text::session_expired;
+    }
+  }
+
+  // An expired session waiting for its reset imports nothing.
+  if (!rules.session_expired && app.auto_refresh && !app.main_busy && app.sale_scope &&
+      app.clock.monotonic() - app.last_auto_refresh >= kAutoRefreshInterval)
+    request_catalog_refresh(app);
+
+  ui.request_redraw_after(kIdleRedraw);
+  return rules;
+}
+
+}  // namespace brovik::app

@@ -1,0 +1,373 @@
+// The main worker's events as the frame's pump applies them, against a real store in a
+// temporary data folder: the session start, every event row, the busy flag, and that nothing
+// late brings an ended session back.
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.hpp"
+#include "store/catalog.hpp"
+#include "store/customers.hpp"
+#include "store/drafts.hpp"
+#include "store/settings.hpp"
+
+namespace brovik::app::testing {
+namespace {
+
+using namespace worker::event;
+
+constexpr std::string_view kSessionInvalid = "Сессия недействительна. Войдите в Brovik снова.";
+
+using EventPump = AppTest;
+
+TEST_F(EventPump, SessionStartTakesTheAccountsStoreAndAsksForTheFirstImport) {
+  {
+    LocalStore store = account_store();
+    ASSERT_TRUE(save_draft(store, 3, valid_intent().draft.lines, std::nullopt));
+    ASSERT_TRUE(add_customer(store, Customer{0, "Анна", "", ""}));
+    ASSERT_TRUE(save_group_catalog(store, kGroupCatalogKey, false));
+  }
+  app().password_input = Secret(std::string_view("пароль"));
+  start_session();
+
+  EXPECT_EQ(app().status_text, "");  // the import request that followed emptied it
+  EXPECT_EQ(app().section, Section::Selling);
+  EXPECT_EQ(app().selected_store, 3u);
+  EXPECT_EQ(app().cart_lines, valid_intent().draft.lines);
+  ASSERT_EQ(app().customers.size(), 1u);
+  EXPECT_FALSE(app().group_catalog);
+  EXPECT_TRUE(app().local_store.has_value());
+  EXPECT_TRUE(app().password_input.zeroed());
+  ASSERT_EQ(app().label_templates.size(), 1u);  // the built-in one
+  EXPECT_FALSE(app().label_templates[0].id.has_value());
+  // Nothing was ever imported on this workstation: the import starts at once.
+  const auto sent = main_commands();
+  ASSERT_TRUE(holds<worker::command::ImportCatalog>(sent, 0));
+  EXPECT_EQ(std::get<worker::command::ImportCatalog>(sent[0]).warehouse_id, 3u);
+  EXPECT_TRUE(app().main_busy);
+  ASSERT_TRUE(app().import_progress.has_value());
+  EXPECT_EQ(app().import_progress->stage, api::ImportStage::Connecting);
+}
+
+TEST_F(EventPump, SessionStartImportsOnlyWhatWasNeverImported) {
+  struct Case {
+    const char* name;
+    bool warehouses;
+    bool imported_before;
+    std::size_t products;
+    bool import_asked;
+  };
+  const Case cases[] = {
+      {"first sign-in", true, false, 0, true},
+      {"imported, now empty", true, true, 0, false},
+      {"catalogue present", true, true, 2, false},
+      {"no store", false, false, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api::SaleScope scope = test_scope();
+    scope.user_id = static_cast<std::uint64_t>(&c - cases) + 10;  // a store of its own
+    if (!c.warehouses) scope.warehouses.clear();
+    {
+      LocalStore store = account_store(scope);
+      std::vector<Product> products;
+      for (std::size_t i = 0; i < c.products; ++i) products.push_back(sellable_product(10 + i, "Товар", 100));
+      if (c.imported_before) {
+        ASSERT_TRUE(replace_catalog(store, products, 1'600'000'000));
+      }
+    }
+    reset_session_state(app());
+    app().main_busy = false;
+    start_session(scope);
+    EXPECT_EQ(app().catalogue.size(), c.products);
+    EXPECT_EQ(holds<worker::command::ImportCatalog>(main_commands(), 0), c.import_asked);
+    EXPECT_EQ(app().selected_store.has_value(), c.warehouses);
+    if (!c.import_asked) {
+      EXPECT_EQ(app().status_text, "Brovik подключён.");
+    }
+    app().main_busy = false;
+  }
+}
+
+TEST_F(EventPump, AStoreThatCannotBeOpenedKeepsTheSignInScreen) {
+  {
+    // The account's folder holds another account's store.
+    api::SaleScope other = test_scope();
+    other.user_id = 99;
+    LocalStore store = account_store(other);
+  }
+  std::filesystem::create_directories(account_folder(1, 2));
+  std::filesystem::copy_file(db_path(1, 99), db_path(1, 2));
+  main_event(SessionRestored{std::optional<api::SaleScope>(test_scope())});
+  EXPECT_FALSE(app().sale_scope.has_value());
+  EXPECT_FALSE(app().local_store.has_value());
+  EXPECT_EQ(app().status_text, kSessionInvalid);
+  EXPECT_EQ(app().section, Section::Account);
+}
+
+TEST_F(EventPump, SignInAnswers) {
+  struct Case {
+    const char* name;
+    SignInError error;
+    bool password_kept;
+    bool code_required;
+    bool challenge;
+    std::string_view status;
+  };
+  const Case cases[] = {
+      {"code required", SignInError::code_required(), true, true, false, "Введите код двухфакторной авторизации."},
+      {"Brovik code required", SignInError::challenge_required(Secret(std::string_view("вызов"))), false, true, true,
+       "Введите код двухфакторной авторизации Brovik."},
+      {"refused", SignInError::message("Неверный логин или пароль."), false, false, false,
+       "Неверный логин или пароль."},
+      {"session invalid", SignInError::session_invalid(), false, false, false, kSessionInvalid},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app().login_input = "cashier@shop.ru";
+    app().password_input = Secret(std::string_view("пароль"));
+    app().code_required = false;
+    app().yandex_challenge.reset();
+    main_event(SignInFinished{fail(c.error)});
+    EXPECT_EQ(app().password_input.view() == "пароль", c.password_kept);
+    EXPECT_EQ(app().code_required, c.code_required);
+    EXPECT_EQ(app().yandex_challenge.has_value(), c.challenge);
+    if (c.challenge) {
+      EXPECT_EQ(app().yandex_challenge->view(), "вызов");
+    }
+    EXPECT_EQ(app().status_text, c.status);
+    EXPECT_EQ(app().login_input, "cashier@shop.ru");
+    EXPECT_FALSE(app().sale_scope.has_value());
+  }
+}
+
+TEST_F(EventPump, RestoreOutcomes) {
+  main_event(SessionRestored{std::optional<api::SaleScope>()});
+  EXPECT_FALSE(app().main_busy);
+  EXPECT_FALSE(app().sale_scope.has_value());
+  EXPECT_EQ(app().status_text, "");
+  main_event(SessionRestored{fail(SignInError::session_invalid())});
+  EXPECT_EQ(app().status_text, kSessionInvalid);
+  EXPECT_EQ(app().session_generation, 0u);  // no session yet, so no reset
+}
+
+// Which events answer a command, so that the window may send the next one.
+TEST_F(EventPump, EveryAnswerClearsTheBusyMarkButNoticesAndProgress) {
+  struct Case {
+    const char* name;
+    std::function<worker::MainEvent()> event;
+    bool busy_after;
+  };
+  const Case cases[] = {
+      {"notice", [] { return worker::MainEvent{Notice{"Не удалось сохранить сессию."}}; }, true},
+      {"progress", [] { return worker::MainEvent{CatalogProgress{{}}}; }, true},
+      {"account refreshed", [] { return worker::MainEvent{AccountRefreshed{fail(SignInError::message("x"))}}; }, false},
+      {"outbox report", [] { return worker::MainEvent{OutboxReport{fail(SignInError::message("x"))}}; }, false},
+      {"session restored", [] { return worker::MainEvent{SessionRestored{std::optional<api::SaleScope>()}}; }, false},
+      {"sign-in finished", [] { return worker::MainEvent{SignInFinished{fail(SignInError::message("x"))}}; }, false},
+      {"catalogue imported", [] { return worker::MainEvent{CatalogImported{fail(SignInError::message("x"))}}; }, false},
+      {"stock loaded", [] { return worker::MainEvent{StockLoaded{fail(SignInError::message("x")), 3}}; }, false},
+      {"signed out", [] { return worker::MainEvent{SignedOut{Result<void, SignInError>()}}; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app().main_busy = true;
+    main_event(c.event());
+    EXPECT_EQ(app().main_busy, c.busy_after);
+  }
+}
+
+TEST_F(EventPump, ANoticeWhileACommandIsOutstandingOnlyChangesTheStatusLine) {
+  start_session();
+  main_commands();
+  ASSERT_TRUE(app().main_busy);
+  main_event(Notice{"Не удалось сохранить сессию."});
+  EXPECT_EQ(app().status_text, "Не удалось сохранить сессию.");
+  EXPECT_TRUE(app().main_busy);
+  main_event(CatalogProgress{api::ImportProgress{50, 20, 1, api::ImportStage::Fetching}});
+  EXPECT_EQ(app().import_progress, (api::ImportProgress{50, 20, 1, api::ImportStage::Fetching}));
+  EXPECT_TRUE(app().main_busy);
+}
+
+TEST_F(EventPump, FailedAnswersOfTheSession) {
+  struct Case {
+    const char* name;
+    std::function<worker::MainEvent(SignInError)> event;
+    std::string RetailApp::*line;  // where an ordinary failure is shown
+  };
+  const Case cases[] = {
+      {"account", [](SignInError e) { return worker::MainEvent{AccountRefreshed{fail(std::move(e))}}; },
+       &RetailApp::checkout_status},
+      {"outbox", [](SignInError e) { return worker::MainEvent{OutboxReport{fail(std::move(e))}}; },
+       &RetailApp::outbox_status},
+      {"stock", [](SignInError e) { return worker::MainEvent{StockLoaded{fail(std::move(e)), 3}}; },
+       &RetailApp::stock_status},
+      {"import", [](SignInError e) { return worker::MainEvent{CatalogImported{fail(std::move(e))}}; },
+       &RetailApp::status_text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_session();
+    main_commands();
+    main_event(c.event(SignInError::message("Нет соединения с Brovik.")));
+    EXPECT_TRUE(app().sale_scope.has_value());
+    EXPECT_EQ(app().*c.line, "Нет соединения с Brovik.");
+    // The server no longer takes the session: the cashier is signed out.
+    main_event(c.event(SignInError::session_invalid()));
+    EXPECT_FALSE(app().sale_scope.has_value());
+    EXPECT_EQ(app().section, Section::Account);
+    EXPECT_FALSE(app().import_error.has_value());
+    if (c.line != &RetailApp::stock_status) {
+      EXPECT_EQ(app().status_text, kSessionInvalid);
+    }
+  }
+}
+
+TEST_F(EventPump, AnImportFailureShowsInTheImportLine) {
+  start_session();
+  main_commands();
+  main_event(CatalogImported{fail(SignInError::message("Превышено время импорта. Повторите загрузку."))});
+  EXPECT_FALSE(app().import_progress.has_value());
+  EXPECT_FALSE(app().import_started.has_value());
+  EXPECT_EQ(app().import_error, "Превышено время импорта. Повторите загрузку.");
+}
+
+TEST_F(EventPump, AnImportTakesOverTheCatalogueAndTheCard) {
+  start_session();
+  main_commands();
+  const std::uint64_t photo_generation = app().photo_generation;
+  app().photos[10] = photo_entry::Pending{};
+  struct Case {
+    const char* name;
+    std::uint64_t shown;
+    std::optional<std::string> card_after;
+  };
+  const Case cases[] = {
+      {"still in the catalogue", 10, "Футболка, новая"},
+      {"gone from the catalogue", 12, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app().selected_product = sellable_product(c.shown, "старое имя", 1);
+    worker::ImportedCatalog imported{test_scope(),
+                                     {sellable_product(10, "Футболка, новая", 100), sellable_product(11, "Носки", 50)},
+                                     1'700'000'500};
+    main_event(CatalogImported{std::move(imported)});
+    EXPECT_EQ(app().catalogue.size(), 2u);
+    EXPECT_EQ(app().catalog_updated, "1700000500");
+    EXPECT_EQ(app().status_text, "Импорт завершён: 2 товаров сохранено на компьютере.");
+    EXPECT_TRUE(app().photos.empty());
+    EXPECT_GT(app().photo_generation, photo_generation);
+    EXPECT_FALSE(app().import_progress.has_value());
+    EXPECT_EQ(app().selected_product ? std::optional(app().selected_product->name) : std::nullopt, c.card_after);
+  }
+}
+
+TEST_F(EventPump, OutboxReports) {
+  start_session();
+  main_commands();
+  struct Case {
+    const char* name;
+    std::vector<std::uint64_t> sold;
+    std::optional<std::string> error;
+    std::uint64_t pending;
+    std::string outbox_status;
+    bool stock_kept;
+  };
+  const Case cases[] = {
+      {"sale of this store sent", {3}, std::nullopt, 0, "", false},
+      {"sale of another store sent", {8}, std::nullopt, 2, "Ожидают отправки в Brovik: 2", true},
+      {"a sale refused", {}, "Продажа не принята.", 1, "Продажа не принята.", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app().stock_view = StockView{3, {}};
+    app().stock_status = "Остатки обновлены из Brovik";
+    main_event(OutboxReport{api::OutboxReport{test_scope(), c.sold, c.error, c.pending, 1}});
+    EXPECT_EQ(app().outbox_count, c.pending);
+    EXPECT_EQ(app().outbox_status, c.outbox_status);
+    EXPECT_EQ(app().stock_view.has_value(), c.stock_kept);
+    if (!c.stock_kept) {
+      EXPECT_EQ(app().stock_status, "Продажа передана. Обновите остатки из Brovik.");
+    }
+  }
+}
+
+TEST_F(EventPump, StockOfAnotherStoreOnlyEndsTheLoading) {
+  start_session();
+  main_commands();
+  app().stock_loading = true;
+  main_event(StockLoaded{api::StockFetch{test_scope(), {Stock{10, 5, 0, {}, 1}}}, 8});
+  EXPECT_FALSE(app().stock_loading);
+  EXPECT_FALSE(app().stock_view.has_value());
+  app().stock_loading = true;
+  main_event(StockLoaded{api::StockFetch{test_scope(), {Stock{10, 5, 0, {}, 1}}}, 3});
+  ASSERT_TRUE(app().stock_view.has_value());
+  EXPECT_EQ(app().stock_view->warehouse_id, 3u);
+  EXPECT_EQ(app().stock_view->rows.size(), 1u);
+  EXPECT_EQ(app().stock_status, "Остатки обновлены из Brovik");
+}
+
+TEST_F(EventPump, SignOutAnswersResetTheSession) {
+  struct Case {
+    const char* name;
+    Result<void, SignInError> result;
+    std::string_view status;
+  };
+  const Case cases[] = {
+      {"confirmed", Result<void, SignInError>(), "Вы вышли из Brovik. Черновики сохранены локально."},
+      {"local only", fail(SignInError::message("Нет соединения с Brovik.")),
+       "Локальный выход выполнен. Отзыв сессии на сервере не подтверждён."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_session();
+    main_commands();
+    main_event(SignedOut{c.result});
+    EXPECT_FALSE(app().sale_scope.has_value());
+    EXPECT_EQ(app().status_text, c.status);
+  }
+}
+
+// The main worker's events carry no generation: one that arrives after the session ended must
+// not bring the old account back.
+TEST_F(EventPump, ALateAnswerNeverBringsAnEndedSessionBack) {
+  struct Case {
+    const char* name;
+    std::function<worker::MainEvent()> event;
+  };
+  const Case cases[] = {
+      {"account refreshed", [] { return worker::MainEvent{AccountRefreshed{api::AccountCheck{test_scope(), false}}}; }},
+      {"catalogue imported",
+       [] {
+         return worker::MainEvent{
+             CatalogImported{worker::ImportedCatalog{test_scope(), {sellable_product(10, "Футболка", 100)}, 5}}};
+       }},
+      {"outbox report", [] { return worker::MainEvent{OutboxReport{api::OutboxReport{test_scope(), {3}, {}, 4, 1}}}; }},
+      {"stock loaded", [] { return worker::MainEvent{StockLoaded{api::StockFetch{test_scope(), {}}, 3}}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_session();
+    main_commands();
+    main_event(SignedOut{Result<void, SignInError>()});
+    main_event(c.event());
+    EXPECT_FALSE(app().sale_scope.has_value());
+    EXPECT_TRUE(app().catalogue.empty());
+    EXPECT_EQ(app().outbox_count, 0u);
+    EXPECT_FALSE(app().catalog_updated.has_value());
+    EXPECT_FALSE(app().stock_view.has_value());
+    EXPECT_EQ(app().status_text, "Вы вышли из Brovik. Черновики сохранены локально.");
+  }
+}
+
+TEST_F(EventPump, AnAccountCheckHandsOverToTheSalePreparation) {
+  start_session();
+  main_commands();
+  // An empty cart is refused by the preparation, which shows why in the payment's line.
+  main_event(AccountRefreshed{api::AccountCheck{test_scope(), true}});
+  EXPECT_TRUE(app().service_unreachable);
+  EXPECT_EQ(app().checkout_status, "Обновите каталог товаров из Brovik.");
+  EXPECT_FALSE(app().prepared_intent.has_value());
+}
+
+}  // namespace
+}  // namespace brovik::app::testing
