@@ -10,7 +10,6 @@
 #include <GLFW/glfw3.h>
 #define GLFW_EXPOSE_NATIVE_X11
 #include <GLFW/glfw3native.h>
-#include <X11/Xlib.h>
 #include <dlfcn.h>
 
 #include <array>
@@ -26,6 +25,7 @@
 
 #include "platform/child_process.hpp"
 #include "support/temp_folder.hpp"
+#include "support/x_window.hpp"
 #include "support/xvfb.hpp"
 
 // Mesa, GLX and the X libraries keep caches for the life of the process; the program's own
@@ -47,6 +47,7 @@ struct Stage {
   std::vector<Task> tasks;  // run by the next frame, on the window's thread
   std::shared_ptr<UiContext> ui;
   Window x_window = 0;
+  std::optional<Window> found_by_title;
   bool context_at_creation = false;
   bool context_at_destruction = false;
 
@@ -113,21 +114,6 @@ void keep_gl_driver_loaded() {
   }
 }
 
-// What a window manager's close button sends.
-void ask_to_close(Window window) {
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XCloseDisplay(display);
-}
-
 // twm on the test's display, placing windows itself (it would otherwise wait for a click),
 // ready once it holds the root window's redirection: without a window manager nothing
 // minimises a window or restores it.
@@ -172,20 +158,6 @@ class WindowManager {
   bool ready_ = false;
 };
 
-// A pixel of the window as the X server holds it: what the window put on screen last.
-std::array<int, 3> pixel_at(Window window, int x, int y) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return {-1, -1, -1};
-  std::array<int, 3> rgb{-1, -1, -1};
-  if (XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap)) {
-    const unsigned long value = XGetPixel(image, 0, 0);
-    rgb = {static_cast<int>((value >> 16) & 0xff), static_cast<int>((value >> 8) & 0xff), static_cast<int>(value & 0xff)};
-    XDestroyImage(image);
-  }
-  XCloseDisplay(display);
-  return rgb;
-}
-
 // The window's clear colour where no panel covers it.
 constexpr std::array<int, 3> kBackground = {8, 8, 8};
 
@@ -200,12 +172,13 @@ class WindowTest : public ::testing::Test {
         stage_.ui = ui;
         stage_.context_at_creation = glfwGetCurrentContext() != nullptr && ImGui::GetCurrentContext() != nullptr;
         stage_.x_window = glfwGetX11Window(glfwGetCurrentContext());
+        stage_.found_by_title = testing::find_x_window("Brovik Розница");
       }
       keep_gl_driver_loaded();
       player = std::thread([this, play] {
         EXPECT_TRUE(stage_.wait([&] { return stage_.frames >= 2; })) << "no first frames";
         play(stage_);
-        ask_to_close(stage_.x_window);
+        EXPECT_TRUE(testing::ask_x_window_to_close(stage_.x_window));
       });
       return std::make_unique<Probe>(stage_);
     });
@@ -242,10 +215,11 @@ TEST_F(WindowTest, DrawsAfterTheContextExistsAndEndsWhenAskedToClose) {
       EXPECT_GT(ImGui::GetIO().MetricsRenderVertices, 0) << "the last frame drew the probe's window";
       EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
     });
-    EXPECT_EQ(pixel_at(stage.x_window, 2, 2), kBackground);
+    EXPECT_EQ(testing::x_window_pixel(stage.x_window, 2, 2), kBackground);
   });
   ASSERT_TRUE(result) << result.error();
   EXPECT_TRUE(stage_.context_at_creation);
+  EXPECT_EQ(stage_.found_by_title, stage_.x_window) << "the title as the window system has it";
   EXPECT_TRUE(stage_.context_at_destruction) << "the application goes before the context";
   EXPECT_GE(stage_.frames, 3);
 }
@@ -377,7 +351,7 @@ TEST_F(WindowTest, ActivationFromAnotherThreadShowsRestoresAndFocusesTheWindow) 
       // The picture is back, drawn again after the window system had dropped it.
       bool drawn = false;
       for (int i = 0; i < 100 && !drawn; ++i) {
-        drawn = pixel_at(stage.x_window, 2, 2) == kBackground;
+        drawn = testing::x_window_pixel(stage.x_window, 2, 2) == kBackground;
         if (!drawn) std::this_thread::sleep_for(50ms);
       }
       EXPECT_TRUE(drawn);
