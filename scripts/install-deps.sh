@@ -22,6 +22,8 @@ apt-get install -y -q --no-install-recommends \
   libwebkit2gtk-4.1-dev xvfb libgl1-mesa-dri \
   libcups2-dev cups-daemon cups-client cups-filters xdg-utils \
   libglfw3-dev libimgui-dev fonts-dejavu-core
+# The window's tests minimise and restore it under a small window manager, and talk X to it.
+apt-get install -y -q --no-install-recommends twm libx11-dev
 # The node package may come without npm (Debian's own build ships it apart).
 if ! command -v npm >/dev/null 2>&1; then
   apt-get install -y -q --no-install-recommends npm

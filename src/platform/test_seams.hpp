@@ -67,6 +67,12 @@ std::optional<PhotoServerOverride> test_photo_server();
 //   stand-in host). Only an absolute path is taken.
 std::optional<std::filesystem::path> test_shtrih_host();
 
+// BROVIK_FIRST_FRAME_FILE="/absolute/path"
+//   The window writes the wall-clock time of its first shown frame into this file (nanoseconds
+//   since the Unix epoch, in decimal), so that a measurement can take the time from start to
+//   first frame. Only an absolute path is taken.
+std::optional<std::filesystem::path> first_frame_file();
+
 // The names of the deadlines, one place for all of them.
 namespace deadline_name {
 inline constexpr std::string_view receipt_job = "receipt-job";

@@ -79,6 +79,12 @@ std::optional<std::filesystem::path> test_shtrih_host() {
   return path;
 }
 
+std::optional<std::filesystem::path> first_frame_file() {
+  const std::filesystem::path path(env("BROVIK_FIRST_FRAME_FILE"));
+  if (path.empty() || !path.is_absolute()) return std::nullopt;
+  return path;
+}
+
 void fault_point(std::string_view name) {
   const std::string_view armed = env("BROVIK_FAULT_POINT");
   if (armed.empty()) return;

@@ -2,7 +2,9 @@
 // The workstation's main window: one native window with an OpenGL context in which the
 // immediate-mode toolkit (Dear ImGui) draws a frame whenever something happened. The window
 // sleeps between events; a frame is drawn after input, after a worker asked for one, or when
-// the time the last frame asked for has come.
+// the time the last frame asked for has come. A frame whose picture equals the one on screen
+// runs the application's update but is not put on screen again; the update also runs while
+// the window is minimised, so that the frame's rules keep applying.
 //
 // Threads: everything here runs on the window's thread, except `RedrawRequest::request_redraw`
 // and `UiContext::activate`, which any thread may call at any time, also after the window closed.

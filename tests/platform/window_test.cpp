@@ -1,0 +1,378 @@
+// The real window on a private X display: a test application draws with Dear ImGui while a
+// second thread of the test plays the workers and the single-instance listener.
+#include "platform/window.hpp"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#define GLFW_EXPOSE_NATIVE_X11
+#include <GLFW/glfw3native.h>
+#include <dlfcn.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/child_process.hpp"
+#include "support/temp_folder.hpp"
+#include "support/x_window.hpp"
+#include "support/xvfb.hpp"
+
+// Mesa, GLX and the X libraries keep caches for the life of the process; the program's own
+// allocations stay checked.
+extern "C" const char* __lsan_default_options() { return "suppressions=" BROVIK_LSAN_SUPPRESSIONS; }
+
+namespace brovik::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using Task = std::function<void(GLFWwindow*, UiContext&)>;
+
+// What the window's thread and the test's thread share.
+struct Stage {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int frames = 0;
+  std::vector<std::chrono::steady_clock::time_point> frame_times;
+  std::vector<Task> tasks;  // run by the next frame, on the window's thread
+  std::shared_ptr<UiContext> ui;
+  Window x_window = 0;
+  std::optional<Window> found_by_title;
+  bool context_at_creation = false;
+  bool context_at_destruction = false;
+
+  // Waits until `ready` holds; false after 20 s.
+  template <class Ready>
+  bool wait(Ready ready) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, 20s, [&] { return ready(); });
+  }
+  int frame_count() {
+    std::lock_guard lock(mutex);
+    return frames;
+  }
+  // Runs `task` in a frame, asking for one, and waits until it ran.
+  void run_in_frame(Task task) {
+    int before = 0;
+    {
+      std::lock_guard lock(mutex);
+      tasks.push_back(std::move(task));
+      before = frames;
+    }
+    ui->request_redraw();
+    EXPECT_TRUE(wait([&] { return frames > before && tasks.empty(); }));
+  }
+};
+
+class Probe final : public Application {
+ public:
+  explicit Probe(Stage& stage) : stage_(stage) {}
+  ~Probe() override {
+    std::lock_guard lock(stage_.mutex);
+    stage_.context_at_destruction = glfwGetCurrentContext() != nullptr && ImGui::GetCurrentContext() != nullptr;
+  }
+  void update(UiContext& ui) override {
+    ImGui::Begin("Проба");
+    ImGui::TextUnformatted("Смена открыта — 1 234,00 ₽");
+    ImGui::Button("Открыть смену");
+    ImGui::End();
+    std::vector<Task> tasks;
+    {
+      std::lock_guard lock(stage_.mutex);
+      tasks.swap(stage_.tasks);
+    }
+    for (auto& task : tasks) task(glfwGetCurrentContext(), ui);
+    std::lock_guard lock(stage_.mutex);
+    ++stage_.frames;
+    stage_.frame_times.push_back(std::chrono::steady_clock::now());
+    stage_.changed.notify_all();
+  }
+
+ private:
+  Stage& stage_;
+};
+
+// The GL driver Mesa loaded for the context is unloaded when the display closes, after which
+// LeakSanitizer can no longer name it in the suppressions; keep it for the life of the process.
+void keep_gl_driver_loaded() {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    const auto path = line.find(" /");
+    if (path == std::string::npos || line.find("/dri/", path) == std::string::npos) continue;
+    if (void* driver = dlopen(line.c_str() + path + 1, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(driver);
+  }
+}
+
+// twm on the test's display, placing windows itself (it would otherwise wait for a click),
+// ready once it holds the root window's redirection: without a window manager nothing
+// minimises a window or restores it.
+class WindowManager {
+ public:
+  WindowManager() {
+    const auto rc = folder_.path() / "twmrc";
+    // Xvfb has only its built-in "fixed" font.
+    std::ofstream(rc) << "RandomPlacement\nNoGrabServer\n"
+                      << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
+                      << "IconManagerFont \"fixed\"\n";
+    const std::string args[] = {"-f", rc.string()};
+    auto started = ChildProcess::start("/usr/bin/twm", args, ProcessGroup::Own);
+    if (!started) return;
+    process_ = std::make_unique<ChildProcess>(std::move(started).value());
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return;
+    const auto old = XSetErrorHandler([](Display*, XErrorEvent*) {
+      taken = true;
+      return 0;
+    });
+    for (int i = 0; i < 200 && !ready_; ++i) {
+      taken = false;
+      XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
+      XSync(display, False);
+      ready_ = taken;
+      if (!ready_) {
+        XSelectInput(display, DefaultRootWindow(display), NoEventMask);
+        XSync(display, False);
+        std::this_thread::sleep_for(50ms);
+      }
+    }
+    XSetErrorHandler(old);
+    XCloseDisplay(display);
+  }
+  bool ok() const { return ready_; }
+
+ private:
+  static inline bool taken = false;
+  brovik::testing::TempFolder folder_;
+  std::unique_ptr<ChildProcess> process_;
+  bool ready_ = false;
+};
+
+// The window's clear colour where no panel covers it.
+constexpr std::array<int, 3> kBackground = {8, 8, 8};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  // Runs the window on this thread and `play` on another; `play` ends by closing the window.
+  Result<void, std::string> run(const std::function<void(Stage&)>& play) {
+    std::thread player;
+    auto result = run_window(options_, [&](std::shared_ptr<UiContext> ui) -> std::unique_ptr<Application> {
+      {
+        std::lock_guard lock(stage_.mutex);
+        stage_.ui = ui;
+        stage_.context_at_creation = glfwGetCurrentContext() != nullptr && ImGui::GetCurrentContext() != nullptr;
+        stage_.x_window = glfwGetX11Window(glfwGetCurrentContext());
+        stage_.found_by_title = testing::find_x_window("Brovik Розница");
+      }
+      keep_gl_driver_loaded();
+      player = std::thread([this, play] {
+        EXPECT_TRUE(stage_.wait([&] { return stage_.frames >= 2; })) << "no first frames";
+        play(stage_);
+        EXPECT_TRUE(testing::ask_x_window_to_close(stage_.x_window));
+      });
+      return std::make_unique<Probe>(stage_);
+    });
+    if (player.joinable()) player.join();
+    return result;
+  }
+
+  // Waits until the window has drawn what its last wake asked for and sleeps.
+  static int settled(Stage& stage) {
+    int frames = stage.frame_count();
+    for (;;) {
+      std::this_thread::sleep_for(300ms);
+      const int now = stage.frame_count();
+      if (now == frames) return now;
+      frames = now;
+    }
+  }
+
+  testing::PrivateDisplay display_;
+  WindowOptions options_{"Brovik Розница", 640, 480, 320, 240, {}};
+  Stage stage_;
+};
+
+TEST_F(WindowTest, DrawsAfterTheContextExistsAndEndsWhenAskedToClose) {
+  ASSERT_TRUE(display_.ok());
+  const std::uint8_t icon[4 * 4 * 4] = {};
+  options_.icon = {4, 4, icon};
+  const auto result = run([](Stage& stage) {
+    stage.run_in_frame([](GLFWwindow* window, UiContext&) {
+      int width = 0, height = 0;
+      glfwGetWindowSize(window, &width, &height);
+      EXPECT_EQ(width, 640);
+      EXPECT_EQ(height, 480);
+      EXPECT_GT(ImGui::GetIO().MetricsRenderVertices, 0) << "the last frame drew the probe's window";
+      EXPECT_EQ(ImGui::GetIO().IniFilename, nullptr);
+    });
+    EXPECT_EQ(testing::x_window_pixel(stage.x_window, 2, 2), kBackground);
+  });
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_TRUE(stage_.context_at_creation);
+  EXPECT_EQ(stage_.found_by_title, stage_.x_window) << "the title as the window system has it";
+  EXPECT_TRUE(stage_.context_at_destruction) << "the application goes before the context";
+  EXPECT_GE(stage_.frames, 3);
+}
+
+TEST_F(WindowTest, SleepsUntilARedrawIsRequestedFromAnotherThread) {
+  ASSERT_TRUE(display_.ok());
+  const auto result = run([](Stage& stage) {
+    const int idle = settled(stage);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(stage.frame_count(), idle) << "frames without a cause";
+    std::thread worker([&] { stage.ui->request_redraw(); });
+    worker.join();
+    EXPECT_TRUE(stage.wait([&] { return stage.frames > idle; }));
+  });
+  ASSERT_TRUE(result) << result.error();
+}
+
+TEST_F(WindowTest, AFrameThatAskedForALaterOneGetsItWithoutInput) {
+  ASSERT_TRUE(display_.ok());
+  const auto result = run([](Stage& stage) {
+    settled(stage);
+    std::chrono::steady_clock::time_point asked;
+    stage.run_in_frame([&](GLFWwindow*, UiContext& ui) {
+      asked = std::chrono::steady_clock::now();
+      ui.request_redraw_after(400ms);
+    });
+    const auto due = asked + 400ms - 5ms;
+    ASSERT_TRUE(stage.wait([&] { return stage.frame_times.back() >= due; })) << "the asked frame never came";
+    std::lock_guard lock(stage.mutex);
+    for (const auto t : stage.frame_times)
+      EXPECT_FALSE(t > asked + 100ms && t < due) << "a frame while the window should sleep";
+  });
+  ASSERT_TRUE(result) << result.error();
+}
+
+GLuint gl_name(const Texture& texture) { return static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture.id())); }
+
+TEST_F(WindowTest, TexturesHoldTheirPixelsAndGoWithTheirLastReference) {
+  ASSERT_TRUE(display_.ok());
+  std::shared_ptr<Texture> outliving;
+  const auto result = run([&](Stage& stage) {
+    std::shared_ptr<Texture> photo;
+    stage.run_in_frame([&](GLFWwindow*, UiContext& ui) {
+      std::vector<std::uint8_t> pixels(3 * 2 * 4);
+      for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 10);
+      photo = ui.upload_texture("product-1-7", 3, 2, pixels);
+      ASSERT_NE(photo, nullptr);
+      EXPECT_EQ(photo->width(), 3);
+      EXPECT_EQ(photo->height(), 2);
+      glBindTexture(GL_TEXTURE_2D, gl_name(*photo));
+      std::vector<std::uint8_t> stored(pixels.size());
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, stored.data());
+      EXPECT_EQ(stored, pixels);
+      const struct {
+        GLenum parameter;
+        GLint value;
+      } sampling[] = {{GL_TEXTURE_MIN_FILTER, GL_LINEAR}, {GL_TEXTURE_MAG_FILTER, GL_LINEAR},
+                      {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE}, {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}};
+      for (const auto& s : sampling) {
+        GLint value = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, s.parameter, &value);
+        EXPECT_EQ(value, s.value) << std::hex << s.parameter;
+      }
+      glBindTexture(GL_TEXTURE_2D, 0);
+      ImGui::Begin("Фотография товара");
+      ImGui::Image(photo->id(), ImVec2(3, 2));
+      ImGui::End();
+
+      const struct {
+        const char* name;
+        int width, height;
+        std::size_t bytes;
+      } refused[] = {{"a byte short", 3, 2, 23},  {"a byte over", 3, 2, 25},      {"no width", 0, 2, 0},
+                     {"negative height", 3, -2, 24}, {"beyond 32 bits", 65536, 65536, 16}};
+      for (const auto& r : refused) {
+        SCOPED_TRACE(r.name);
+        const std::vector<std::uint8_t> bytes(r.bytes);
+        EXPECT_EQ(ui.upload_texture("refused", r.width, r.height, bytes), nullptr);
+      }
+      outliving = ui.upload_texture("brovik-logo", 1, 1, std::vector<std::uint8_t>(4, 255));
+    });
+    const GLuint name = gl_name(*photo);
+    std::thread([&] { photo.reset(); }).join();  // a worker let go of the last reference
+    stage.run_in_frame([&](GLFWwindow*, UiContext&) { EXPECT_EQ(glIsTexture(name), GL_FALSE); });
+  });
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_NE(outliving, nullptr);
+  outliving.reset();  // after the context: nothing left to release
+}
+
+TEST_F(WindowTest, ActivationFromAnotherThreadShowsRestoresAndFocusesTheWindow) {
+  ASSERT_TRUE(display_.ok());
+  WindowManager manager;
+  ASSERT_TRUE(manager.ok()) << "twm did not start";
+  struct Case {
+    const char* name;
+    void (*away)(GLFWwindow*);
+  };
+  const Case cases[] = {{"minimised", glfwIconifyWindow}, {"hidden", glfwHideWindow}};
+  const auto result = run([&](Stage& stage) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      stage.run_in_frame([&](GLFWwindow* window, UiContext&) { c.away(window); });
+      // The window manager answers in its own time.
+      bool away = false;
+      for (int i = 0; i < 100 && !away; ++i) {
+        std::this_thread::sleep_for(50ms);
+        stage.run_in_frame([&](GLFWwindow* window, UiContext&) {
+          away = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_FALSE &&
+                 (glfwGetWindowAttrib(window, GLFW_ICONIFIED) == GLFW_TRUE ||
+                  glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_FALSE);
+        });
+      }
+      ASSERT_TRUE(away);
+
+      const int before = stage.frame_count();
+      std::thread([&] { stage.ui->activate(); }).join();
+      ASSERT_TRUE(stage.wait([&] { return stage.frames > before; })) << "activation draws";
+      bool forward = false;
+      for (int i = 0; i < 100 && !forward; ++i) {
+        stage.run_in_frame([&](GLFWwindow* window, UiContext&) {
+          forward = glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_TRUE &&
+                    glfwGetWindowAttrib(window, GLFW_ICONIFIED) == GLFW_FALSE &&
+                    glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE;
+        });
+        if (!forward) std::this_thread::sleep_for(50ms);
+      }
+      EXPECT_TRUE(forward);
+      // The picture is back, drawn again after the window system had dropped it.
+      bool drawn = false;
+      for (int i = 0; i < 100 && !drawn; ++i) {
+        drawn = testing::x_window_pixel(stage.x_window, 2, 2) == kBackground;
+        if (!drawn) std::this_thread::sleep_for(50ms);
+      }
+      EXPECT_TRUE(drawn);
+    }
+  });
+  ASSERT_TRUE(result) << result.error();
+}
+
+TEST(Window, WithoutADisplayTheFailureIsTheWindowingLibrarysOwn) {
+  brovik::testing::ScopedEnv no_display("DISPLAY", std::nullopt);
+  brovik::testing::ScopedEnv no_wayland("WAYLAND_DISPLAY", std::nullopt);
+  bool created = false;
+  const auto result = run_window({"Brovik Розница", 640, 480, 320, 240, {}}, [&](std::shared_ptr<UiContext>) {
+    created = true;
+    return std::unique_ptr<Application>();
+  });
+  ASSERT_FALSE(result);
+  EXPECT_TRUE(result.error().starts_with("Не удалось открыть окно программы: ")) << result.error();
+  EXPECT_GT(result.error().size(), std::string_view("Не удалось открыть окно программы: ").size());
+  EXPECT_FALSE(created);
+}
+
+}  // namespace
+}  // namespace brovik::platform
