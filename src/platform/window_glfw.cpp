@@ -5,6 +5,7 @@
 #include <cassert>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -252,12 +253,19 @@ void wait_for_events(std::optional<Clock::time_point> deadline) {
   if (left > 0) glfwWaitEventsTimeout(left);
 }
 
-// FNV-1a over what a frame would put on screen.
+// FNV-1a over what a frame would put on screen, a word at a time: a full screen's vertices run
+// to megabytes.
 class DrawHash {
  public:
   void add(const void* data, std::size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001b3ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, bytes + i, 8);
+      mix(word);
+    }
+    for (; i < size; ++i) mix(bytes[i]);
   }
   template <class T>
   void add(const ImVector<T>& items) {
@@ -266,6 +274,7 @@ class DrawHash {
   std::uint64_t value() const { return value_; }
 
  private:
+  void mix(std::uint64_t word) { value_ = (value_ ^ word) * 0x100000001b3ULL; }
   std::uint64_t value_ = 0xcbf29ce484222325ULL;
 };
 

@@ -1,0 +1,97 @@
+#include "app/retail_window.hpp"
+
+#include <imgui.h>
+
+#include <chrono>
+#include <utility>
+
+#include "app/app_state.hpp"
+#include "app/assets.hpp"
+#include "app/screens.hpp"
+#include "app/widgets.hpp"
+
+namespace brovik::app {
+namespace {
+
+constexpr float kNavigationWidth = 238.0f;
+// A turning spinner is drawn again this often; otherwise the window sleeps until the next event.
+constexpr std::chrono::milliseconds kSpinnerStep{100};
+
+struct PanelLook {
+  ImU32 fill = colour::white.u32();
+  ImVec2 margin;
+  bool scrolls = false;
+};
+
+// A fixed area of the window: the toolkit window `id` at `min` of `size`.
+template <class Draw>
+void panel(const char* id, ImVec2 min, ImVec2 size, const PanelLook& look, Draw&& draw) {
+  ImGui::SetNextWindowPos(min);
+  ImGui::SetNextWindowSize(size);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, look.margin);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, look.fill);
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                           ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                           ImGuiWindowFlags_NoBringToFrontOnFocus;
+  if (!look.scrolls) flags |= ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse;
+  ImGui::Begin(id, nullptr, flags);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  draw();
+  ImGui::End();
+}
+
+}  // namespace
+
+void draw_frame(RetailApp& app, bool session_expired) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const float header_height = 34.0f + 2.0f * 6.0f + 2.0f * 13.0f;
+  const float status_height = text_size("Brovik", {.size = 12.0f}).y + 2.0f * 9.0f;
+  const float body_top = header_height;
+  const float body_height = std::max(0.0f, display.y - header_height - status_height);
+
+  panel("header", ImVec2(0, 0), ImVec2(display.x, header_height), {.fill = colour::accent.u32(), .margin = ImVec2(22, 13)},
+        [&] { show_header(app); });
+  panel("status", ImVec2(0, display.y - status_height), ImVec2(display.x, status_height),
+        {.fill = colour::white.u32(), .margin = ImVec2(22, 9)}, [&] { show_status_bar(app); });
+  const PanelLook central{.fill = colour::panel_fill.u32(), .margin = ImVec2(8, 8), .scrolls = true};
+  if (!app.sale_scope) {
+    panel("central", ImVec2(0, body_top), ImVec2(display.x, body_height), central, [&] { show_welcome_panel(app); });
+    return;
+  }
+  panel("navigation", ImVec2(0, body_top), ImVec2(kNavigationWidth, body_height),
+        {.fill = colour::white.u32(), .margin = ImVec2(14, 14)}, [&] { show_navigation(app); });
+  const ImVec2 central_min(kNavigationWidth, body_top);
+  const ImVec2 central_size(std::max(0.0f, display.x - kNavigationWidth), body_height);
+  if (session_expired) {
+    panel("central", central_min, central_size, central, [] { show_session_check(); });
+    return;
+  }
+  // The cart panel on the right of the sale section, and the cash payment, cancel and sales
+  // queue windows, come with the cart and payment screens.
+  panel("central", central_min, central_size, central, [&] { show_central_section(app); });
+}
+
+RetailWindow::RetailWindow(std::unique_ptr<RetailApp> app, platform::UiContext& ui) : app_(std::move(app)) {
+  app_->logo = ui.upload_texture("brovik-logo", kLogoSize, kLogoSize, logo_rgba());
+}
+
+RetailWindow::~RetailWindow() = default;
+
+void RetailWindow::update(platform::UiContext& ui) {
+  const FrameRules rules = apply_frame_rules(*app_, ui);
+  draw_frame(*app_, rules.session_expired);
+  if (spinner_drawn()) ui.request_redraw_after(kSpinnerStep);
+  scrub_idle_text_edit();
+}
+
+std::unique_ptr<platform::Application> create_retail_window(std::shared_ptr<platform::UiContext> ui) {
+  // The look is fixed before the first frame, when the fonts are rasterised.
+  apply_light_theme(ImGui::GetStyle());
+  add_screen_fonts(*ImGui::GetIO().Fonts);
+  return std::make_unique<RetailWindow>(create_retail_app(ui), *ui);
+}
+
+}  // namespace brovik::app

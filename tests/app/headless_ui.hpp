@@ -1,0 +1,45 @@
+#pragma once
+// Dear ImGui without a window: a context of its own with the display size of the workstation's
+// window, the program's fonts and theme, and the cashier's input fed in frame by frame. Widgets
+// are found by the toolkit's own item ids: the item is made the navigation target for one frame,
+// which has the toolkit record where it was drawn.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+#include <string_view>
+
+namespace brovik::app {
+
+class HeadlessUi {
+ public:
+  HeadlessUi();
+  ~HeadlessUi();
+  HeadlessUi(const HeadlessUi&) = delete;
+  HeadlessUi& operator=(const HeadlessUi&) = delete;
+
+  // What every following frame draws.
+  void draw_with(std::function<void()> draw) { draw_ = std::move(draw); }
+  void frame();
+
+  // The toolkit window whose name starts with `name` (a child's name is its parent's, "/", its
+  // own and a number), and an item's screen rectangle in it; an empty rectangle when the item
+  // was not drawn in the last frame.
+  ImGuiWindow* window(std::string_view name) const;
+  ImRect item(std::string_view window_name, std::string_view label);
+  ImRect item(std::string_view window_name, int pushed_id, std::string_view label);
+
+  // Moves the pointer there, presses and releases the left button, a frame for each.
+  void click(ImVec2 at);
+  void click(const ImRect& rect) { click(rect.GetCenter()); }
+  void type(const char* utf8);
+  void press_enter();
+
+ private:
+  ImRect measure(ImGuiWindow* window, ImGuiID id);
+
+  ImGuiContext* context_ = nullptr;
+  std::function<void()> draw_;
+};
+
+}  // namespace brovik::app

@@ -1,0 +1,48 @@
+// The window over the state: the logo it uploads, and what a frame asks of the window.
+#include "app/retail_window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/headless_ui.hpp"
+#include "app/screen_fixture.hpp"
+
+namespace brovik::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RetailWindow, UploadsTheLogoOnce) {
+  SignedInWindow window;
+  testing::RecordingUi ui;
+  RetailWindow retail(std::move(window.app_), ui);
+  ASSERT_EQ(ui.uploads.size(), 1u);
+  EXPECT_EQ(ui.uploads[0].name, "brovik-logo");
+  EXPECT_EQ(ui.uploads[0].width, 64);
+  EXPECT_EQ(ui.uploads[0].height, 64);
+  EXPECT_EQ(ui.uploads[0].bytes, 16384u);
+  EXPECT_NE(retail.state().logo, nullptr);
+}
+
+TEST(RetailWindow, AFrameWaitingForTheWorkerKeepsItsSpinnerTurning) {
+  SignedInWindow window;
+  testing::RecordingUi ui;
+  RetailWindow retail(std::move(window.app_), ui);
+  HeadlessUi headless;
+  headless.draw_with([&] { retail.update(ui); });
+  // At start the main worker restores the saved session: the form waits with a spinner.
+  headless.frame();
+  EXPECT_NE(std::find(ui.redraw_after.begin(), ui.redraw_after.end(), 100ms), ui.redraw_after.end());
+  EXPECT_NE(std::find(ui.redraw_after.begin(), ui.redraw_after.end(), 1000ms), ui.redraw_after.end());
+  // Once it has answered, the idle window asks only for its once-a-second frame.
+  ASSERT_EQ(window.peers().main_events.try_send(worker::event::SessionRestored{std::optional<api::SaleScope>()}),
+            TrySend::Sent);
+  ui.redraw_after.clear();
+  headless.frame();
+  EXPECT_FALSE(retail.state().main_busy);
+  EXPECT_EQ(ui.redraw_after, std::vector<std::chrono::milliseconds>{1000ms});
+}
+
+}  // namespace
+}  // namespace brovik::app
