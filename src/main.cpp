@@ -1,14 +1,21 @@
 // Brovik Розница: one executable, the main window or one child job chosen by the first argument.
 #include <cstdio>
 #include <string_view>
+#include <variant>
 
 #include "api/yandex_login.hpp"
+#include "app/assets.hpp"
+#include "app/retail_window.hpp"
+#include "app/start_texts.hpp"
 #include "checkout/receipt_child.hpp"
 #include "fiscal/fiscal_job.hpp"
 #include "labels/render_child.hpp"
+#include "media/photo_image.hpp"
 #include "platform/child_kinds.hpp"
 #include "platform/child_process.hpp"
+#include "platform/window.hpp"
 #include "printing/printer_job.hpp"
+#include "single_instance/instance_guard.hpp"
 
 namespace {
 
@@ -47,8 +54,7 @@ struct ChildMode {
 };
 
 // The switches, tried in this order against the whole first argument, byte for byte:
-// "--receipt-job", "--fiscal-job", "--printer-job", "--render-label", "--yandex-auth". Each
-// child job takes its place here as it is built.
+// "--receipt-job", "--fiscal-job", "--printer-job", "--render-label", "--yandex-auth".
 constexpr ChildMode kChildModes[] = {
     {ChildKind::ReceiptJob, receipt_job},
     {ChildKind::FiscalJob, fiscal_job},
@@ -56,6 +62,49 @@ constexpr ChildMode kChildModes[] = {
     {ChildKind::RenderLabel, [] { return finish(brovik::labels::render_label_child_main()); }},
     {ChildKind::YandexAuth, [] { return finish(brovik::api::yandex_auth_child_main()); }},
 };
+
+// A start of the main window that cannot go on says why on one line and ends with code 1.
+int start_failure(std::string_view text) {
+  std::fputs("Error: ", stderr);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
+  return 1;
+}
+
+int main_window() {
+  auto acquired = brovik::single_instance::acquire_single_instance();
+  if (!acquired) return start_failure(acquired.error());
+  // Another window runs: it has been asked to come forward, and this start ends quietly.
+  if (std::holds_alternative<brovik::single_instance::AnotherInstance>(*acquired)) return 0;
+  auto& guard = std::get<brovik::single_instance::InstanceGuard>(*acquired);
+
+  const auto icon_bytes = brovik::app::icon_png();
+  const auto icon = brovik::media::decode_photo(
+      std::string_view(reinterpret_cast<const char*>(icon_bytes.data()), icon_bytes.size()));
+  if (!icon) {
+    guard.release();  // so that the next start is a first one again
+    return start_failure(brovik::text::app_icon_not_loaded);
+  }
+  brovik::platform::WindowOptions options;
+  options.title = std::string(brovik::text::app_name);
+  options.width = 1280;
+  options.height = 820;
+  options.min_width = 960;
+  options.min_height = 640;
+  options.icon = {static_cast<int>(icon->width), static_cast<int>(icon->height), icon->pixels};
+
+  // The guard's state is held only until the window exists: from then on the listener reaches
+  // the window through its UI context alone.
+  auto create_app = [state = guard.state()](std::shared_ptr<brovik::platform::UiContext> ui) mutable {
+    brovik::single_instance::set_activation_target(*state, ui);
+    state.reset();
+    return brovik::app::create_retail_window(std::move(ui));
+  };
+  const auto ran = brovik::platform::run_window(options, create_app);
+  guard.release();
+  if (!ran) return start_failure(ran.error());
+  return 0;
+}
 
 }  // namespace
 
@@ -67,7 +116,6 @@ int main(int argc, char** argv) {
     for (const ChildMode& mode : kChildModes)
       if (first == brovik::platform::child_mode_switch(mode.kind)) return mode.run();
   }
-  // The window, the workers and the other child jobs are not built yet.
-  std::fputs("Brovik Розница: главное окно ещё не построено.\n", stderr);
-  return 1;
+  // No switch, or one that is not a child's: the main window.
+  return main_window();
 }

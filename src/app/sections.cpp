@@ -134,8 +134,17 @@ void show_central_section(RetailApp& app) {
     case Section::Orders: placeholder(kOrders); break;
     case Section::Shift: shift_screen(app); break;
     case Section::SettingsPage:
-      // The settings section (register connection, sale and photo settings) comes with its
-      // screens, inside the scroll area "settings-scroll".
+      // Of the settings, the heading, the tab row and the first tab's account block (where the
+      // cashier signs out) are here; the equipment and photo tabs and the refresh switch come
+      // with their screens.
+      if (ImGui::BeginChild("settings-scroll")) {
+        text(text::section_settings, kHeading);
+        space(10.0f);
+        show_settings_tabs(app.settings_tab);
+        ImGui::Separator();
+        if (app.settings_tab == 0) show_login_screen(app);
+      }
+      ImGui::EndChild();
       break;
     case Section::Account: show_login_screen(app); break;
   }

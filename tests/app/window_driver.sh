@@ -1,0 +1,91 @@
+# Sourced by the window's end-to-end test (tests/app/window_test.sh) and its idle measurement
+# (bench/window_idle.sh): a private X display, patient waits, the web stand-in's request log,
+# and the cashier's hands (clicks at places of the known layout, typing).
+#
+# Every function expects `fail` to be defined by the script that sources this file.
+
+window_driver_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The layout of the 1280 × 820 window at the top left of the screen (no window manager moves it).
+source "$window_driver_dir/window_layout.sh"
+
+# Starts Xvfb (black root, so that an undrawn window shows as black) on a display number of its
+# own choosing and exports DISPLAY; XVFB_PID is its process. WORK receives its output.
+start_display() {
+  local work=$1
+  /usr/bin/Xvfb -displayfd 3 -nolisten tcp -br -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+  XVFB_PID=$!
+  for _ in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+# Waits with generous patience for a condition; the time it takes is not what is tested.
+wait_until() {
+  local what=$1 patience=$2
+  shift 2
+  local end=$((SECONDS + patience))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || fail "$what"
+    sleep 0.1
+  done
+}
+
+# Whether the web stand-in answered METHOD on a path ending in SUFFIX with STATUS.
+answered() {
+  /usr/bin/python3 - "$STAND_IN_WEB_LOG" "$1" "$2" "$3" <<'PY'
+import json, sys
+log, method, suffix, status = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+try:
+    lines = open(log, encoding="utf-8").read().splitlines()
+except FileNotFoundError:
+    sys.exit(1)
+for line in lines:
+    r = json.loads(line)
+    if r["method"] == method and r["path"].endswith(suffix) and r["status"] == status:
+        sys.exit(0)
+sys.exit(1)
+PY
+}
+
+# A click as a hand makes it: the button held for a moment, then a pause in which the window
+# draws what the click changed.
+click() {
+  /usr/bin/xdotool mousemove --sync "$1" "$2" sleep 0.1 mousedown 1 sleep 0.1 mouseup 1 sleep 0.4
+}
+window_count() { /usr/bin/xdotool search --onlyvisible --name '^Brovik Розница$' 2>/dev/null | wc -l; }
+one_window() { [ "$(window_count)" -eq 1 ]; }
+shot() { /usr/bin/import -display "$DISPLAY" -window root "$1"; }
+
+# A key held for a moment, so that the window sees it down in one frame and up in a later one
+# (the toolkit reads keys as held or not at each frame).
+press() { /usr/bin/xdotool keydown "$1" sleep 0.1 keyup "$1" sleep 0.3; }
+# Empties the focused text field.
+clear_field() { /usr/bin/xdotool keydown ctrl keydown a sleep 0.1 keyup a keyup ctrl sleep 0.1; press BackSpace; }
+# Text arrives as characters, which the toolkit queues: typed at once, it costs the window one
+# frame instead of one per key.
+type_text() { /usr/bin/xdotool type --delay 0 "$1"; }
+
+# Signs in as the demo cashier by password. The form stays disabled until the saved session
+# has been looked for, so the typing is repeated until the web stand-in sees the sign-in.
+# Calls `before_submit` (if defined) once, with the form filled in.
+sign_in_demo_cashier() {
+  local attempt end
+  for attempt in $(seq 1 10); do
+    click "${login_field[@]}"
+    clear_field
+    type_text "demo@brovik.test"
+    press Tab
+    clear_field
+    type_text "brovik-demo"
+    if [ "$attempt" -eq 1 ] && declare -F before_submit >/dev/null; then before_submit; fi
+    press Return
+    end=$((SECONDS + 5))
+    while ! answered POST /auth/jwt/login 200 && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+    answered POST /auth/jwt/login 200 && break
+  done
+  answered POST /auth/jwt/login 200 || fail "the sign-in reaches the web service"
+  wait_until "the session starts with the account's stores" 30 answered GET /api/knowledge/getApplicationData 200
+}
