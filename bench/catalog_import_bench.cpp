@@ -218,12 +218,14 @@ void BM_Import_3_Map(benchmark::State& state) {
     state.ResumeTiming();
     std::vector<Product> products;
     products.reserve(kProducts);
-    for (auto& page : pages)
+    for (auto& page : pages) {
+      const auto photos = media::PhotoEndpoint::below(base_url);  // once per page, as the import does
       for (auto& row : page.rows) {
-        auto product = api::convert_catalog_product(std::move(row), base_url);
+        auto product = api::convert_catalog_product(std::move(row), photos);
         if (!product) abort();
         products.push_back(std::move(product).value());
       }
+    }
     if (products.size() != kProducts) abort();
     benchmark::DoNotOptimize(products.data());
     state.PauseTiming();

@@ -57,8 +57,9 @@ class Intake {
   }
 
   Result<void, SignInError> take(ProductPage page, std::string_view base_url) {
+    const auto photos = media::PhotoEndpoint::below(base_url);
     for (CatalogProduct& row : page.rows) {
-      auto product = convert_catalog_product(std::move(row), base_url);
+      auto product = convert_catalog_product(std::move(row), photos);
       if (!product) return fail(product.error());
       if (!ids_.insert(product->id).second) return fail(failure(text::catalog_changed));
       if (!budget_.add(*product)) return fail(failure(text::catalog_over_budget));

@@ -10,6 +10,7 @@
 
 #include "api/catalog_records.hpp"
 #include "api/session.hpp"
+#include "media/photo_address.hpp"
 #include "model/product.hpp"
 
 namespace brovik::api {
@@ -56,5 +57,8 @@ Result<ProductPage, SignInError> fetch_product_page(ApiClient& client, platform:
 // service's own photo paths resolve. Fails with the text of a characteristic limit, of a
 // `params` text that is too long or no JSON, or of the card's own check.
 Result<Product, SignInError> convert_catalog_product(CatalogProduct row, std::string_view base_url);
+// The same with the account's photo endpoint prepared (none: no service photo path resolves).
+Result<Product, SignInError> convert_catalog_product(CatalogProduct row,
+                                                     const std::optional<media::PhotoEndpoint>& photos);
 
 }  // namespace brovik::api

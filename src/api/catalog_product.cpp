@@ -60,11 +60,11 @@ void add_named(std::vector<Attribute>& attributes, std::string_view name, const 
 
 // Catalogue data comes from outside: only an address the photo rules accept is kept, the
 // service's own image of the view first, then the addresses the catalogue wrote out.
-std::optional<std::string> photo_address(const CatalogView* view, std::string_view base_url) {
+std::optional<std::string> photo_address(const CatalogView* view, const std::optional<media::PhotoEndpoint>& photos) {
   if (view == nullptr) return std::nullopt;
   if (const auto& image = view->main_image) {
-    if (image->path)
-      if (auto url = media::photo_url_for_path(base_url, *image->path)) return url;
+    if (image->path && photos)
+      if (auto url = photos->url_for(*image->path)) return url;
     if (image->url)
       if (auto url = media::photo_url_from_catalog(*image->url)) return url;
   }
@@ -75,6 +75,11 @@ std::optional<std::string> photo_address(const CatalogView* view, std::string_vi
 }  // namespace
 
 Result<Product, SignInError> convert_catalog_product(CatalogProduct row, std::string_view base_url) {
+  return convert_catalog_product(std::move(row), media::PhotoEndpoint::below(base_url));
+}
+
+Result<Product, SignInError> convert_catalog_product(CatalogProduct row,
+                                                     const std::optional<media::PhotoEndpoint>& photos) {
   const CatalogView* view = row.view ? &*row.view : nullptr;
   const CatalogModel* model = view != nullptr && view->model ? &*view->model : nullptr;
   Product p;
@@ -95,7 +100,7 @@ Result<Product, SignInError> convert_catalog_product(CatalogProduct row, std::st
   }
   p.barcodes = barcodes_of(row);
   p.reference_price_minor = price_minor(row.price ? row.price : model != nullptr ? model->price : std::nullopt);
-  p.image_url = photo_address(view, base_url);
+  p.image_url = photo_address(view, photos);
 
   ProductDetails& d = p.details;
   d.organization_id = row.organization_id;

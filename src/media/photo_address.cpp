@@ -156,17 +156,44 @@ Result<platform::Url, std::string> validate_photo_url(std::string_view text) {
   return std::move(*url);
 }
 
-std::optional<std::string> photo_url_for_path(std::string_view base_url, std::string_view path) {
-  if (!valid_photo_path(path) || base_url.size() > kMaxAddressBytes) return std::nullopt;
+namespace {
+
+std::string endpoint_query(std::string_view path) {
+  return "path=" + form_encode(path) + "&width=" + std::string(kSide) + "&height=" + std::string(kSide);
+}
+
+}  // namespace
+
+std::optional<PhotoEndpoint> PhotoEndpoint::below(std::string_view base_url) {
+  if (base_url.size() > kMaxAddressBytes) return std::nullopt;
   const auto base = platform::Url::parse(base_url);
   if (!base) return std::nullopt;
   auto endpoint = base->join(kEndpoint);
   if (!endpoint) return std::nullopt;
-  const std::string query = "path=" + form_encode(path) + "&width=" + std::string(kSide) + "&height=" + std::string(kSide);
-  if (!endpoint->set_query(query)) return std::nullopt;
+  // Checked with a path that passes, so what is left to check per photo is its path and the
+  // length of the whole address; the query this class writes never changes how the rest parses.
+  if (!endpoint->set_query(endpoint_query("a"))) return std::nullopt;
   const auto checked = validate_photo_url(endpoint->text());
   if (!checked) return std::nullopt;
-  return checked->text();
+  std::string text = checked->text();
+  const std::size_t question = text.find('?');
+  if (question == std::string::npos) return std::nullopt;
+  text.resize(question + 1);
+  return PhotoEndpoint(std::move(text));
+}
+
+std::optional<std::string> PhotoEndpoint::url_for(std::string_view path) const {
+  if (!valid_photo_path(path)) return std::nullopt;
+  std::string url = prefix_ + endpoint_query(path);
+  if (url.size() > kMaxAddressBytes) return std::nullopt;
+  return url;
+}
+
+std::optional<std::string> photo_url_for_path(std::string_view base_url, std::string_view path) {
+  if (!valid_photo_path(path)) return std::nullopt;
+  const auto endpoint = PhotoEndpoint::below(base_url);
+  if (!endpoint) return std::nullopt;
+  return endpoint->url_for(path);
 }
 
 std::optional<std::string> photo_url_from_catalog(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/result.hpp"
 #include "platform/url.hpp"
@@ -24,6 +25,20 @@ bool valid_photo_path(std::string_view path);
 
 // The service endpoint's address of `path` below the account's base address, when it passes.
 std::optional<std::string> photo_url_for_path(std::string_view base_url, std::string_view path);
+
+// The service's image endpoint below one base address, parsed and checked once: an import
+// turns tens of thousands of photo paths into addresses below the same base, and only the
+// path differs between them. `url_for` answers exactly as `photo_url_for_path` does.
+class PhotoEndpoint {
+ public:
+  // None when no address below this base would pass.
+  static std::optional<PhotoEndpoint> below(std::string_view base_url);
+  std::optional<std::string> url_for(std::string_view path) const;
+
+ private:
+  explicit PhotoEndpoint(std::string prefix) : prefix_(std::move(prefix)) {}
+  std::string prefix_;  // the checked address up to and with its "?"
+};
 
 // An address from catalogue data as it will be stored: in the parser's normal form, a
 // service address with its size pairs set to 640; none when it does not pass.

@@ -182,6 +182,9 @@ TEST(PhotoAddress, ServiceAddressOfAPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(photo_url_for_path(c.base, c.path), c.url);
+    // An import prepares the endpoint once per page and asks it for every row's path.
+    const auto endpoint = PhotoEndpoint::below(c.base);
+    EXPECT_EQ(endpoint ? endpoint->url_for(c.path) : std::nullopt, c.url);
   }
 }
 
