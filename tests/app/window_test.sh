@@ -76,6 +76,16 @@ gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 
 before_submit() { shot "$artifacts/welcome.png"; }
 
+# A data folder that is a link is refused before any window opens: one "Error: " line, code 1.
+mkdir -p "$work/elsewhere" "$work/linked"
+ln -s "$work/elsewhere" "$work/linked/Brovik.retail"
+refused=0
+XDG_DATA_HOME="$work/linked" LD_PRELOAD="$preload" "$program" 2>"$work/refused.err" || refused=$?
+[ "$refused" -eq 1 ] || fail "a linked data folder ended the start with $refused"
+[ "$(cat "$work/refused.err")" = "Error: Не удалось проверить единственный экземпляр приложения. Закройте другие окна и повторите запуск." ] ||
+  fail "a linked data folder said: $(cat "$work/refused.err")"
+[ "$(window_count)" -eq 0 ] || fail "a refused start opened a window"
+
 LD_PRELOAD="$preload" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
 wait_until "the window appears" 30 one_window
