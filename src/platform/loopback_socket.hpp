@@ -39,6 +39,18 @@ class LoopbackConnection {
   IpAddress peer_;
 };
 
+// What ends a listener's wait for good: raised once (from any thread), it stays raised.
+class ListenerStop {
+ public:
+  static Result<ListenerStop, int> create();
+  void raise();
+
+ private:
+  friend class LoopbackListener;
+  explicit ListenerStop(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
+};
+
 class LoopbackListener {
  public:
   // Listens on 127.0.0.1 at a port the system chooses, in non-blocking mode; the system's
@@ -51,6 +63,10 @@ class LoopbackListener {
   // One waiting connection, or none waiting now; the system's error number when accepting
   // fails for another reason (the listener is then of no further use).
   Result<std::variant<LoopbackConnection, NoneWaiting>, int> accept();
+
+  // Sleeps until a connection is waiting or `stop` is raised, without waking in between (a
+  // signal may end it early too): an idle listener costs the process nothing.
+  void wait(const ListenerStop& stop) const;
 
  private:
   LoopbackListener(UniqueFd fd, std::uint16_t port) : fd_(std::move(fd)), port_(port) {}

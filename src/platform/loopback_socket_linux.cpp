@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -102,6 +104,22 @@ std::optional<Secret> LoopbackConnection::read_to_end(std::size_t cap, std::chro
   wipe_bytes(chunk, sizeof chunk);
   Secret::wipe(collected);
   return std::nullopt;
+}
+
+Result<ListenerStop, int> ListenerStop::create() {
+  UniqueFd fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!fd.valid()) return fail(errno);
+  return ListenerStop(std::move(fd));
+}
+
+void ListenerStop::raise() {
+  const std::uint64_t one = 1;
+  (void)::write(fd_.get(), &one, sizeof one);  // a full counter is raised as well
+}
+
+void LoopbackListener::wait(const ListenerStop& stop) const {
+  pollfd waiting[2] = {{fd_.get(), POLLIN, 0}, {stop.fd_.get(), POLLIN, 0}};
+  (void)poll(waiting, 2, -1);  // whatever ended it, the caller looks again
 }
 
 Result<LoopbackListener, int> LoopbackListener::open() {

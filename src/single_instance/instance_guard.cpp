@@ -8,7 +8,6 @@
 #include "model/json/json.hpp"
 #include "model/secret_json.hpp"
 #include "platform/data_folder.hpp"
-#include "platform/loopback_socket.hpp"
 #include "platform/marker_file.hpp"
 #include "platform/published_file.hpp"
 #include "platform/random.hpp"
@@ -77,7 +76,9 @@ void instance_listener_loop(platform::LoopbackListener listener, Secret token, s
     auto accepted = listener.accept();
     if (!accepted) return;  // activation is no longer served; the window runs on
     if (std::holds_alternative<platform::LoopbackListener::NoneWaiting>(*accepted)) {
-      std::this_thread::sleep_for(kPause);
+      // Asleep until a peer knocks or the guard is released, rather than looking every 50 ms:
+      // the window's process is to cost nothing while nobody uses it.
+      listener.wait(state->wakeup);
       continue;
     }
     serve_connection(std::get<platform::LoopbackConnection>(std::move(*accepted)), token, *state);
@@ -129,6 +130,7 @@ InstanceGuard::InstanceGuard(std::filesystem::path address_file, platform::FileL
 void InstanceGuard::release() {
   if (!state_) return;
   state_->stop.store(true);
+  state_->wakeup.raise();
   if (listener_.joinable()) listener_.join();
   (void)platform::remove_marker(address_file_);
   lock_.reset();  // closing the lock file is what unlocks it
@@ -157,7 +159,9 @@ Result<Acquired, std::string> acquire_single_instance() {
   const Secret address = json::to_secret_json(Address{listener->port(), *token});
   if (!platform::publish_file(address_file, address.view())) return check_failed();
 
-  auto state = std::make_shared<GuardState>();
+  auto wakeup = platform::ListenerStop::create();
+  if (!wakeup) return check_failed();
+  auto state = std::make_shared<GuardState>(std::move(*wakeup));
   std::thread thread(instance_listener_loop, std::move(*listener), std::move(*token), state);
   return Acquired(std::in_place_type<InstanceGuard>, address_file, std::move(*lock), std::move(state),
                   std::move(thread));

@@ -19,6 +19,7 @@
 
 #include "base/result.hpp"
 #include "platform/file_lock.hpp"
+#include "platform/loopback_socket.hpp"
 #include "platform/window.hpp"
 
 namespace brovik::single_instance {
@@ -28,7 +29,9 @@ inline constexpr std::string_view kAddressFile = "instance-address.json";
 
 // What the window's thread and the listener share.
 struct GuardState {
+  explicit GuardState(platform::ListenerStop wakeup) : wakeup(std::move(wakeup)) {}
   std::atomic<bool> stop{false};
+  platform::ListenerStop wakeup;  // raised with `stop`, so that the sleeping listener sees it
   std::mutex slot_mutex;
   std::shared_ptr<platform::UiContext> activation_target;  // under slot_mutex; empty until the window exists
 };
@@ -44,9 +47,9 @@ class InstanceGuard {
 
   const std::shared_ptr<GuardState>& state() const { return state_; }
 
-  // Stops the listener and waits for it (at most one 50 ms pause, or the rest of the 300 ms
-  // read of the connection it serves), deletes the address file, then unlocks. The lock file
-  // stays. Doing it twice does nothing more.
+  // Stops the listener and waits for it (at most the rest of the 300 ms read of the
+  // connection it serves), deletes the address file, then unlocks. The lock file stays. Doing
+  // it twice does nothing more.
   void release();
 
  private:
