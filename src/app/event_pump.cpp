@@ -2,6 +2,7 @@
 // time and its events carry no generation, so an event that brings a scope is taken only by
 // the session of the same account: after a sign-out or a reset nothing late brings the old
 // account back.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -128,9 +129,10 @@ void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
                     std::string(text::import_finished_suffix);
   if (app.selected_product) {
     const std::uint64_t shown = app.selected_product->id;
+    const auto found = std::find_if(app.catalogue.begin(), app.catalogue.end(),
+                                    [&](const Product& product) { return product.id == shown; });
     app.selected_product.reset();
-    for (const Product& product : app.catalogue)
-      if (product.id == shown) app.selected_product = product;
+    if (found != app.catalogue.end()) app.selected_product = *found;
   }
 }
 
@@ -156,10 +158,15 @@ void take_outbox_report(RetailApp& app, api::OutboxReport report) {
   }
 }
 
-// A SessionInvalid answer to a command of the session ends the session.
-void reset_with_session_text(RetailApp& app) {
-  reset_session_state(app);
-  app.status_text = text::session_invalid;
+// A failed answer to a command of the session: SessionInvalid ends the session, any other
+// failure shows in the status line of the area concerned.
+void session_command_failed(RetailApp& app, const SignInError& error, std::string RetailApp::*line) {
+  if (error.is<SignInError::SessionInvalid>()) {
+    reset_session_state(app);
+    app.status_text = text::session_invalid;
+    return;
+  }
+  app.*line = session_error_text(error);
 }
 
 struct MainEventVisitor {
@@ -203,11 +210,7 @@ struct MainEventVisitor {
       prepare_sale_intent(app);
       return;
     }
-    if (e.result.error().is<SignInError::SessionInvalid>()) {
-      reset_with_session_text(app);
-      return;
-    }
-    app.checkout_status = session_error_text(e.result.error());
+    session_command_failed(app, e.result.error(), &RetailApp::checkout_status);
   }
 
   void operator()(worker::event::CatalogImported& e) const {
@@ -228,11 +231,7 @@ struct MainEventVisitor {
       if (session_of(app, e.result->scope)) take_outbox_report(app, std::move(e.result).value());
       return;
     }
-    if (e.result.error().is<SignInError::SessionInvalid>()) {
-      reset_with_session_text(app);
-      return;
-    }
-    app.outbox_status = session_error_text(e.result.error());
+    session_command_failed(app, e.result.error(), &RetailApp::outbox_status);
   }
 
   void operator()(worker::event::StockLoaded& e) const {

@@ -3,6 +3,7 @@
 // hand, a window that records its textures, and stores in a temporary data folder.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -24,7 +25,8 @@ using brovik::testing::scope_admitting;
 using brovik::testing::sellable_product;
 using brovik::testing::valid_intent;
 
-// The window: counts the redraws asked for and keeps each upload.
+// The window: counts the redraws the workers ask for (from their threads) and keeps each
+// upload and delayed redraw the frame asks for.
 class RecordingUi : public platform::UiContext {
  public:
   struct Upload {
@@ -54,7 +56,7 @@ class RecordingUi : public platform::UiContext {
   }
   void activate() override {}
 
-  int redraws = 0;
+  std::atomic<int> redraws{0};
   std::vector<std::chrono::milliseconds> redraw_after;
   std::vector<Upload> uploads;
 };
