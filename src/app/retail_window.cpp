@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -47,13 +48,14 @@ void panel(const char* id, ImVec2 min, ImVec2 size, const PanelLook& look, Draw&
 
 void draw_frame(RetailApp& app, bool session_expired) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
+  // The logo in its frame between the header's margins; one small line between the status bar's.
   const float header_height = 34.0f + 2.0f * 6.0f + 2.0f * 13.0f;
   const float status_height = text_size("Brovik", {.size = 12.0f}).y + 2.0f * 9.0f;
   const float body_top = header_height;
   const float body_height = std::max(0.0f, display.y - header_height - status_height);
 
-  panel("header", ImVec2(0, 0), ImVec2(display.x, header_height), {.fill = colour::accent.u32(), .margin = ImVec2(22, 13)},
-        [&] { show_header(app); });
+  panel("header", ImVec2(0, 0), ImVec2(display.x, header_height),
+        {.fill = colour::accent.u32(), .margin = ImVec2(22, 13)}, [&] { show_header(app); });
   panel("status", ImVec2(0, display.y - status_height), ImVec2(display.x, status_height),
         {.fill = colour::white.u32(), .margin = ImVec2(22, 9)}, [&] { show_status_bar(app); });
   const PanelLook central{.fill = colour::panel_fill.u32(), .margin = ImVec2(8, 8), .scrolls = true};

@@ -72,7 +72,7 @@ void register_state_row(const RetailApp& app) {
     text(shift_name(app.register_state->shift), {});
     ImGui::SameLine();
   }
-  text(app.register_status, {.wrap = true});
+  if (!app.register_status.empty()) text(app.register_status, {.wrap = true});
 }
 
 void shift_screen(RetailApp& app) {

@@ -16,7 +16,6 @@ namespace {
 constexpr float kColumnWidth = 940.0f;
 constexpr float kContentHeight = 510.0f;
 constexpr float kPromoWidth = 420.0f;
-constexpr float kPromoHeight = 500.0f;
 constexpr float kPromoGap = 34.0f;
 constexpr float kSignInWidth = 374.0f;
 
@@ -135,7 +134,10 @@ void sign_in_form(RetailApp& app) {
     submitted |= left_with_enter();
     ImGui::SameLine();
     const std::string_view toggle = app.show_password ? text::password_hide : text::password_show;
+    // The button is narrower than the theme's padding would make it for its word.
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f, ImGui::GetStyle().FramePadding.y));
     if (ImGui::Button(toggle.data(), ImVec2(74.0f, 39.0f))) app.show_password = !app.show_password;
+    ImGui::PopStyleVar();
   }
   if (app.code_required) {
     text(text::code_label, label);
@@ -182,10 +184,11 @@ void show_welcome_panel(RetailApp& app) {
   const ImVec2 at = ImGui::GetCursorPos();
   ImGui::SetCursorPos(ImVec2(at.x + left, at.y + top));
 
-  ImGui::BeginChild("welcome-promo", ImVec2(kPromoWidth, kPromoHeight), false,
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoBackground);
-  promo_column();
-  ImGui::EndChild();
+  // The column's area is a size for its layout, not a clip: a taller column shows whole.
+  {
+    Frame column({.fill = 0, .width = kPromoWidth});
+    promo_column();
+  }
   ImGui::SameLine(0.0f, kPromoGap);
 
   FrameLook card = card_frame();

@@ -16,9 +16,6 @@ bool is_bold(const ImFont* font) {
   return font->ConfigData != nullptr && std::string_view(font->ConfigData->Name).find("Bold") != std::string_view::npos;
 }
 
-// The face of the atlas that draws `points` of this weight best: the smallest at least that
-// large (drawn a little smaller), else the largest; the default font when the atlas holds no
-// face of that weight.
 // The atlas is rasterised at the screen's pixels per point, and the window lays out in pixels.
 float pixels(float points) {
   const ImGuiIO& io = ImGui::GetIO();
@@ -26,33 +23,24 @@ float pixels(float points) {
   return points * body->FontSize / platform::text_size::body;
 }
 
+// The face of the atlas that draws `points` of this weight best: the smallest at least that
+// large (drawn a little smaller), else the largest; none when the atlas has no face of that
+// weight.
 ImFont* font_for(float points, bool bold) {
-  const ImGuiIO& io = ImGui::GetIO();
-  const float pixels = app::pixels(points);
+  const float wanted = pixels(points);
   ImFont* best = nullptr;
-  for (ImFont* font : io.Fonts->Fonts) {
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
     if (is_bold(font) != bold) continue;
-    const bool large_enough = font->FontSize >= pixels;
+    const bool large_enough = font->FontSize >= wanted;
     if (best == nullptr) {
       best = font;
-    } else if (large_enough ? (best->FontSize < pixels || font->FontSize < best->FontSize)
-                            : (best->FontSize < pixels && font->FontSize > best->FontSize)) {
+    } else if (large_enough ? (best->FontSize < wanted || font->FontSize < best->FontSize)
+                            : (best->FontSize < wanted && font->FontSize > best->FontSize)) {
       best = font;
     }
   }
   return best;
 }
-
-}  // namespace
-
-ImFont* face(const TextLook& look) {
-  if (ImFont* font = font_for(look.size, look.bold)) return font;
-  return ImGui::GetFont();
-}
-
-namespace {
-
-ImFont* font_for(const TextLook& look) { return face(look); }
 
 ImFont* bold_font() { return font_for(platform::text_size::body, true); }
 
@@ -100,7 +88,20 @@ bool field_over(const char* id, std::string& buffer, std::size_t max_chars, cons
 // Room for `max_chars` characters of up to four bytes and the terminator.
 std::size_t room_for(std::size_t max_chars) { return max_chars * 4 + 1; }
 
+template <class T>
+void wipe_vector(ImVector<T>& v) {
+  if (v.Data != nullptr) wipe_bytes(v.Data, static_cast<std::size_t>(v.Capacity) * sizeof(T));
+}
+
+// The frame in which a spinner was last drawn.
+int spinner_frame = -1;
+
 }  // namespace
+
+ImFont* face(const TextLook& look) {
+  if (ImFont* font = font_for(look.size, look.bold)) return font;
+  return ImGui::GetFont();
+}
 
 void add_screen_fonts(ImFontAtlas& atlas) {
   struct Face {
@@ -117,11 +118,11 @@ void add_screen_fonts(ImFontAtlas& atlas) {
 }
 
 ImVec2 text_size(std::string_view text, const TextLook& look) {
-  return font_for(look)->CalcTextSizeA(pixels(look.size), FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+  return face(look)->CalcTextSizeA(pixels(look.size), FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
 void draw_text(ImVec2 at, std::string_view text, const TextLook& look) {
-  ImFont* font = font_for(look);
+  ImFont* font = face(look);
   const float wrap = look.wrap ? std::max(1.0f, ImGui::GetContentRegionAvail().x) : 0.0f;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImU32 colour = ImGui::GetColorU32(look.colour);  // fades inside a disabled scope
@@ -135,7 +136,7 @@ void draw_text(ImVec2 at, std::string_view text, const TextLook& look) {
 void text(std::string_view text, const TextLook& look) {
   const float wrap = look.wrap ? std::max(1.0f, ImGui::GetContentRegionAvail().x) : 0.0f;
   const ImVec2 size =
-      font_for(look)->CalcTextSizeA(pixels(look.size), FLT_MAX, wrap, text.data(), text.data() + text.size());
+      face(look)->CalcTextSizeA(pixels(look.size), FLT_MAX, wrap, text.data(), text.data() + text.size());
   draw_text(ImGui::GetCursorScreenPos(), text, look);
   ImGui::Dummy(size);
 }
@@ -163,7 +164,11 @@ bool styled_button(const char* label, ImVec2 min_size) {
 }
 
 FrameLook card_frame() {
-  return {.fill = colour::white.u32(), .border = colour::widget_border.u32(), .border_width = 1.0f, .margin = 24.0f, .rounding = 16.0f};
+  return {.fill = colour::white.u32(),
+          .border = colour::widget_border.u32(),
+          .border_width = 1.0f,
+          .margin = 24.0f,
+          .rounding = 16.0f};
 }
 
 FrameLook note_frame() { return {.fill = colour::hovered_fill.u32(), .margin = 10.0f, .rounding = 8.0f}; }
@@ -196,16 +201,13 @@ Frame::~Frame() {
   const ImVec2 outer_max(outer_min_.x + look_.width, ImGui::GetItemRectMax().y + inset);
   ImDrawList* draw = ImGui::GetWindowDrawList();
   splitter_.SetCurrentChannel(draw, 0);
-  draw->AddRectFilled(outer_min_, outer_max, ImGui::GetColorU32(look_.fill), look_.rounding);
+  if ((look_.fill & IM_COL32_A_MASK) != 0)
+    draw->AddRectFilled(outer_min_, outer_max, ImGui::GetColorU32(look_.fill), look_.rounding);
   if (look_.border_width > 0.0f && (look_.border & IM_COL32_A_MASK) != 0)
     draw->AddRect(outer_min_, outer_max, ImGui::GetColorU32(look_.border), look_.rounding, 0, look_.border_width);
   splitter_.Merge(draw);
   ImGui::SetCursorScreenPos(outer_min_);
   ImGui::Dummy(ImVec2(outer_max.x - outer_min_.x, outer_max.y - outer_min_.y));
-}
-
-namespace {
-int spinner_frame = -1;
 }
 
 void spinner() {
@@ -257,11 +259,6 @@ bool left_with_enter() {
   if (!ImGui::IsItemDeactivated()) return false;
   return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
-}
-
-template <class T>
-void wipe_vector(ImVector<T>& v) {
-  if (v.Data != nullptr) wipe_bytes(v.Data, static_cast<std::size_t>(v.Capacity) * sizeof(T));
 }
 
 void scrub_idle_text_edit() {

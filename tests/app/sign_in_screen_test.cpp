@@ -2,7 +2,9 @@
 // disabled while the main worker is busy. Frames are drawn headless with injected input.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <variant>
 
 #include "app/headless_ui.hpp"
 #include "app/retail_window.hpp"
@@ -24,6 +26,12 @@ class SignInScreen : public ::testing::Test, public SignedInWindow {
     ui_.click(field(id));
     ui_.type(utf8);
   }
+  // The one command sent, when it is a password sign-in.
+  std::optional<worker::command::SignIn> sent_sign_in() {
+    auto sent = sent_to_main();
+    if (sent.size() != 1 || !std::holds_alternative<worker::command::SignIn>(sent[0])) return std::nullopt;
+    return std::get<worker::command::SignIn>(std::move(sent[0]));
+  }
 
   HeadlessUi ui_;
 };
@@ -32,10 +40,8 @@ TEST_F(SignInScreen, EnterInThePasswordFieldSubmits) {
   type_into("##login", "kassir@shop");
   type_into("##password", "пароль 1");
   ui_.press_enter();
-  auto sent = sent_to_main();
-  ASSERT_EQ(sent.size(), 1u);
-  const auto* sign_in = std::get_if<worker::command::SignIn>(&sent[0]);
-  ASSERT_NE(sign_in, nullptr);
+  const auto sign_in = sent_sign_in();
+  ASSERT_TRUE(sign_in);
   EXPECT_EQ(sign_in->login, "kassir@shop");
   EXPECT_EQ(sign_in->password.view(), "пароль 1");
   EXPECT_EQ(sign_in->code, "");
@@ -59,10 +65,8 @@ TEST_F(SignInScreen, EnterInTheCodeFieldSubmitsThePasswordWithItsCode) {
   ui_.frame();
   type_into("##code", "123456");
   ui_.press_enter();
-  auto sent = sent_to_main();
-  ASSERT_EQ(sent.size(), 1u);
-  const auto* sign_in = std::get_if<worker::command::SignIn>(&sent[0]);
-  ASSERT_NE(sign_in, nullptr);
+  const auto sign_in = sent_sign_in();
+  ASSERT_TRUE(sign_in);
   EXPECT_EQ(sign_in->login, "kassir");
   EXPECT_EQ(sign_in->password.view(), "pw");
   EXPECT_EQ(sign_in->code, "123456");
@@ -86,10 +90,8 @@ TEST_F(SignInScreen, AYandexTwoFactorStepShowsOnlyTheCodeAndConfirmsTheChallenge
 
 TEST_F(SignInScreen, TheMainButtonSendsEmptyFieldsAsTheyAre) {
   ui_.click(ui_.item("central", text::sign_in_button));
-  auto sent = sent_to_main();
-  ASSERT_EQ(sent.size(), 1u);
-  const auto* sign_in = std::get_if<worker::command::SignIn>(&sent[0]);
-  ASSERT_NE(sign_in, nullptr);
+  const auto sign_in = sent_sign_in();
+  ASSERT_TRUE(sign_in);
   EXPECT_EQ(sign_in->login, "");
   EXPECT_TRUE(sign_in->password.empty());
 }
