@@ -18,8 +18,9 @@ using testing::ReceiptJobFixture;
 using testing::Row;
 using A = ReceiptAction;
 
-// Long enough for a loaded machine to reach the hang; the tests that cross it wait this long.
-constexpr std::string_view kShortJobDeadline = "receipt-job=5000";
+// Long enough for a heavily loaded machine to reach the hang (5 s once was not, under a
+// sanitizer build sharing its cores); the tests that cross it wait this long.
+constexpr std::string_view kShortJobDeadline = "receipt-job=15000";
 
 struct Fault {
   std::string name;
