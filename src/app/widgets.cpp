@@ -70,7 +70,7 @@ int limit_characters(ImGuiInputTextCallbackData* data) {
 }
 
 // Draws the field over `buffer` (NUL-terminated, `buffer.size()` bytes of room).
-bool field_over(const char* id, std::string& buffer, std::size_t max_chars, const FieldLook& look) {
+bool field_over(const char* id, std::span<char> buffer, std::size_t max_chars, const FieldLook& look) {
   ImGui::SetNextItemWidth(look.width);
   ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit;
   if (look.masked) flags |= ImGuiInputTextFlags_Password;
@@ -247,11 +247,9 @@ bool text_field(const char* id, std::string& value, std::size_t max_chars, const
 }
 
 bool secret_field(const char* id, Secret& value, std::size_t max_chars, const FieldLook& look) {
-  std::string buffer(room_for(max_chars), '\0');
-  value.view().copy(buffer.data(), std::min(value.size(), buffer.size() - 1));
-  const bool changed = field_over(id, buffer, max_chars, look);
-  if (changed) value = Secret(std::string_view(buffer.c_str()));
-  Secret::wipe(buffer);
+  // The field types into the secret's own buffer: no copy of a typed byte is made.
+  const bool changed = field_over(id, value.edit_buffer(room_for(max_chars)), max_chars, look);
+  value.edited();
   return changed;
 }
 
