@@ -5,7 +5,7 @@
 
 #include "api/sale_scope.hpp"
 #include "app/app_state.hpp"
-#include "app/screen_texts.hpp"
+#include "app/texts.hpp"
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
 #include "model/unicode_text.hpp"

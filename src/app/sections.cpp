@@ -5,7 +5,7 @@
 
 #include "app/app_state.hpp"
 #include "app/register_commands.hpp"
-#include "app/screen_texts.hpp"
+#include "app/texts.hpp"
 #include "app/screens.hpp"
 #include "app/widgets.hpp"
 

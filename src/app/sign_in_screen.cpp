@@ -5,7 +5,7 @@
 
 #include "app/app_state.hpp"
 #include "app/screen_actions.hpp"
-#include "app/screen_texts.hpp"
+#include "app/texts.hpp"
 #include "app/screens.hpp"
 #include "app/widgets.hpp"
 #include "base/service_origin.hpp"

@@ -1,6 +1,8 @@
 #pragma once
-// The window's texts of its state and rules: the status lines the event pump, the session
-// reset, the senders and the frame's rules write.
+// The window's texts: the status lines the event pump, the session reset, the senders and the
+// frame's rules write, and what the screens draw (the welcome and sign-in screens, the header,
+// status bar and navigation, the sections and the shift screen). Keep them byte for byte, "ё"
+// included.
 #include <string_view>
 
 namespace brovik::text {
@@ -62,5 +64,117 @@ inline constexpr std::string_view preload_nothing = "В каталоге пок�
 inline constexpr std::string_view preload_started_prefix = "Предзагрузка: 0 из ";
 inline constexpr std::string_view preload_still_ending =
     "Предыдущая предзагрузка ещё завершается. Повторите через несколько секунд.";
+
+// ==== the screens ====
+// ---- welcome panel ----
+inline constexpr std::string_view welcome_title = "Ваш магазин.\nВсё под рукой.";
+inline constexpr std::string_view welcome_subtitle = "Рабочее место продавца\nв экосистеме Brovik";
+inline constexpr std::string_view brand_word = "Brovik";
+inline constexpr std::string_view step_catalogue_title = "Товары из Brovik";
+inline constexpr std::string_view step_catalogue_text = "Ваш каталог в приложении магазина";
+inline constexpr std::string_view step_cart_title = "Быстрая работа с корзиной";
+inline constexpr std::string_view step_cart_text = "Поиск товаров и сканирование штрихкодов";
+inline constexpr std::string_view step_customer_title = "Покупатель — по желанию";
+inline constexpr std::string_view step_customer_text = "Выберите клиента или работайте без него";
+
+// ---- sign-in form ----
+inline constexpr std::string_view sign_in_title = "Добро пожаловать";
+inline constexpr std::string_view sign_in_subtitle = "Войдите в свой аккаунт Brovik";
+inline constexpr std::string_view login_label = "Логин";
+inline constexpr std::string_view login_hint = "Логин или электронная почта";
+inline constexpr std::string_view password_label = "Пароль";
+inline constexpr std::string_view password_hint = "Введите пароль";
+inline constexpr std::string_view password_hide = "Скрыть";
+inline constexpr std::string_view password_show = "Показать";
+inline constexpr std::string_view code_label = "Код подтверждения Brovik";
+inline constexpr std::string_view code_hint = "Код двухфакторной авторизации";
+inline constexpr std::string_view sign_in_button = "Войти в Brovik";
+inline constexpr std::string_view divider_or = "или";
+inline constexpr std::string_view yandex_letter = "Я";
+inline constexpr std::string_view yandex_button = "Войти через Яндекс";
+inline constexpr std::string_view sign_in_waiting = "Ожидаем подтверждение входа…";
+inline constexpr std::string_view same_account_before_domain = "Используйте тот же аккаунт, что и на ";
+inline constexpr std::string_view yandex_password_note = "Пароль Яндекса вводится только на странице Яндекса.";
+
+// ---- header and status bar ----
+inline constexpr std::string_view product_name = "Brovik Розница";
+inline constexpr std::string_view product_tagline = "Рабочее место розничного магазина";
+inline constexpr std::string_view early_version = "Ранняя версия · 0.0.1";
+inline constexpr std::string_view status_signed_out = "Brovik · Розничная торговля";
+inline constexpr std::string_view status_idle = "Все изменения корзины сохраняются автоматически";
+
+// ---- navigation ----
+inline constexpr std::string_view section_selling = "Продажа";
+inline constexpr std::string_view section_products = "Товары";
+inline constexpr std::string_view section_returns = "Возвраты";
+inline constexpr std::string_view section_shift = "Смена и наличные";
+inline constexpr std::string_view section_orders = "Онлайн-заказы";
+inline constexpr std::string_view section_settings = "Настройки";
+inline constexpr std::string_view current_store = "Текущий магазин";
+inline constexpr std::string_view store_choice_prompt = "Выберите магазин";
+inline constexpr std::string_view unnamed_store = "Без названия";
+inline constexpr std::string_view no_own_stores = "Нет доступных собственных складов. Проверьте права в Brovik.";
+inline constexpr std::string_view catalogue_count = "В каталоге: {} товаров";
+inline constexpr std::string_view catalogue_updated = "Обновлено: {}";
+inline constexpr std::string_view outbox_queue = "Продаж в очереди Brovik: {}";
+
+// ---- connection block and settings tabs ----
+inline constexpr std::string_view connection_heading = "Подключение к Brovik";
+inline constexpr std::string_view connection_ready = "Кабинет подключён. Данные магазина доступны в приложении.";
+inline constexpr std::string_view sign_out_button = "Выйти из Brovik";
+inline constexpr std::string_view settings_tab_connection = "Подключение к Brovik";
+inline constexpr std::string_view settings_tab_equipment = "Оборудование";
+inline constexpr std::string_view settings_tab_photos = "Фотографии и кэш";
+
+// ---- session check ----
+inline constexpr std::string_view session_check = "Проверка сессии Brovik…";
+
+// ---- placeholder sections ----
+inline constexpr std::string_view returns_heading = "Возвраты от покупателей";
+inline constexpr std::string_view returns_description = "Раздел будет доступен после подключения фискальных продаж.";
+inline constexpr std::string_view returns_item_search = "Поиск исходной продажи и частичный возврат";
+inline constexpr std::string_view returns_item_refund = "Возврат наличными или на исходный банковский платёж";
+inline constexpr std::string_view returns_item_reason = "Причина, состояние товара и дополнительные инструкции";
+inline constexpr std::string_view returns_item_marking = "Проверка маркировки и чек возврата";
+inline constexpr std::string_view orders_heading = "Онлайн-заказы магазина";
+inline constexpr std::string_view orders_description = "Раздел будет подключён к заказам выбранного склада Brovik.";
+inline constexpr std::string_view orders_item_store = "Заказы только текущего магазина";
+inline constexpr std::string_view orders_item_picking = "Сборка по ячейкам, сканирование и маркировка";
+inline constexpr std::string_view orders_item_statuses = "Разрешённые переходы статусов";
+inline constexpr std::string_view orders_item_stock =
+    "Остатки передаются на маркетплейсы через существующие настройки Brovik";
+inline constexpr std::string_view placeholder_item = "• {}";
+inline constexpr std::string_view placeholder_note =
+    "Эти операции пока не выполняются. Доступные функции: импорт каталога, поиск и локальная корзина.";
+
+// ---- shift screen ----
+inline constexpr std::string_view shift_heading = "Смена и наличные";
+inline constexpr std::string_view register_kind_atol = "АТОЛ · ДККТ 10";
+inline constexpr std::string_view register_kind_evotor = "Эвотор Power · внешний ФР";
+inline constexpr std::string_view register_kind_shtrih = "Штрих-М · Драйвер ККТ";
+inline constexpr std::string_view register_kind_dreamkas = "Дримкас / Viki Print · VikiDriver";
+inline constexpr std::string_view register_where_configured = "Подключение кассы задаётся в Настройки → Оборудование.";
+inline constexpr std::string_view operator_password_label = "Пароль оператора кассы — только для следующей операции";
+inline constexpr std::string_view check_register = "Проверить состояние / сверить результат";
+inline constexpr std::string_view open_shift = "Открыть смену";
+inline constexpr std::string_view close_shift = "Закрыть смену";
+inline constexpr std::string_view confirm_open_shift = "Подтвердите открытие смены на подключённой кассе.";
+inline constexpr std::string_view confirm_close_shift = "Подтвердите закрытие смены и печать отчёта на подключённой кассе.";
+inline constexpr std::string_view shift_confirm = "Подтвердить";
+inline constexpr std::string_view shift_cancel = "Отмена";
+inline constexpr std::string_view shift_closed = "Смена закрыта";
+inline constexpr std::string_view shift_open = "Смена открыта";
+inline constexpr std::string_view shift_expired = "Смена больше 24 часов";
+inline constexpr std::string_view shift_unknown = "Состояние смены неизвестно";
+inline constexpr std::string_view cash_not_yet =
+    "Внесение, изъятие и расчёт наличного остатка будут доступны после подключения журнала завершённых продаж. "
+    "Чеки продаж и возвратов пока не отправляются на кассу.";
+
+// ---- register commands ----
+inline constexpr std::string_view register_rights_missing = "Недостаточно прав Brovik для управления кассой.";
+inline constexpr std::string_view register_cashier_missing = "Укажите имя кассира в настройках оборудования.";
+inline constexpr std::string_view register_wait_previous = "Дождитесь завершения и сверки предыдущей операции с кассой.";
+inline constexpr std::string_view register_checking = "Проверяем кассу…";
+inline constexpr std::string_view register_module_busy = "Модуль кассы занят.";
 
 }  // namespace brovik::text

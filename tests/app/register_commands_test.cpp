@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "app/screen_fixture.hpp"
-#include "app/screen_texts.hpp"
+#include "app/texts.hpp"
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
 #include "model/texts.hpp"

@@ -5,7 +5,7 @@
 #include "app/headless_ui.hpp"
 #include "app/retail_window.hpp"
 #include "app/screen_fixture.hpp"
-#include "app/screen_texts.hpp"
+#include "app/texts.hpp"
 
 namespace brovik::app {
 namespace {
