@@ -16,7 +16,7 @@ void submit_sign_in(RetailApp& app) {
   }
   send_worker_command(app, worker::command::SignIn{.login = app.login_input,
                                                    .password = app.password_input,
-                                                   .code = std::string(app.code_input.view())});
+                                                   .code = app.code_input});
 }
 
 void start_yandex_sign_in(RetailApp& app) {

@@ -127,7 +127,7 @@ class MainWorker {
   }
   MainEvent handle(command::SignIn& c) {
     // Without a client the sign-in still takes the password, and wipes it, before it fails.
-    return event::SignInFinished{api::login_password(state_, c.login, std::move(c.password), c.code)};
+    return event::SignInFinished{api::login_password(state_, c.login, std::move(c.password), c.code.view())};
   }
   MainEvent handle(command::ImportCatalog& c) {
     if (!state_.client) return event::CatalogImported{fail(client_failure())};

@@ -52,7 +52,7 @@ struct SignOut {};
 struct SignIn {
   std::string login;
   Secret password;
-  std::string code;
+  Secret code;  // the two-factor code
 };
 
 }  // namespace command

@@ -44,7 +44,7 @@ TEST_F(SignInScreen, EnterInThePasswordFieldSubmits) {
   ASSERT_TRUE(sign_in);
   EXPECT_EQ(sign_in->login, "kassir@shop");
   EXPECT_EQ(sign_in->password.view(), "пароль 1");
-  EXPECT_EQ(sign_in->code, "");
+  EXPECT_EQ(sign_in->code.view(), "");
   EXPECT_TRUE(app().main_busy);
   // The fields keep what was typed.
   EXPECT_EQ(app().password_input.view(), "пароль 1");
@@ -69,7 +69,7 @@ TEST_F(SignInScreen, EnterInTheCodeFieldSubmitsThePasswordWithItsCode) {
   ASSERT_TRUE(sign_in);
   EXPECT_EQ(sign_in->login, "kassir");
   EXPECT_EQ(sign_in->password.view(), "pw");
-  EXPECT_EQ(sign_in->code, "123456");
+  EXPECT_EQ(sign_in->code.view(), "123456");
 }
 
 TEST_F(SignInScreen, AYandexTwoFactorStepShowsOnlyTheCodeAndConfirmsTheChallenge) {

@@ -50,7 +50,7 @@ TEST_F(MainWorkerTest, WithoutASessionNoPassRunsUntilASignIn) {
   ASSERT_TRUE(refreshed && !refreshed->result);
   EXPECT_TRUE(session_invalid(refreshed->result.error()));
 
-  ASSERT_TRUE(window.send(command::SignIn{"demo@brovik.test", Secret(std::string_view("brovik-demo")), ""}));
+  ASSERT_TRUE(window.send(command::SignIn{"demo@brovik.test", Secret(std::string_view("brovik-demo")), Secret()}));
   const auto signed_in = window.expect<event::SignInFinished>();
   ASSERT_TRUE(signed_in && signed_in->result) << signed_in->result.error().display();
   // The first automatic pass comes at the next deadline, at most 30 s later.
@@ -148,7 +148,7 @@ TEST_F(MainWorkerTest, OnlyASuccessfulSignInReenablesTheRestore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(std::filesystem::exists(*marker));
-    ASSERT_TRUE(window.send(command::SignIn{std::string(c.login), Secret(c.password), std::string(c.code)}));
+    ASSERT_TRUE(window.send(command::SignIn{std::string(c.login), Secret(c.password), Secret(c.code)}));
     const auto finished = window.expect<event::SignInFinished>();
     ASSERT_TRUE(finished);
     EXPECT_EQ(finished->result.has_value(), c.success);
@@ -167,7 +167,7 @@ TEST_F(MainWorkerTest, ASessionThatCannotBeSavedFollowsTheSignInAsANotice) {
   std::filesystem::remove(*marker);
   std::filesystem::create_directories(*marker / "kept");
 
-  ASSERT_TRUE(window.send(command::SignIn{"demo@brovik.test", Secret(std::string_view("brovik-demo")), ""}));
+  ASSERT_TRUE(window.send(command::SignIn{"demo@brovik.test", Secret(std::string_view("brovik-demo")), Secret()}));
   const auto finished = window.expect<event::SignInFinished>();
   ASSERT_TRUE(finished && finished->result) << finished->result.error().display();
   const auto notice = window.expect<event::Notice>();
