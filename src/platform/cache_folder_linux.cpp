@@ -58,16 +58,6 @@ std::optional<std::string> temporary_name() {
   return name;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 // Renames without replacing; on file systems without that rename, a hard link and an unlink
 // do the same, since a link to an existing name fails as well.
 bool rename_no_replace(int dir, const char* from, const char* to) {
@@ -189,7 +179,7 @@ Result<FolderTempFile, SaveFault> CacheFolder::write_temporary(std::string_view 
   }
   if (!file.valid()) return fail(SaveFault::CannotCreate);
   FolderTempFile temp(fd_, name);
-  if (!write_all(file.get(), bytes) || fsync(file.get()) != 0) return fail(SaveFault::CannotWrite);
+  if (write_all(file.get(), bytes) != 0 || fsync(file.get()) != 0) return fail(SaveFault::CannotWrite);
   if (::close(file.release()) != 0) return fail(SaveFault::CannotWrite);
   fault_point("photo-cache-temporary-written");
   return temp;

@@ -19,12 +19,7 @@ Result<bool, int> marker_present(const std::filesystem::path& path) {
 Result<void, int> write_marker(const std::filesystem::path& path, std::string_view content) {
   UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!fd.valid()) return fail(errno);
-  while (!content.empty()) {
-    const ssize_t n = write(fd.get(), content.data(), content.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : EIO);
-    content.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (const int error = write_all(fd.get(), content)) return fail(error);
   if (close(fd.release()) != 0) return fail(errno);
   return {};
 }

@@ -35,12 +35,7 @@ Result<void, int> publish_file(const std::filesystem::path& path, std::string_vi
     return fail(error);
   };
   if (fchmod(fd.get(), 0600) != 0) return failed(errno);  // whatever the umask
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd.get(), bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return failed(n < 0 ? errno : EIO);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  if (const int error = write_all(fd.get(), bytes)) return failed(error);
   if (fsync(fd.get()) != 0) return failed(errno);
   if (close(fd.release()) != 0) return failed(errno);
   if (rename(temp.c_str(), path.c_str()) != 0) return failed(errno);

@@ -18,16 +18,6 @@ std::filesystem::path temp_folder() {
   return "/tmp";
 }
 
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n < 0 ? errno : EIO;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
 }  // namespace
 
 Result<TempFile, int> TempFile::write_new(std::string_view prefix, std::string_view suffix, std::string_view bytes) {
