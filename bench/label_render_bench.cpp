@@ -5,8 +5,8 @@
 // Where the time goes, from the differences of the stages a job can stop at:
 //   BM_ProcessStart      the child refusing its job before any window: process start alone
 //   BM_PageStart         the page refusing the job as it takes it: GTK, the web process, the
-//                        page's 7 MB script
-//   BM_PageFonts         refusing it after its nine fonts are loaded: + fonts
+//                        page's 2.6 MB script
+//   BM_PageFonts         refusing it after its one font (the default, Arial) is loaded: + a font
 //   BM_RenderLabel       the whole label: + drawing, barcodes and pdfmake
 #include <benchmark/benchmark.h>
 #include <stdlib.h>

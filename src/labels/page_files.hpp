@@ -1,6 +1,7 @@
 #pragma once
 // The label page as the build assembled it (src/labels/page, `node build.mjs`), embedded in
 // the executable: served to the render child's view straight from these bytes.
+#include <optional>
 #include <string_view>
 
 namespace brovik::labels {
@@ -14,5 +15,8 @@ std::string_view label_page_index_html();
 std::string_view label_page_script();
 // The Content-Security-Policy header of every answer of the scheme.
 std::string_view label_page_content_security_policy();
+// A font of the page's table by its name there (a family, or "Roboto-Bold.ttf"), as base64
+// TrueType; none for any other name.
+std::optional<std::string_view> label_page_font(std::string_view name);
 
 }  // namespace brovik::labels

@@ -23,6 +23,7 @@ constexpr std::chrono::seconds kPageDeadline{35};
 // The handler names and the request body are the page's (src/labels/page/js/host.mjs).
 constexpr std::string_view kJobHandler = "labelJob";
 constexpr std::string_view kReplyHandler = "labelReply";
+constexpr std::string_view kFontHandler = "labelFont";
 constexpr std::string_view kJobRequest = "job";
 
 SignInError unsupported() { return SignInError::message(text::label_template_unsupported); }
@@ -71,9 +72,15 @@ Result<void, SignInError> render_label_child_main() {
   setup.scheme_headers = {{"Content-Security-Policy", std::string(label_page_content_security_policy())}};
   setup.serve = serve_label_page;
   setup.allow_navigation = is_label_page_url;
-  setup.request_handlers = {std::string(kJobHandler)};
-  setup.on_request = [&](std::string_view, std::string_view body, std::string_view page_uri) -> std::optional<Secret> {
-    if (body != kJobRequest || !is_label_page_url(page_uri)) return std::nullopt;
+  setup.request_handlers = {std::string(kJobHandler), std::string(kFontHandler)};
+  setup.on_request = [&](std::string_view handler, std::string_view body,
+                         std::string_view page_uri) -> std::optional<Secret> {
+    if (!is_label_page_url(page_uri)) return std::nullopt;
+    if (handler == kFontHandler) {
+      const auto font = label_page_font(body);
+      return font ? std::optional<Secret>(Secret(*font)) : std::nullopt;
+    }
+    if (body != kJobRequest) return std::nullopt;
     return job_text;
   };
   setup.message_handlers = {std::string(kReplyHandler)};

@@ -54,6 +54,26 @@ TEST(LabelPageScheme, ServesThePageItsScriptAndNothingElse) {
   EXPECT_GT(label_page_script().size(), 1'000'000u);
 }
 
+TEST(LabelPageFonts, EveryNameOfTheTableAndNoOther) {
+  const auto arial = label_page_font("Arial");
+  ASSERT_TRUE(arial);
+  for (const std::string_view name : {"Arial", "Roboto", "Courier", "Georgia", "Times New Roman", "Palatino Linotype",
+                                      "Comic Sans MS", "Tahoma", "MS Sans Serif", "Roboto-Bold.ttf"}) {
+    SCOPED_TRACE(name);
+    const auto font = label_page_font(name);
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->starts_with("AAEAAA")) << "base64 of a TrueType file";  // 00 01 00 00, then the table count
+    EXPECT_GT(font->size(), 100'000u);
+  }
+  EXPECT_EQ(label_page_font("MS Sans Serif")->data(), arial->data()) << "one file, stored once";
+  EXPECT_NE(*label_page_font("Roboto"), *label_page_font("Roboto-Bold.ttf"));
+  for (const std::string_view name : {"", "Verdana", "Arial.ttf", "arial", "Arial ", "Roboto-Bold", "@Arial",
+                                      "Times", "Times New Roman\tx"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(label_page_font(name));
+  }
+}
+
 TEST(LabelPageNavigation, OnlyThePagesOwnAddress) {
   EXPECT_TRUE(is_label_page_url("retail://app/index.html"));
   for (const std::string_view uri : {"retail://app/index.html?x=1", "retail://app/index.html#top", "retail://app/",

@@ -1,10 +1,11 @@
 // Assembles the label page for the render child: `node build.mjs OUT_DIR` writes
-// OUT_DIR/index.html, OUT_DIR/labels.js and OUT_DIR/content-security-policy.txt.
+// OUT_DIR/index.html, OUT_DIR/labels.js, OUT_DIR/content-security-policy.txt and
+// OUT_DIR/fonts.txt.
 // The same sources, packages and Debian files always give the same bytes.
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
-import { collectAssets, assetsModule } from './bundle/assets.mjs';
+import { collectAssets, assetsModule, fontTable } from './bundle/assets.mjs';
 import { linkModules } from './bundle/link.mjs';
 import { INDEX_HTML, CONTENT_SECURITY_POLICY } from './bundle/page_files.mjs';
 
@@ -44,7 +45,9 @@ function main(outDir) {
     process.exit(2);
   }
   fs.mkdirSync(outDir, { recursive: true });
-  fs.writeFileSync(path.join(outDir, 'labels.js'), buildScript());
+  const assets = collectAssets();
+  fs.writeFileSync(path.join(outDir, 'labels.js'), buildScript(assets));
+  fs.writeFileSync(path.join(outDir, 'fonts.txt'), fontTable(assets.fonts));
   fs.writeFileSync(path.join(outDir, 'index.html'), INDEX_HTML);
   fs.writeFileSync(path.join(outDir, 'content-security-policy.txt'), CONTENT_SECURITY_POLICY);
 }

@@ -8,7 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { buildScript } from '../../../src/labels/page/build.mjs';
-import { collectAssets } from '../../../src/labels/page/bundle/assets.mjs';
+import { collectAssets, fontTable, readFonts } from '../../../src/labels/page/bundle/assets.mjs';
 import { SESSION, measuringContext, fontFromBase64, dataUrlImage, mediaBoxes, hasTool } from './harness.mjs';
 import { productData, builtInLabel, priceTagLabel, clothingLabel, jobText } from './fixtures.mjs';
 
@@ -19,7 +19,8 @@ before(() => {
   script = buildScript(assets);
 });
 
-// A window with what the page uses of WebKit: message handlers, font faces, a canvas, images,
+// A window with what the page uses of WebKit: message handlers (the font table's, as the render
+// child answers them), font faces, a canvas, images,
 // timers and the two error events. Exceptions of image callbacks become "error" events, as
 // in the browser.
 function runPage(job) {
@@ -76,6 +77,7 @@ function runPage(job) {
       webkit: {
         messageHandlers: {
           labelJob: { postMessage: async (body) => (body === 'job' ? job : undefined) },
+          labelFont: { postMessage: async (name) => assets.fonts.get(name) },
           labelReply: {
             postMessage: (text) => {
               replies.push(text);
@@ -158,4 +160,16 @@ test('an image that fails to load fails the drawing through the error event', as
 test('the same sources build the same script', () => {
   assert.equal(buildScript(assets), script);
   assert.ok(!/sourceMappingURL/.test(script));
+});
+
+test('the fonts travel in their table, not in the script', () => {
+  const table = fontTable(assets.fonts);
+  assert.equal(table, fontTable(readFonts()));
+  const lines = table.trimEnd().split('\n').map((line) => line.split('\t'));
+  assert.deepEqual(lines.map(([name]) => name), [...assets.fonts.keys()]);
+  assert.deepEqual(lines.find(([name]) => name === 'MS Sans Serif'), ['MS Sans Serif', '@Arial']);
+  for (const [name, text] of lines) {
+    if (!text.startsWith('@')) assert.equal(text, assets.fonts.get(name), name);
+    assert.ok(!script.includes(assets.fonts.get(name).slice(0, 4096)), name);
+  }
 });

@@ -162,6 +162,7 @@ export function testDrawing(images, overrides = {}) {
 // The page's surroundings under node: the job text, real fonts, pdfmake, manual timers.
 export function nodePage({ job, fonts, drawing, loadFont = async () => {} }) {
   const posted = [];
+  const asked = [];
   const timers = [];
   const listeners = { error: [], unhandledrejection: [] };
   let vfs;
@@ -171,11 +172,15 @@ export function nodePage({ job, fonts, drawing, loadFont = async () => {} }) {
     onError: (listener) => listeners.error.push(listener),
     onRejection: (listener) => listeners.unhandledrejection.push(listener),
     setTimer: (callback, ms) => timers.push({ callback, ms }),
-    fonts,
+    fontText: async (name) => {
+      asked.push(name);
+      if (!fonts.has(name)) throw new Error(`no font ${name}`);
+      return fonts.get(name);
+    },
     loadFont,
     registerVfs: (files) => (vfs = files),
     makePdf: (definition, descriptors) => makePdf(definition, descriptors, vfs),
     drawing,
   };
-  return { page, posted, timers, listeners };
+  return { page, posted, asked, timers, listeners };
 }

@@ -16,7 +16,7 @@ before(async () => {
 
 // Runs the page until its first reply and a little longer, to see that no second one comes.
 async function run(job, options = {}) {
-  const host = nodePage({ job, fonts, drawing: options.drawing ?? drawing, loadFont: options.loadFont });
+  const host = nodePage({ job, fonts: options.fonts ?? fonts, drawing: options.drawing ?? drawing, loadFont: options.loadFont });
   const state = startLabelPage(host.page);
   for (let i = 0; i < 400 && host.posted.length === 0; i += 1) await new Promise((r) => setTimeout(r, 5));
   await new Promise((r) => setTimeout(r, 20));
@@ -87,6 +87,27 @@ test('jobs near the limits pass their checks', async () => {
 test('a font that does not load fails the job in the fonts stage', async () => {
   const { replies } = await run(jobText(builtInLabel()), { loadFont: async () => Promise.reject(new Error('bad font')) });
   assert.deepEqual(replies, [{ error: true, stage: 'fonts', session: SESSION }]);
+});
+
+test('a font the host does not hand out fails the job in the fonts stage', async () => {
+  const withoutTimes = new Map([...fonts].filter(([name]) => name !== 'Times New Roman'));
+  const { replies } = await run(withElements([text('a', { textFont: 'Times New Roman' })]), { fonts: withoutTimes });
+  assert.deepEqual(replies, [{ error: true, stage: 'fonts', session: SESSION }]);
+});
+
+test('only the families a label can set text in are asked for, in table order', async () => {
+  const cases = [
+    ['the default font alone', [text('a')], ['Arial']],
+    ['Roboto with its bold face', [text('a', { textFont: 'Roboto' })], ['Arial', 'Roboto', 'Roboto-Bold.ttf']],
+    ['each family once', [text('a', { textFont: 'Tahoma' }), text('b', { textFont: 'Courier' }), text('c', { textFont: 'Tahoma' })], ['Arial', 'Courier', 'Tahoma']],
+    ['a family outside the table', [text('a', { textFont: 'Verdana' })], ['Arial']],
+    ['params that are not JSON', [{ ...text('a'), params: '{' }, text('b', { textFont: 'Georgia' })], ['Arial', 'Georgia']],
+    ['a font named by a barcode', [text('1', { textFont: 'Comic Sans MS', type: 'code128' }, 'BARCODE')], ['Arial', 'Comic Sans MS']],
+  ];
+  for (const [name, elements, asked] of cases) {
+    const host = await run(withElements(elements));
+    assert.deepEqual(host.asked, asked, name);
+  }
 });
 
 test('the watchdog answers a stalled drawing once and nothing after a reply', async () => {

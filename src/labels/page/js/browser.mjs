@@ -1,6 +1,6 @@
 // The page inside the render child's web view: WebKit's message handlers, the browser's
 // fonts, canvas and image loading, and the bundled pdfmake and bwip-js.
-import { JOB_HANDLER, REPLY_HANDLER, JOB_REQUEST } from './host.mjs';
+import { JOB_HANDLER, REPLY_HANDLER, FONT_HANDLER, JOB_REQUEST } from './host.mjs';
 
 function concatBytes(chunks) {
   const bytes = new Uint8Array(chunks.reduce((total, chunk) => total + chunk.length, 0));
@@ -48,7 +48,7 @@ export function browserPage(window, pdfMake, bwipjs, assets) {
     onError: (listener) => window.addEventListener('error', listener),
     onRejection: (listener) => window.addEventListener('unhandledrejection', listener),
     setTimer: (callback, ms) => window.setTimeout(callback, ms),
-    fonts: assets.fonts,
+    fontText: (name) => handler(FONT_HANDLER).postMessage(name),
     loadFont: async (family, url) => {
       const face = new window.FontFace(family, `url("${url}")`);
       await face.load();

@@ -14,3 +14,20 @@ export function fontDescriptor(family) {
 }
 
 export const fontDataUrl = (base64) => `data:font/ttf;base64,${base64}`;
+
+// The families of the table that a label can set text in: the default font and every
+// `textFont` its elements name, in table order. Params that do not read as an object name
+// nothing here; the element checks refuse them later.
+export function familiesUsedBy(elements, defaultFamily) {
+  const named = new Set([defaultFamily]);
+  for (const element of elements) {
+    let params;
+    try {
+      params = JSON.parse(element?.params);
+    } catch {
+      continue;
+    }
+    if (params !== null && typeof params === 'object') named.add(params.textFont);
+  }
+  return FONT_FAMILIES.filter((family) => named.has(family));
+}

@@ -1,11 +1,13 @@
 // What the page and the render child say to each other. The child answers the page's one
-// request for the job with the job's JSON text, and takes the page's one reply.
+// request for the job with the job's JSON text and each request for a font, by its name in
+// the font table, with the font's base64 text; it takes the page's one reply.
 import { ApplicationError, failureText } from './errors.mjs';
 import { isObject } from './values.mjs';
 
 // Script message handler names: `window.webkit.messageHandlers.<name>.postMessage(...)`.
 export const JOB_HANDLER = 'labelJob';
 export const REPLY_HANDLER = 'labelReply';
+export const FONT_HANDLER = 'labelFont';
 // The body of the page's request for the job.
 export const JOB_REQUEST = 'job';
 

@@ -2,7 +2,7 @@
 // PDF, and answer exactly once, whatever happens first: the result, a failure or the watchdog.
 import { ApplicationError, failureText } from './errors.mjs';
 import { placeholderContents, isFillablePlaceholder, renderText } from './template_text.mjs';
-import { FONT_FAMILIES, ROBOTO_BOLD_FILE, fontFileName, fontDescriptor, fontDataUrl } from './fonts.mjs';
+import { FONT_FAMILIES, ROBOTO_BOLD_FILE, fontFileName, fontDescriptor, fontDataUrl, familiesUsedBy } from './fonts.mjs';
 import { BARCODE_TYPES } from './barcodes.mjs';
 import { DEFAULT_FONT } from './text.mjs';
 import { drawLabel } from './engine.mjs';
@@ -52,17 +52,18 @@ function takeLabel(job) {
 }
 
 // Fonts go into the browser (to measure text) and into pdfmake (to set it) from the same
-// files, so the PDF's lines break where they were measured.
-async function loadFonts(page) {
+// files, so the PDF's lines break where they were measured. Only the families the label can
+// use are asked for: each font is hundreds of kilobytes to carry, decode and parse.
+async function loadFonts(page, elements) {
   const vfs = {};
   const fonts = {};
-  for (const family of FONT_FAMILIES) {
-    const base64 = page.fonts.get(family);
+  for (const family of familiesUsedBy(elements, DEFAULT_FONT)) {
+    const base64 = await page.fontText(family);
     vfs[fontFileName(family)] = base64;
     fonts[family] = fontDescriptor(family);
     await page.loadFont(family, fontDataUrl(base64));
+    if (fonts[family].bold === ROBOTO_BOLD_FILE) vfs[ROBOTO_BOLD_FILE] = await page.fontText(ROBOTO_BOLD_FILE);
   }
-  vfs[ROBOTO_BOLD_FILE] = page.fonts.get(ROBOTO_BOLD_FILE);
   return { vfs, fonts };
 }
 
@@ -72,7 +73,7 @@ async function runLabelJob(page, state, reply) {
   const { label, data } = takeLabel(job);
 
   state.stage = 'fonts';
-  const { vfs, fonts } = await loadFonts(page);
+  const { vfs, fonts } = await loadFonts(page, label.elements);
   state.stage = 'vfs';
   page.registerVfs(vfs);
 
@@ -95,9 +96,9 @@ async function runLabelJob(page, state, reply) {
 }
 
 // `page` is what the page needs from its surroundings: `jobText()`, `postReply(text)`,
-// `onError(listener)`, `onRejection(listener)`, `setTimer(callback, ms)`, the `fonts` table,
-// `loadFont(family, url)`, `registerVfs(vfs)`, `makePdf(document, fonts)` and the `drawing`
-// platform of the template engine. Returns the job's state, which only moves forward.
+// `onError(listener)`, `onRejection(listener)`, `setTimer(callback, ms)`, `fontText(name)`
+// (a font of the table as base64), `loadFont(family, url)`, `registerVfs(vfs)`,
+// `makePdf(document, fonts)` and the `drawing` platform of the template engine. Returns the job's state, which only moves forward.
 export function startLabelPage(page) {
   const state = { stage: 'start', job: undefined, replied: false };
   const reply = (text) => {
