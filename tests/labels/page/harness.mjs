@@ -57,7 +57,7 @@ function imageOf(source) {
 // pdfmake as node runs it, reading the fonts from the page's file table.
 export function makePdf(definition, fonts, vfs) {
   const files = {};
-  const file = (name) => (files[name] ??= Buffer.from(vfs[name], 'base64'));
+  const file = (name) => (files[name] ??= Buffer.from(vfs[name]));
   const descriptors = Object.fromEntries(
     Object.entries(fonts).map(([family, faces]) => [family, Object.fromEntries(Object.entries(faces).map(([k, v]) => [k, file(v)]))]),
   );

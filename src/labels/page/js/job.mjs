@@ -7,7 +7,7 @@ import { BARCODE_TYPES } from './barcodes.mjs';
 import { DEFAULT_FONT } from './text.mjs';
 import { drawLabel } from './engine.mjs';
 import { parseJobText, hasValidSession, successReply, failureReply } from './host.mjs';
-import { bytesToBase64 } from './base64.mjs';
+import { base64ToBytes, bytesToBase64 } from './base64.mjs';
 import { isObject, readNumber } from './values.mjs';
 
 // From the script's start, not the job's; the render child's own deadline is later.
@@ -59,10 +59,10 @@ async function loadFonts(page, elements) {
   const fonts = {};
   for (const family of familiesUsedBy(elements, DEFAULT_FONT)) {
     const base64 = await page.fontText(family);
-    vfs[fontFileName(family)] = base64;
+    vfs[fontFileName(family)] = base64ToBytes(base64);
     fonts[family] = fontDescriptor(family);
     await page.loadFont(family, fontDataUrl(base64));
-    if (fonts[family].bold === ROBOTO_BOLD_FILE) vfs[ROBOTO_BOLD_FILE] = await page.fontText(ROBOTO_BOLD_FILE);
+    if (fonts[family].bold === ROBOTO_BOLD_FILE) vfs[ROBOTO_BOLD_FILE] = base64ToBytes(await page.fontText(ROBOTO_BOLD_FILE));
   }
   return { vfs, fonts };
 }
