@@ -6,7 +6,8 @@
 //   BM_ProcessStart      the child refusing its job before any window: process start alone
 //   BM_PageStart         the page refusing the job as it takes it: GTK, the web process, the
 //                        page's 2.6 MB script
-//   BM_PageFonts         refusing it after its one font (the default, Arial) is loaded: + a font
+//   BM_PageFonts         refusing it after the fonts of the realistic label are loaded (Arial,
+//                        Roboto and its bold face, Times New Roman): + fonts
 //   BM_RenderLabel       the whole label: + drawing, barcodes and pdfmake
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -72,8 +73,11 @@ void BM_ProcessStart(benchmark::State& state) { run_child(state, "{}"); }
 
 void BM_PageStart(benchmark::State& state) { run_child(state, job_with_elements("[]")); }
 
+// The last element names a family outside the table, which the checks after the fonts refuse.
 void BM_PageFonts(benchmark::State& state) {
-  run_child(state, job_with_elements(R"([{"type":"TEXT","row":1,"text":"","params":"{\"textFont\":\"Verdana\"}"}])"));
+  run_child(state, job_with_elements(R"([{"type":"TEXT","row":1,"text":"","params":"{\"textFont\":\"Roboto\"}"},)"
+                                     R"({"type":"TEXT","row":2,"text":"","params":"{\"textFont\":\"Times New Roman\"}"},)"
+                                     R"({"type":"TEXT","row":3,"text":"","params":"{\"textFont\":\"Verdana\"}"}])"));
 }
 
 void BM_RenderLabel(benchmark::State& state) {
