@@ -62,7 +62,9 @@ async function loadFonts(page, elements) {
     vfs[fontFileName(family)] = base64ToBytes(base64);
     fonts[family] = fontDescriptor(family);
     await page.loadFont(family, fontDataUrl(base64));
-    if (fonts[family].bold === ROBOTO_BOLD_FILE) vfs[ROBOTO_BOLD_FILE] = base64ToBytes(await page.fontText(ROBOTO_BOLD_FILE));
+    if (fonts[family].bold === ROBOTO_BOLD_FILE) {
+      vfs[ROBOTO_BOLD_FILE] = base64ToBytes(await page.fontText(ROBOTO_BOLD_FILE));
+    }
   }
   return { vfs, fonts };
 }
@@ -98,7 +100,8 @@ async function runLabelJob(page, state, reply) {
 // `page` is what the page needs from its surroundings: `jobText()`, `postReply(text)`,
 // `onError(listener)`, `onRejection(listener)`, `setTimer(callback, ms)`, `fontText(name)`
 // (a font of the table as base64), `loadFont(family, url)`, `registerVfs(vfs)`,
-// `makePdf(document, fonts)` and the `drawing` platform of the template engine. Returns the job's state, which only moves forward.
+// `makePdf(document, fonts)` and the `drawing` platform of the template engine. Returns the
+// job's state, which only moves forward.
 export function startLabelPage(page) {
   const state = { stage: 'start', job: undefined, replied: false };
   const reply = (text) => {
