@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-// The files go into read-only data as they are, by the assembler: a 7 MB script as a C++
-// array literal would cost minutes of compile time.
+// The files go into read-only data as they are, by the assembler: 7 MB of script and fonts as
+// C++ array literals would cost minutes of compile time.
 #define BROVIK_EMBED(symbol, file)                                  \
   asm(".pushsection .rodata." #symbol ",\"a\",@progbits\n"           \
       ".global " #symbol "\n"                                       \

@@ -1,6 +1,7 @@
 #pragma once
 // The label page as the build assembled it (src/labels/page, `node build.mjs`), embedded in
-// the executable: served to the render child's view straight from these bytes.
+// the executable: served to the render child's view straight from these bytes, the fonts
+// one at a time as the page asks for them.
 #include <optional>
 #include <string_view>
 
