@@ -201,51 +201,24 @@ template <>
 struct Kind<AttributeList> {
   template <class R>
   static bool read(R& r, AttributeList& out) {
-    if (r.peek() != '[') {
-      if (r.at_end()) return r.fail("unexpected end of input");
-      return r.fail_type("a sequence");
-    }
-    if (!r.enter()) return false;
-    r.advance();
-    out = AttributeList();
-    if (r.peek() == ']') {
-      r.advance();
-      r.leave();
-      return true;
-    }
     // Gathered in this thread's own list, whose room stays from list to list, and copied out
     // at the end: one allocation of exactly the texts' size for each list read.
     thread_local AttributeList gathered;
     gathered.clear();
+    out = AttributeList();
     BasicAttribute<ScratchText> element;
-    for (;;) {
+    const bool ok = read_list(r, [&] {
       if (!read_value(r, element)) return false;
       gathered.append(element.name.text, element.value.text);
-      const char c = r.peek();
-      if (c == ',') {
-        r.advance();
-        continue;
-      }
-      if (c == ']') {
-        r.advance();
-        r.leave();
-        out = gathered;
-        return true;
-      }
-      if (r.at_end()) return r.fail("EOF while parsing a list");
-      return r.fail("expected ',' or ']'");
-    }
+      return true;
+    });
+    if (!ok) return false;
+    if (!gathered.empty()) out = gathered;
+    return true;
   }
   template <class W>
   static void write(W& w, const AttributeList& list) {
-    w.raw("[");
-    bool first = true;
-    for (const AttributeView a : list) {
-      if (!first) w.raw(",");
-      first = false;
-      write_value(w, a);
-    }
-    w.raw("]");
+    write_list(w, list);
   }
 };
 
