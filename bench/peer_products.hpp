@@ -48,11 +48,14 @@ bool sj_optional(sj::object& obj, std::string_view key, std::optional<T>& out, G
 
 inline bool sj_u64(sj::value v, std::uint64_t& out) { return !v.get_uint64().get(out); }
 
-inline bool sj_attribute(sj::value v, Attribute& a) {
+// The texts stay in the parser's buffer until the next document, long enough to be appended.
+inline bool sj_attribute(sj::value v, AttributeList& list) {
   sj::object obj;
   if (v.get_object().get(obj)) return false;
-  sj::value name, value;
-  return !obj["name"].get(name) && sj_text(name, a.name) && !obj["value"].get(value) && sj_text(value, a.value);
+  std::string_view name, value;
+  if (obj["name"].get_string().get(name) || obj["value"].get_string().get(value)) return false;
+  list.append(name, value);
+  return true;
 }
 
 inline bool sj_details(sj::value v, ProductDetails& d) {
@@ -72,8 +75,9 @@ inline bool sj_details(sj::value v, ProductDetails& d) {
   if (obj["attributes"].get_array().get(attributes)) return false;
   for (auto element : attributes) {
     sj::value a;
-    if (element.get(a) || !sj_attribute(a, d.attributes.emplace_back())) return false;
+    if (element.get(a) || !sj_attribute(a, d.attributes)) return false;
   }
+  d.attributes.shrink_to_fit();
   return true;
 }
 
@@ -166,9 +170,10 @@ inline bool rj_details(const RjValue& v, ProductDetails& d) {
   for (const RjValue& a : attributes->GetArray()) {
     if (!a.IsObject()) return false;
     const RjValue *name = rj_member(a, "name"), *value = rj_member(a, "value");
-    Attribute& out = d.attributes.emplace_back();
-    if (name == nullptr || value == nullptr || !rj_text(*name, out.name) || !rj_text(*value, out.value)) return false;
+    if (name == nullptr || value == nullptr || !name->IsString() || !value->IsString()) return false;
+    d.attributes.append({name->GetString(), name->GetStringLength()}, {value->GetString(), value->GetStringLength()});
   }
+  d.attributes.shrink_to_fit();
   return true;
 }
 

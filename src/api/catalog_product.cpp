@@ -107,6 +107,9 @@ Result<Product, SignInError> convert_catalog_product(CatalogProduct row,
   if (row.size) d.size = std::move(*row.size);
   if (view != nullptr && view->color) d.color = *view->color;
   d.variant_group_id = row.product_view_id ? row.product_view_id : view != nullptr ? view->id : std::nullopt;
+  // Built as texts of their own, since a later source updates what an earlier one named; the
+  // card keeps them packed.
+  std::vector<Attribute> attributes;
   if (model != nullptr) {
     d.family_id = model->id;
     if (model->brand) d.brand_id = model->brand->id.value;
@@ -114,18 +117,19 @@ Result<Product, SignInError> convert_catalog_product(CatalogProduct row,
       d.category_id = model->category->id.value;
       d.marked = model->category->marked.value_or(false);
     }
-    add_named(d.attributes, text::attribute_brand, model->brand ? model->brand->name : std::nullopt);
-    add_named(d.attributes, text::attribute_category, model->category ? model->category->name : std::nullopt);
-    add_named(d.attributes, text::attribute_materials, model->materials);
-    add_named(d.attributes, text::attribute_description, model->description);
-    if (auto done = add_characteristics(d.attributes, model->params, model->param_values, model->values); !done)
+    add_named(attributes, text::attribute_brand, model->brand ? model->brand->name : std::nullopt);
+    add_named(attributes, text::attribute_category, model->category ? model->category->name : std::nullopt);
+    add_named(attributes, text::attribute_materials, model->materials);
+    add_named(attributes, text::attribute_description, model->description);
+    if (auto done = add_characteristics(attributes, model->params, model->param_values, model->values); !done)
       return fail(done.error());
   }
   if (view != nullptr)
-    if (auto done = add_characteristics(d.attributes, view->params, view->param_values, view->values); !done)
+    if (auto done = add_characteristics(attributes, view->params, view->param_values, view->values); !done)
       return fail(done.error());
-  if (auto done = add_characteristics(d.attributes, row.params, row.param_values, row.values); !done)
+  if (auto done = add_characteristics(attributes, row.params, row.param_values, row.values); !done)
     return fail(done.error());
+  d.attributes = AttributeList(attributes);
 
   if (auto card = validate_product_card(p); !card) return fail(SignInError::message(card.error()));
   return p;

@@ -24,7 +24,7 @@ JsonValue text(std::string_view s) { return JsonValue(std::string(s)); }
 
 // The value of the first characteristic of exactly this name; empty when there is none.
 std::string_view characteristic(const Product& product, std::string_view name) {
-  for (const Attribute& a : product.details.attributes)
+  for (const AttributeView a : product.details.attributes)
     if (a.name == name) return a.value;
   return {};
 }

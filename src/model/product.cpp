@@ -24,7 +24,7 @@ std::uint64_t product_size_estimate(const Product& p) {
   n = saturating_add(n, p.details.size.size());
   n = saturating_add(n, p.details.color.size());
   if (p.image_url) n = saturating_add(n, p.image_url->size());
-  for (const auto& a : p.details.attributes) n = saturating_add(n, 48 + a.name.size() + a.value.size());
+  for (const AttributeView a : p.details.attributes) n = saturating_add(n, 48 + a.name.size() + a.value.size());
   for (const auto& b : p.barcodes) n = saturating_add(n, 24 + b.size());
   return n;
 }
@@ -36,7 +36,7 @@ Result<void, std::string> validate_product_card(const Product& p) {
             (!p.image_url || p.image_url->size() <= kMaxText) && d.attributes.size() <= kMaxAttributes &&
             p.barcodes.size() <= kMaxBarcodes &&
             (!p.reference_price_minor || (*p.reference_price_minor >= 0 && *p.reference_price_minor <= kMaxMoneyMinor));
-  for (const auto& a : d.attributes) ok = ok && a.name.size() <= kMaxAttributeName && a.value.size() <= kMaxText;
+  for (const AttributeView a : d.attributes) ok = ok && a.name.size() <= kMaxAttributeName && a.value.size() <= kMaxText;
   for (const auto& b : p.barcodes) ok = ok && b.size() <= kMaxBarcode;
   if (!ok) return fail(std::string(text::invalid_product_card));
   return {};
@@ -49,6 +49,5 @@ bool CatalogSizeBudget::add(const Product& product) {
 
 }  // namespace brovik
 
-BROVIK_JSON_RECORD_INSTANCES(brovik::Attribute);
 BROVIK_JSON_RECORD_INSTANCES(brovik::ProductDetails);
 BROVIK_JSON_RECORD_INSTANCES(brovik::Product);

@@ -6,15 +6,10 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "model/attribute_list.hpp"
 #include "model/json/record.hpp"
 
 namespace brovik {
-
-struct Attribute {
-  std::string name;
-  std::string value;
-  friend bool operator==(const Attribute&, const Attribute&) = default;
-};
 
 struct ProductDetails {
   std::optional<std::uint64_t> brand_id;
@@ -25,7 +20,7 @@ struct ProductDetails {
   std::optional<std::uint64_t> category_id;
   std::string size;
   std::string color;
-  std::vector<Attribute> attributes;
+  AttributeList attributes;
   friend bool operator==(const ProductDetails&, const ProductDetails&) = default;
 };
 
@@ -65,16 +60,6 @@ class CatalogSizeBudget {
 namespace brovik::json {
 
 template <>
-struct RecordSpec<Attribute> {
-  static constexpr std::string_view name = "Attribute";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
-  static constexpr auto fields = std::tuple{
-      required("name", &Attribute::name),
-      required("value", &Attribute::value),
-  };
-};
-
-template <>
 struct RecordSpec<ProductDetails> {
   static constexpr std::string_view name = "ProductDetails";
   static constexpr UnknownKeys unknown = UnknownKeys::Skip;
@@ -106,7 +91,6 @@ struct RecordSpec<Product> {
   };
 };
 
-BROVIK_JSON_EXTERN_RECORD(Attribute);
 BROVIK_JSON_EXTERN_RECORD(ProductDetails);
 BROVIK_JSON_EXTERN_RECORD(Product);
 

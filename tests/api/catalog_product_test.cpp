@@ -88,13 +88,13 @@ TEST(CatalogProductCard, CharacteristicsComeFromModelThenViewThenProduct) {
         "model":{"brand":{"name":"Север"},"category":{"name":""},"materials":"хлопок","description":"Мягкая",
           "params":"[{\"paramName\":\"Сезон\",\"stringValue\":\"лето\"}]",
           "values":{"3":[{"paramName":"Страна","option":{"name":"Россия"}}]}}}})");
-  EXPECT_EQ(p.details.attributes, (std::vector<Attribute>{{"Бренд", "Юг"},
-                                                          {"Состав", "хлопок"},
-                                                          {"Описание", "Мягкая"},
-                                                          {"Сезон", "лето"},
-                                                          {"Страна", "Россия"},
-                                                          {"Цвет", "синий"},
-                                                          {"Вес", "300 г"}}));
+  EXPECT_EQ(p.details.attributes, (AttributeList{{"Бренд", "Юг"},
+                                                 {"Состав", "хлопок"},
+                                                 {"Описание", "Мягкая"},
+                                                 {"Сезон", "лето"},
+                                                 {"Страна", "Россия"},
+                                                 {"Цвет", "синий"},
+                                                 {"Вес", "300 г"}}));
 }
 
 TEST(CatalogProductCard, ACardThatCannotBeKeptFailsWithItsText) {

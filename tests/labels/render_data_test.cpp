@@ -9,6 +9,7 @@
 #include "labels/template_checks.hpp"
 #include "labels/texts.hpp"
 #include "model/json/json.hpp"
+#include "support/owned_attributes.hpp"
 
 namespace brovik::labels {
 namespace {
@@ -83,9 +84,12 @@ TEST(RenderJobText, IsCappedAt262144Bytes) {
   Product p = tee();
   const std::size_t base = build_render_job(default_label_template(), p, session).value().size();
   const std::size_t room = 262'144 - base;
-  p.details.attributes.back().value += std::string(room, 'x');  // "Состав" appears once in the data
+  auto attributes = testing::owned_attributes(p.details.attributes);
+  attributes.back().value += std::string(room, 'x');  // "Состав" appears once in the data
+  p.details.attributes = AttributeList(attributes);
   EXPECT_EQ(build_render_job(default_label_template(), p, session).value().size(), 262'144u);
-  p.details.attributes.back().value += "x";
+  attributes.back().value += "x";
+  p.details.attributes = AttributeList(attributes);
   EXPECT_EQ(build_render_job(default_label_template(), p, session).error(),
             SignInError::message(text::label_template_unsupported));
   const std::string job = std::string(build_render_job(default_label_template(), tee(), session).value().view());

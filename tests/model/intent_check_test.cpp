@@ -3,6 +3,7 @@
 #include "model/intent.hpp"
 #include "model/intent_fixture.hpp"
 #include "model/texts.hpp"
+#include "support/owned_attributes.hpp"
 
 namespace brovik {
 namespace {
@@ -124,11 +125,14 @@ void pad_to(Intent& in, std::size_t target) {
   constexpr std::size_t kPerCard = 25;
   std::size_t added = 0;
   auto size = [&] { return encode_intent(in).value().size(); };
-  auto next = [&]() -> std::vector<Attribute>& { return in.draft.lines.at(added++ / kPerCard).product.details.attributes; };
-  while (target - size() > kChunk + 64) next().push_back({"", std::string(kChunk, 'a')});
+  auto next = [&]() -> AttributeList& { return in.draft.lines.at(added++ / kPerCard).product.details.attributes; };
+  while (target - size() > kChunk + 64) next().append("", std::string(kChunk, 'a'));
   auto& last = next();
-  last.push_back({"", ""});
-  last.back().value.assign(target - size(), 'a');
+  const AttributeList before = last;
+  last.append("", "");
+  const std::size_t room = target - size();
+  last = before;
+  last.append("", std::string(room, 'a'));
 }
 
 TEST(CheckoutIntentCheck, JsonTextOfExactly262144BytesPasses) {
@@ -140,8 +144,11 @@ TEST(CheckoutIntentCheck, JsonTextOfExactly262144BytesPasses) {
   for (const auto& line : in.draft.lines) ASSERT_TRUE(validate_product_card(line.product));
   EXPECT_TRUE(validate_checkout_intent(in));
 
-  in.draft.lines[0].product.details.attributes[0].value.pop_back();
-  in.draft.lines[0].product.details.attributes[0].value += "\"";  // written as two bytes
+  AttributeList& first = in.draft.lines[0].product.details.attributes;
+  auto attributes = testing::owned_attributes(first);
+  attributes[0].value.pop_back();
+  attributes[0].value += "\"";  // written as two bytes
+  first = AttributeList(attributes);
   ASSERT_EQ(encode_intent(in).value().size(), 262'145u);
   const auto r = validate_checkout_intent(in);
   ASSERT_FALSE(r);

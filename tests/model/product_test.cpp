@@ -101,7 +101,7 @@ TEST(ProductCard, SizeEstimate) {
   p.barcodes.assign(100, std::string(512, '1'));
   EXPECT_EQ(product_size_estimate(p), 53'880u);
   p = minimal();
-  p.details.attributes.assign(256, Attribute{});
+  p.details.attributes = AttributeList(std::vector<Attribute>(256));
   EXPECT_EQ(product_size_estimate(p), 12'568u);
 }
 
@@ -133,19 +133,19 @@ TEST(ProductCard, ValidationLimits) {
       {"101 barcodes", [](Product& p) { p.barcodes.assign(101, "1"); }, false},
       {"barcode 513", [](Product& p) { p.barcodes = {std::string(513, '1')}; }, false},
       {"equal barcodes", [](Product& p) { p.barcodes = {"1", "1"}; }, true},
-      {"256 attributes", [](Product& p) { p.details.attributes.assign(256, Attribute{}); }, true},
-      {"257 attributes", [](Product& p) { p.details.attributes.assign(257, Attribute{}); }, false},
+      {"256 attributes", [](Product& p) { p.details.attributes = AttributeList(std::vector<Attribute>(256)); }, true},
+      {"257 attributes", [](Product& p) { p.details.attributes = AttributeList(std::vector<Attribute>(257)); }, false},
       {"attribute name 513", [](Product& p) { p.details.attributes = {{std::string(513, 'n'), ""}}; }, false},
       {"attribute value 4097", [](Product& p) { p.details.attributes = {{"", std::string(4097, 'v')}}; }, false},
       {"estimate exactly 122880",
        [](Product& p) {
-         p.details.attributes.assign(26, Attribute{std::string(512, 'n'), std::string(4096, 'v')});
+         p.details.attributes = AttributeList(std::vector<Attribute>(26, {std::string(512, 'n'), std::string(4096, 'v')}));
          p.name.assign(1544, 'a');
        },
        true},
       {"estimate 122881",
        [](Product& p) {
-         p.details.attributes.assign(26, Attribute{std::string(512, 'n'), std::string(4096, 'v')});
+         p.details.attributes = AttributeList(std::vector<Attribute>(26, {std::string(512, 'n'), std::string(4096, 'v')}));
          p.name.assign(1545, 'a');
        },
        false},

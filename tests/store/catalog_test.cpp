@@ -30,7 +30,7 @@ SignInError message(std::string_view text) { return SignInError::message(text); 
 // A card within every limit whose JSON outgrows the read cap once its texts are escaped.
 Product card_that_escapes_past_the_cap(std::uint64_t id, char filler) {
   Product p = sample_product(id);
-  for (int i = 0; i < 24; ++i) p.details.attributes.push_back({"x", std::string(4000, filler)});
+  for (int i = 0; i < 24; ++i) p.details.attributes.append("x", std::string(4000, filler));
   return p;
 }
 
@@ -129,7 +129,7 @@ std::vector<Product> catalog_of_exactly_the_size_limit() {
     Product p;
     p.id = id;
     p.name = "12345678";
-    for (int i = 0; i < 16; ++i) p.details.attributes.push_back({std::string(30, 'n'), std::string(4000, 'v')});
+    for (int i = 0; i < 16; ++i) p.details.attributes.append(std::string(30, 'n'), std::string(4000, 'v'));
     products.push_back(std::move(p));
   }
   return products;

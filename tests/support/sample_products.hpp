@@ -40,7 +40,7 @@ inline Product sample_product(std::uint64_t id) {
       {"Уход за вещами", "стирка при 30 °C, не отбеливать"},
       {"Сезон", "всесезонный"},
   };
-  if (id % 2 == 0) p.details.attributes.push_back({"Особенности модели", "с \"карманами\" на молнии"});
+  if (id % 2 == 0) p.details.attributes.append("Особенности модели", "с \"карманами\" на молнии");
   return p;
 }
 

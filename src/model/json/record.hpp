@@ -220,6 +220,51 @@ bool read_members(R& r, F&& member, const Known& known = kNoKnownKeys) {
   }
 }
 
+// Reads "[", the elements, each by `element` standing at its first byte, with "," between
+// them, and "]"; with the errors every list reports.
+template <class R, class F>
+bool read_list(R& r, F&& element) {
+  if (r.peek() != '[') {
+    if (r.at_end()) return r.fail("unexpected end of input");
+    return r.fail_type("a sequence");
+  }
+  if (!r.enter()) return false;
+  r.advance();
+  if (r.peek() == ']') {
+    r.advance();
+    r.leave();
+    return true;
+  }
+  for (;;) {
+    if (!element()) return false;
+    const char c = r.peek();
+    if (c == ',') {
+      r.advance();
+      continue;
+    }
+    if (c == ']') {
+      r.advance();
+      r.leave();
+      return true;
+    }
+    if (r.at_end()) return r.fail("EOF while parsing a list");
+    return r.fail("expected ',' or ']'");
+  }
+}
+
+// Writes the elements of `items` (anything a range-for walks) as a list.
+template <class W, class Items>
+void write_list(W& w, const Items& items) {
+  w.raw("[");
+  bool first = true;
+  for (auto&& item : items) {
+    if (!first) w.raw(",");
+    first = false;
+    write_value(w, item);
+  }
+  w.raw("]");
+}
+
 // ---- scalar kinds ----
 
 template <class T>
@@ -372,62 +417,33 @@ struct Kind<std::vector<T>> {
 
   template <class R>
   static bool read(R& r, std::vector<T>& out) {
-    if (r.peek() != '[') {
-      if (r.at_end()) return r.fail("unexpected end of input");
-      return r.fail_type("a sequence");
-    }
-    if (!r.enter()) return false;
-    r.advance();
     out.clear();
-    if (r.peek() == ']') {
-      r.advance();
-      r.leave();
-      return true;
-    }
     if constexpr (kStaged > 0) {
       // The first elements are read into a small array and then moved into a vector of exactly
       // their count: one allocation, and no spare room kept by every record that holds a list.
       std::array<T, kStaged> staged{};
-      for (std::size_t n = 0; n < kStaged; ++n) {
-        if (!read_value(r, staged[n])) return false;
-        const char c = r.peek();
-        if (c == ']') {
-          out.reserve(n + 1);
-          std::move(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(n + 1), std::back_inserter(out));
-          r.advance();
-          r.leave();
-          return true;
+      std::size_t n = 0;
+      const bool ok = read_list(r, [&] {
+        if (n < kStaged) return read_value(r, staged[n++]);
+        if (n++ == kStaged) {
+          out.reserve(2 * kStaged);
+          std::move(staged.begin(), staged.end(), std::back_inserter(out));
         }
-        if (c != ',') return r.at_end() ? r.fail("EOF while parsing a list") : r.fail("expected ',' or ']'");
-        r.advance();
+        return read_value(r, out.emplace_back());
+      });
+      if (!ok) return false;
+      if (n <= kStaged) {
+        out.reserve(n);
+        std::move(staged.begin(), staged.begin() + static_cast<std::ptrdiff_t>(n), std::back_inserter(out));
       }
-      out.reserve(2 * kStaged);
-      std::move(staged.begin(), staged.end(), std::back_inserter(out));
-    }
-    for (;;) {
-      if (!read_value(r, out.emplace_back())) return false;
-      const char c = r.peek();
-      if (c == ',') {
-        r.advance();
-        continue;
-      }
-      if (c == ']') {
-        r.advance();
-        r.leave();
-        return true;
-      }
-      if (r.at_end()) return r.fail("EOF while parsing a list");
-      return r.fail("expected ',' or ']'");
+      return true;
+    } else {
+      return read_list(r, [&] { return read_value(r, out.emplace_back()); });
     }
   }
   template <class W>
   static void write(W& w, const std::vector<T>& v) {
-    w.raw("[");
-    for (std::size_t i = 0; i < v.size(); ++i) {
-      if (i) w.raw(",");
-      write_value(w, v[i]);
-    }
-    w.raw("]");
+    write_list(w, v);
   }
 };
 
@@ -602,17 +618,29 @@ struct Kind<T> {
     return key.size() == name.size() && std::memcmp(key.data(), name.data(), name.size()) == 0;
   }
 
-  // Field I's key as the writers write it, quoted and followed by ":".
-  template <std::size_t I>
-  static constexpr auto kWrittenKey = [] {
+  // Field I's key as the writers write it, quoted and followed by ":"; with a "," before it
+  // after another member. The keys are plain names, so they are written as they stand, in one
+  // piece, not scanned for escapes at every record.
+  template <std::size_t I, bool Following>
+  static constexpr auto kKeyText = [] {
     constexpr std::string_view key = std::get<I>(fields).key;
-    std::array<char, key.size() + 3> written{};
-    written[0] = '"';
-    for (std::size_t k = 0; k < key.size(); ++k) written[k + 1] = key[k];
-    written[key.size() + 1] = '"';
-    written[key.size() + 2] = ':';
+    static_assert(std::none_of(key.begin(), key.end(),
+                               [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }),
+                  "a field's key needs no escapes");
+    constexpr std::size_t comma = Following ? 1 : 0;
+    std::array<char, key.size() + 3 + comma> written{};
+    written[0] = ',';
+    written[comma] = '"';
+    for (std::size_t k = 0; k < key.size(); ++k) written[comma + 1 + k] = key[k];
+    written[comma + key.size() + 1] = '"';
+    written[comma + key.size() + 2] = ':';
     return written;
   }();
+  template <std::size_t I>
+  static constexpr std::string_view written_key(bool first) {
+    return first ? std::string_view(kKeyText<I, false>.data(), kKeyText<I, false>.size())
+                 : std::string_view(kKeyText<I, true>.data(), kKeyText<I, true>.size());
+  }
 
   // The key identifier: the field's position in declaration order, or kNoField.
   static std::size_t field_id(std::string_view key) {
@@ -683,7 +711,7 @@ struct Kind<T> {
     Taken expected_member(R& r) {
       const bool taken = [&]<std::size_t... I>(std::index_sequence<I...>) {
         bool is = false;
-        (void)((expected == I ? (is = r.take(std::string_view(kWrittenKey<I>.data(), kWrittenKey<I>.size())), true)
+        (void)((expected == I ? (is = r.take(written_key<I>(true)), true)
                               : false) ||
                ...);
         return is;
@@ -770,15 +798,10 @@ struct Kind<T> {
 
   template <class W>
   static void write_fields(W& w, const T& v, bool first) {
-    const auto one = [&](const auto& f) {
-      if (!first) w.raw(",");
-      first = false;
-      w.string(f.key);
-      w.raw(":");
-      write_value(w, v.*(f.member));
-    };
     static_assert(check_write_hooks<T, W>());
-    std::apply([&](const auto&... f) { (one(f), ...); }, fields);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+      ((w.raw(written_key<I>(first)), first = false, write_value(w, v.*(std::get<I>(fields).member))), ...);
+    }(std::make_index_sequence<kCount>{});
     if constexpr (declared_hooks<T>().write_extra) RecordSpec<T>::write_extra(w, v);
   }
 
