@@ -219,7 +219,7 @@ void BM_Import_3_Map(benchmark::State& state) {
     std::vector<Product> products;
     products.reserve(kProducts);
     for (auto& page : pages) {
-      const auto photos = media::PhotoEndpoint::below(base_url);  // once per page, as the import does
+      media::CatalogPhotos photos(base_url);  // once per page, as the import does
       for (auto& row : page.rows) {
         auto product = api::convert_catalog_product(std::move(row), photos);
         if (!product) abort();

@@ -57,7 +57,7 @@ class Intake {
   }
 
   Result<void, SignInError> take(ProductPage page, std::string_view base_url) {
-    const auto photos = media::PhotoEndpoint::below(base_url);
+    media::CatalogPhotos photos(base_url);
     for (CatalogProduct& row : page.rows) {
       auto product = convert_catalog_product(std::move(row), photos);
       if (!product) return fail(product.error());
