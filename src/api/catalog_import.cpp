@@ -51,7 +51,10 @@ class Intake {
     if (page.total) {
       total_ = page.total;
       // Known from the first page on: the list never grows by reallocation after it.
-      if (products_.capacity() < *total_) products_.reserve(*total_);
+      if (products_.capacity() < *total_) {
+        products_.reserve(*total_);
+        ids_.reserve(*total_);
+      }
     }
     return {};
   }

@@ -364,6 +364,14 @@ struct Kind<std::optional<T>> {
   }
 };
 
+// The room a list of T is given once it has an element, for a list that comes in known
+// batches (a page of catalogue rows): its large elements are then not moved again at every
+// growth. Zero grows as usual; specialised beside the record it concerns.
+template <class T>
+struct ListRoom {
+  static constexpr std::size_t value = 0;
+};
+
 template <class T>
 struct Kind<std::vector<T>> {
   // Lists of small elements are staged (see read); a value of any shape nests without bound
@@ -403,6 +411,8 @@ struct Kind<std::vector<T>> {
       }
       out.reserve(2 * kStaged);
       std::move(staged.begin(), staged.end(), std::back_inserter(out));
+    } else if constexpr (ListRoom<T>::value > 0) {
+      out.reserve(ListRoom<T>::value);
     }
     for (;;) {
       if (!read_value(r, out.emplace_back())) return false;
