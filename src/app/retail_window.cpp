@@ -17,6 +17,7 @@ namespace {
 constexpr float kNavigationWidth = 238.0f;
 // A turning spinner is drawn again this often; otherwise the window sleeps until the next event.
 constexpr std::chrono::milliseconds kSpinnerStep{100};
+constexpr std::chrono::milliseconds kNextFrame{0};
 
 struct PanelLook {
   ImU32 fill = colour::white.u32();
@@ -84,7 +85,13 @@ RetailWindow::~RetailWindow() = default;
 
 void RetailWindow::update(platform::UiContext& ui) {
   const FrameRules rules = apply_frame_rules(*app_, ui);
+  const Section section = app_->section;
+  const std::optional<std::uint64_t> store = app_->selected_store;
   draw_frame(*app_, rules.session_expired);
+  // A click takes effect in the middle of the frame: what was drawn before it (the previous
+  // section's highlighted button, the store list's closed line) still shows the old choice,
+  // and a window that sleeps between events would leave it so until the next input.
+  if (app_->section != section || app_->selected_store != store) ui.request_redraw_after(kNextFrame);
   if (spinner_drawn()) ui.request_redraw_after(kSpinnerStep);
   scrub_idle_text_edit();
 }

@@ -7,6 +7,7 @@
 
 #include "app/headless_ui.hpp"
 #include "app/screen_fixture.hpp"
+#include "app/texts.hpp"
 
 namespace brovik::app {
 namespace {
@@ -42,6 +43,23 @@ TEST(RetailWindow, AFrameWaitingForTheWorkerKeepsItsSpinnerTurning) {
   headless.frame();
   EXPECT_FALSE(retail.state().main_busy);
   EXPECT_EQ(ui.redraw_after, std::vector<std::chrono::milliseconds>{1000ms});
+}
+
+TEST(RetailWindow, AFrameInWhichTheCashierChoseASectionAsksForTheNextOne) {
+  SignedInWindow window;
+  window.sign_in();
+  testing::RecordingUi ui;
+  RetailWindow retail(std::move(window.app_), ui);
+  HeadlessUi headless;
+  headless.draw_with([&] { retail.update(ui); });
+  headless.frame();
+  const ImRect shift = headless.item("navigation/navigation-scroll", static_cast<int>(Section::Shift), text::section_shift);
+  ui.redraw_after.clear();
+  headless.frame();
+  EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 0) << "nothing changed yet";
+  headless.click(shift);
+  ASSERT_EQ(retail.state().section, Section::Shift);
+  EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
 }
 
 }  // namespace
