@@ -51,13 +51,16 @@ class Intake {
     if (page.total) {
       total_ = page.total;
       // Known from the first page on: the list never grows by reallocation after it.
-      if (products_.capacity() < *total_) products_.reserve(*total_);
+      if (products_.capacity() < *total_) {
+        products_.reserve(*total_);
+        ids_.reserve(*total_);
+      }
     }
     return {};
   }
 
   Result<void, SignInError> take(ProductPage page, std::string_view base_url) {
-    const auto photos = media::PhotoEndpoint::below(base_url);
+    media::CatalogPhotos photos(base_url);
     for (CatalogProduct& row : page.rows) {
       auto product = convert_catalog_product(std::move(row), photos);
       if (!product) return fail(product.error());

@@ -39,7 +39,6 @@ struct CatalogImport {
 };
 
 // Limits of one import.
-inline constexpr std::size_t kImportPageSize = 200;
 inline constexpr std::uint64_t kMaxImportPages = 251;
 inline constexpr std::size_t kMaxImportProducts = 50'000;
 inline constexpr std::size_t kMaxParamsTextBytes = 131'072;
@@ -53,12 +52,12 @@ Result<CatalogImport, SignInError> import_catalog(WorkerState& state, std::uint6
 Result<ProductPage, SignInError> fetch_product_page(ApiClient& client, platform::HttpRequest request,
                                                     const AuthSession& session);
 
-// The local card of one server product; `base_url` is the account's address, below which the
-// service's own photo paths resolve. Fails with the text of a characteristic limit, of a
-// `params` text that is too long or no JSON, or of the card's own check.
-Result<Product, SignInError> convert_catalog_product(CatalogProduct row, std::string_view base_url);
-// The same with the account's photo endpoint prepared (none: no service photo path resolves).
-Result<Product, SignInError> convert_catalog_product(CatalogProduct row,
-                                                     const std::optional<media::PhotoEndpoint>& photos);
+// The local card of one server product, its texts taken over from the row; `base_url` is the
+// account's address, below which the service's own photo paths resolve. Fails with the text
+// of a characteristic limit, of a `params` text that is too long or no JSON, or of the card's
+// own check.
+Result<Product, SignInError> convert_catalog_product(CatalogProduct&& row, std::string_view base_url);
+// The same with the page's photo addresses prepared below the account's address.
+Result<Product, SignInError> convert_catalog_product(CatalogProduct&& row, media::CatalogPhotos& photos);
 
 }  // namespace brovik::api

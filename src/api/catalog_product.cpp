@@ -60,26 +60,26 @@ void add_named(std::vector<Attribute>& attributes, std::string_view name, const 
 
 // Catalogue data comes from outside: only an address the photo rules accept is kept, the
 // service's own image of the view first, then the addresses the catalogue wrote out.
-std::optional<std::string> photo_address(const CatalogView* view, const std::optional<media::PhotoEndpoint>& photos) {
+std::optional<std::string> photo_address(const CatalogView* view, media::CatalogPhotos& photos) {
   if (view == nullptr) return std::nullopt;
   if (const auto& image = view->main_image) {
-    if (image->path && photos)
-      if (auto url = photos->url_for(*image->path)) return url;
+    if (image->path)
+      if (auto url = photos.for_path(*image->path)) return url;
     if (image->url)
-      if (auto url = media::photo_url_from_catalog(*image->url)) return url;
+      if (auto url = photos.from_catalog(*image->url)) return url;
   }
-  if (view->main_image_url) return media::photo_url_from_catalog(*view->main_image_url);
+  if (view->main_image_url) return photos.from_catalog(*view->main_image_url);
   return std::nullopt;
 }
 
 }  // namespace
 
-Result<Product, SignInError> convert_catalog_product(CatalogProduct row, std::string_view base_url) {
-  return convert_catalog_product(std::move(row), media::PhotoEndpoint::below(base_url));
+Result<Product, SignInError> convert_catalog_product(CatalogProduct&& row, std::string_view base_url) {
+  media::CatalogPhotos photos(base_url);
+  return convert_catalog_product(std::move(row), photos);
 }
 
-Result<Product, SignInError> convert_catalog_product(CatalogProduct row,
-                                                     const std::optional<media::PhotoEndpoint>& photos) {
+Result<Product, SignInError> convert_catalog_product(CatalogProduct&& row, media::CatalogPhotos& photos) {
   const CatalogView* view = row.view ? &*row.view : nullptr;
   const CatalogModel* model = view != nullptr && view->model ? &*view->model : nullptr;
   Product p;

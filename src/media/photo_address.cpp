@@ -216,4 +216,17 @@ std::optional<std::string> photo_url_from_catalog(std::string_view text) {
   return checked->text();
 }
 
+std::optional<std::string> CatalogPhotos::for_path(std::string_view path) const {
+  if (!endpoint_) return std::nullopt;
+  return endpoint_->url_for(path);
+}
+
+std::optional<std::string> CatalogPhotos::from_catalog(std::string_view text) {
+  if (last_text_ != text) {
+    last_answer_ = photo_url_from_catalog(text);
+    last_text_ = text;
+  }
+  return last_answer_;
+}
+
 }  // namespace brovik::media

@@ -44,4 +44,20 @@ class PhotoEndpoint {
 // service address with its size pairs set to 640; none when it does not pass.
 std::optional<std::string> photo_url_from_catalog(std::string_view text);
 
+// The photo addresses of one page of a catalogue import, each answered exactly as
+// `PhotoEndpoint::url_for` below the page's base and `photo_url_from_catalog` answer. The
+// products of one view come one after another and share its photo, so the last catalogue
+// address is kept with its answer: the URL parser then runs once per view, not per product.
+class CatalogPhotos {
+ public:
+  explicit CatalogPhotos(std::string_view base_url) : endpoint_(PhotoEndpoint::below(base_url)) {}
+  std::optional<std::string> for_path(std::string_view path) const;
+  std::optional<std::string> from_catalog(std::string_view text);
+
+ private:
+  std::optional<PhotoEndpoint> endpoint_;
+  std::optional<std::string> last_text_;  // none until a catalogue address was asked for
+  std::optional<std::string> last_answer_;
+};
+
 }  // namespace brovik::media

@@ -213,6 +213,34 @@ TEST(PhotoAddress, CatalogueAddressesAreStoredInNormalForm) {
   }
 }
 
+// A page's products ask for their photos one after another, the same address many times in a
+// row; every answer is the one the address alone gets, whatever was asked before it.
+TEST(PhotoAddress, APagesPhotosAnswerAsEachAddressAlone) {
+  const std::string marketplace = "https://IR.ozone.ru/s3/p.jpg?v=2";
+  const std::string other = "https://ir.ozone.ru/s3/q.jpg";
+  const std::string sized = service("/sb01/files/image?path=p%2F1.jpg&width=320&height=320");
+  const std::string refused = "https://example.com/p.jpg";
+  const std::string asked[] = {marketplace, marketplace, other, marketplace, refused, refused,
+                               sized,       sized,       "",    marketplace, ""};
+  CatalogPhotos photos(service("/sb01/"));
+  for (const std::string& text : asked) {
+    SCOPED_TRACE(text);
+    const auto alone = photo_url_from_catalog(text);
+    EXPECT_EQ(photos.from_catalog(text), alone);
+  }
+  EXPECT_EQ(photos.from_catalog(marketplace), "https://ir.ozone.ru/s3/p.jpg?v=2");
+  EXPECT_EQ(photos.from_catalog(refused), std::nullopt);
+
+  const std::string path = "products/1/main photo.jpg";
+  EXPECT_EQ(photos.for_path(path), photo_url_for_path(service("/sb01/"), path));
+  EXPECT_NE(photos.for_path(path), std::nullopt);
+  EXPECT_EQ(photos.for_path("../secret"), std::nullopt);
+  // Below a base no service address passes, only paths fail; catalogue addresses still pass.
+  CatalogPhotos elsewhere("https://example.com/");
+  EXPECT_EQ(elsewhere.for_path(path), std::nullopt);
+  EXPECT_EQ(elsewhere.from_catalog(marketplace), "https://ir.ozone.ru/s3/p.jpg?v=2");
+}
+
 TEST(PublicAddress, OnlyThePublicInternet) {
   struct Case {
     const char* address;

@@ -409,6 +409,14 @@ struct Kind<std::optional<T>> {
   }
 };
 
+// The room a list of T is given once it has an element, for a list that comes in known
+// batches (a page of catalogue rows): its large elements are then not moved again at every
+// growth. Zero grows as usual; specialised beside the record it concerns.
+template <class T>
+struct ListRoom {
+  static constexpr std::size_t value = 0;
+};
+
 template <class T>
 struct Kind<std::vector<T>> {
   // Lists of small elements are staged (see read); a value of any shape nests without bound
@@ -438,7 +446,12 @@ struct Kind<std::vector<T>> {
       }
       return true;
     } else {
-      return read_list(r, [&] { return read_value(r, out.emplace_back()); });
+      return read_list(r, [&] {
+        if constexpr (ListRoom<T>::value > 0) {
+          if (out.empty()) out.reserve(ListRoom<T>::value);
+        }
+        return read_value(r, out.emplace_back());
+      });
     }
   }
   template <class W>

@@ -33,6 +33,10 @@ class Handler(BaseHTTPRequestHandler):
     server_version = "BrovikStandIn/1"
     sys_version = ""
     timeout = 60  # an idle keep-alive connection is closed after this
+    # The head and the body go out in separate writes; with Nagle's algorithm the body's last
+    # segment waits for the client's delayed acknowledgement, up to 40 ms an answer, as a
+    # production server (which sets TCP_NODELAY) never makes it wait.
+    disable_nagle_algorithm = True
 
     def setup(self):
         super().setup()
