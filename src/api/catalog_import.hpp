@@ -39,6 +39,7 @@ struct CatalogImport {
 };
 
 // Limits of one import.
+inline constexpr std::size_t kImportPageSize = 200;
 inline constexpr std::uint64_t kMaxImportPages = 251;
 inline constexpr std::size_t kMaxImportProducts = 50'000;
 inline constexpr std::size_t kMaxParamsTextBytes = 131'072;

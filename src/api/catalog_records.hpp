@@ -87,9 +87,6 @@ struct CatalogProduct {
   friend bool operator==(const CatalogProduct&, const CatalogProduct&) = default;
 };
 
-// The rows the import asks for with each page, and the most a page may hold.
-inline constexpr std::size_t kImportPageSize = 200;
-
 struct ProductPage {
   std::vector<CatalogProduct> rows;
   std::optional<bool> has_more_pages;
@@ -206,12 +203,6 @@ struct RecordSpec<api::CatalogProduct> {
       optional("params", &api::CatalogProduct::params),
       optional("values", &api::CatalogProduct::values),
   };
-};
-
-// A page's rows are read into room for a whole page at once.
-template <>
-struct ListRoom<api::CatalogProduct> {
-  static constexpr std::size_t value = api::kImportPageSize;
 };
 
 template <>

@@ -1,8 +1,9 @@
 #pragma once
 // The "--render-label" child: reads one render job, shows the label page in a hidden web
 // view, hands the page the job and each font of its table when it asks, and writes the
-// page's one reply for that job to standard output. A page that has not answered by the child's deadline (35 s), a web
-// process that ends and a closed window end the child with a failure.
+// page's one reply for that job to standard output. A page that has not answered by the
+// child's deadline (35 s), a web process that ends and a closed window end the child with a
+// failure.
 #include <string_view>
 
 #include "base/result.hpp"

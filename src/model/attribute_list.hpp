@@ -176,14 +176,6 @@ struct Kind<ScratchText> {
   }
 };
 
-template <>
-struct Kind<std::string_view> {
-  template <class W>
-  static void write(W& w, std::string_view v) {
-    w.string(v);
-  }
-};
-
 // The keys of a characteristic whatever holds its texts: the owned one, the list's view of
 // one, and the scratch element the list is read through.
 template <class Text>

@@ -373,6 +373,15 @@ struct Kind<std::string> {
   }
 };
 
+// A view of a text is only written (a record reads into texts of its own).
+template <>
+struct Kind<std::string_view> {
+  template <class W>
+  static void write(W& w, std::string_view v) {
+    w.string(v);
+  }
+};
+
 // A secret is written and read as a text.
 template <>
 struct Kind<Secret> {
@@ -409,14 +418,6 @@ struct Kind<std::optional<T>> {
   }
 };
 
-// The room a list of T is given once it has an element, for a list that comes in known
-// batches (a page of catalogue rows): its large elements are then not moved again at every
-// growth. Zero grows as usual; specialised beside the record it concerns.
-template <class T>
-struct ListRoom {
-  static constexpr std::size_t value = 0;
-};
-
 template <class T>
 struct Kind<std::vector<T>> {
   // Lists of small elements are staged (see read); a value of any shape nests without bound
@@ -446,12 +447,7 @@ struct Kind<std::vector<T>> {
       }
       return true;
     } else {
-      return read_list(r, [&] {
-        if constexpr (ListRoom<T>::value > 0) {
-          if (out.empty()) out.reserve(ListRoom<T>::value);
-        }
-        return read_value(r, out.emplace_back());
-      });
+      return read_list(r, [&] { return read_value(r, out.emplace_back()); });
     }
   }
   template <class W>
