@@ -34,6 +34,18 @@ void wait_for(int fd, short events, Clock::duration wait) {
   ::poll(&p, 1, poll_ms(wait));  // an interruption only ends this wait early
 }
 
+// Waits until the reply pipe has something (while it is open), the child has ended (where its
+// end can be watched) or `wait` has passed, so a child that ends is seen at once, not at the
+// next look.
+void wait_for_reply_or_end(int pipe, int exit_watch, Clock::duration wait) {
+  pollfd p[2]{{pipe, POLLIN, 0}, {exit_watch, POLLIN, 0}};
+  if (pipe < 0 && exit_watch < 0) {
+    std::this_thread::sleep_for(wait);
+    return;
+  }
+  ::poll(p, 2, poll_ms(wait));  // a negative descriptor is skipped; an interruption only ends this wait early
+}
+
 // 0, or the error number of a write that failed or was not taken before `deadline`.
 int write_all(int fd, std::string_view bytes, Clock::time_point deadline) {
   if (!make_non_blocking(fd)) return errno;
@@ -86,7 +98,7 @@ Result<ChildJobOutcome, ChildJobError> run_child_job(const ChildCommand& command
       outcome.killed_at_deadline = true;
       break;
     }
-    wait_for(reader.fd(), POLLIN, std::min<Clock::duration>(limits.poll, deadline - now));
+    wait_for_reply_or_end(reader.fd(), child.exit_watch(), std::min<Clock::duration>(limits.poll, deadline - now));
   }
 
   // Kills what is left (the overdue child, or helpers it left behind) and reaps the child.

@@ -59,19 +59,28 @@ class ChildProcess {
   // number stays ours until `end`); the system's error number when that cannot be told.
   Result<bool, int> has_ended() const;
 
+  // A descriptor that polls readable once the child has ended (a pidfd), or -1 where the
+  // system has none; a waiter without it falls back to asking `has_ended` now and then.
+  int exit_watch() const { return exit_watch_.get(); }
+
   // Ends whatever is left (the rest of its group when it leads one, or the child itself when
   // it still runs), waits for the child and reaps it. Blocks until the child has ended.
   ChildExit end();
 
  private:
-  ChildProcess(pid_t pid, ProcessGroup group, UniqueFd input, UniqueFd output)
-      : pid_(pid), group_(group), input_(std::move(input)), output_(std::move(output)) {}
+  ChildProcess(pid_t pid, ProcessGroup group, UniqueFd input, UniqueFd output, UniqueFd exit_watch)
+      : pid_(pid),
+        group_(group),
+        input_(std::move(input)),
+        output_(std::move(output)),
+        exit_watch_(std::move(exit_watch)) {}
 
   pid_t pid_ = -1;  // -1 once reaped
   ProcessGroup group_ = ProcessGroup::Own;
   ChildExit exit_;
   UniqueFd input_;
   UniqueFd output_;
+  UniqueFd exit_watch_;
 };
 
 }  // namespace brovik::platform

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,7 +127,9 @@ Result<ChildProcess, int> ChildProcess::start(const std::filesystem::path& progr
   if (rc != 0) return fail(rc);
   // The child's ends close here with their owners: only the child holds them now, so its
   // end (or its closing them) is what we see as end of file and a broken pipe.
-  return ChildProcess(pid, group, std::move(input->write), std::move(output->read));
+  // Opened before anyone reaps the child, so the number still names it.
+  UniqueFd exit_watch(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+  return ChildProcess(pid, group, std::move(input->write), std::move(output->read), std::move(exit_watch));
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
@@ -134,7 +137,8 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
       group_(other.group_),
       exit_(other.exit_),
       input_(std::move(other.input_)),
-      output_(std::move(other.output_)) {}
+      output_(std::move(other.output_)),
+      exit_watch_(std::move(other.exit_watch_)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
   if (this != &other) {
@@ -144,6 +148,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     exit_ = other.exit_;
     input_ = std::move(other.input_);
     output_ = std::move(other.output_);
+    exit_watch_ = std::move(other.exit_watch_);
   }
   return *this;
 }
@@ -173,6 +178,7 @@ ChildExit ChildProcess::end() {
   do got = ::waitpid(pid_, &status, 0);
   while (got < 0 && errno == EINTR);
   pid_ = -1;
+  exit_watch_.reset();
   if (got > 0 && WIFEXITED(status)) exit_.code = WEXITSTATUS(status);
   if (got > 0 && WIFSIGNALED(status)) exit_.signal = WTERMSIG(status);
   return exit_;

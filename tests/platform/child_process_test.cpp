@@ -1,6 +1,7 @@
 #include "platform/child_process.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <string>
@@ -54,6 +55,28 @@ TEST(ChildProcess, AnEndedChildIsSeenWithoutBeingReapedThenReapedOnce) {
   EXPECT_EQ(first.code, 5);
   EXPECT_TRUE(reaped(pid));
   EXPECT_EQ(child->end().code, 5);  // a second end changes nothing
+}
+
+// What a waiter polls beside the reply pipe, so a child that ends is seen at once.
+TEST(ChildProcess, TheExitWatchTurnsReadableWhenTheChildEndsAndNotBefore) {
+  const std::string hang[] = {"hang"};
+  auto running = ChildProcess::start(BROVIK_CHILD_STAND_IN, hang, ProcessGroup::Own);
+  ASSERT_TRUE(running.has_value());
+  ASSERT_GT(read_line(running->output().get()).size(), 0u);  // it has started
+  ASSERT_GE(running->exit_watch(), 0);
+  pollfd still{running->exit_watch(), POLLIN, 0};
+  EXPECT_EQ(::poll(&still, 1, 0), 0);
+
+  const std::string args[] = {"exit", "4"};
+  auto child = ChildProcess::start(BROVIK_CHILD_STAND_IN, args, ProcessGroup::Own);
+  ASSERT_TRUE(child.has_value());
+  child->input().reset();
+  ASSERT_GE(child->exit_watch(), 0);
+  pollfd ended{child->exit_watch(), POLLIN, 0};
+  ASSERT_EQ(::poll(&ended, 1, -1), 1);  // waits for nothing but the end itself
+  EXPECT_TRUE(child->has_ended().value());
+  EXPECT_EQ(child->end().code, 4);
+  EXPECT_EQ(child->exit_watch(), -1);  // closed with the reaping
 }
 
 TEST(ChildProcess, StartingIgnoresSigpipeForTheRestOfTheProcess) {

@@ -9,7 +9,7 @@ import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { buildScript } from '../../../src/labels/page/build.mjs';
 import { collectAssets, fontTable, readFonts } from '../../../src/labels/page/bundle/assets.mjs';
-import { SESSION, measuringContext, fontFromBase64, dataUrlImage, mediaBoxes, hasTool } from './harness.mjs';
+import { SESSION, measuringContext, fontkit, dataUrlImage, mediaBoxes, hasTool } from './harness.mjs';
 import { productData, builtInLabel, priceTagLabel, clothingLabel, jobText } from './fixtures.mjs';
 
 let assets;
@@ -41,8 +41,10 @@ function runPage(job) {
         this.family = family;
         this.source = source;
       }
+      // The page hands the font's bytes over as an ArrayBuffer (of the page's own realm here).
       async load() {
-        this.font = fontFromBase64(/^url\("data:font\/ttf;base64,(.*)"\)$/.exec(this.source)[1]);
+        if (Object.prototype.toString.call(this.source) !== '[object ArrayBuffer]') throw new TypeError('not a font file');
+        this.font = fontkit.create(Buffer.from(this.source));
         return this;
       }
     }

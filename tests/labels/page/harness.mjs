@@ -11,7 +11,7 @@ const PAGE = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../.
 const require = createRequire(path.join(PAGE, 'package.json'));
 export const pagePath = (...parts) => path.join(PAGE, ...parts);
 
-const fontkit = require('@foliojs-fork/fontkit');
+export const fontkit = require('@foliojs-fork/fontkit');
 const PdfPrinter = require('pdfmake/src/printer.js');
 export const bwipjs = require('bwip-js');
 

@@ -49,8 +49,9 @@ export function browserPage(window, pdfMake, bwipjs, assets) {
     onRejection: (listener) => window.addEventListener('unhandledrejection', listener),
     setTimer: (callback, ms) => window.setTimeout(callback, ms),
     fontText: (name) => handler(FONT_HANDLER).postMessage(name),
-    loadFont: async (family, url) => {
-      const face = new window.FontFace(family, `url("${url}")`);
+    // The font's own bytes: nothing to fetch or decode again.
+    loadFont: async (family, bytes) => {
+      const face = new window.FontFace(family, bytes);
       await face.load();
       window.document.fonts.add(face);
     },

@@ -13,8 +13,6 @@ export function fontDescriptor(family) {
   return { normal: file, bold: family === 'Roboto' ? ROBOTO_BOLD_FILE : file, italics: file, bolditalics: file };
 }
 
-export const fontDataUrl = (base64) => `data:font/ttf;base64,${base64}`;
-
 // The families of the table that a label can set text in: the default font and every
 // `textFont` its elements name, in table order. Params that do not read as an object name
 // nothing here; the element checks refuse them later.

@@ -2,9 +2,10 @@
 // PDF, and answer exactly once, whatever happens first: the result, a failure or the watchdog.
 import { ApplicationError, failureText } from './errors.mjs';
 import { placeholderContents, isFillablePlaceholder, renderText } from './template_text.mjs';
-import { FONT_FAMILIES, ROBOTO_BOLD_FILE, fontFileName, fontDescriptor, fontDataUrl, familiesUsedBy } from './fonts.mjs';
+import { FONT_FAMILIES, ROBOTO_BOLD_FILE, fontFileName, fontDescriptor, familiesUsedBy } from './fonts.mjs';
 import { BARCODE_TYPES } from './barcodes.mjs';
 import { DEFAULT_FONT } from './text.mjs';
+import { shapeWithoutMarksWherePossible } from './shaping.mjs';
 import { drawLabel } from './engine.mjs';
 import { parseJobText, hasValidSession, successReply, failureReply } from './host.mjs';
 import { base64ToBytes, bytesToBase64 } from './base64.mjs';
@@ -53,19 +54,22 @@ function takeLabel(job) {
 
 // Fonts go into the browser (to measure text) and into pdfmake (to set it) from the same
 // files, so the PDF's lines break where they were measured. Only the families the label can
-// use are asked for: each font is hundreds of kilobytes to carry, decode and parse.
+// use are asked for: each font is hundreds of kilobytes to carry, decode and parse. They are
+// asked for all at once rather than one after the other, each a round trip to the child.
 async function loadFonts(page, elements) {
+  const families = familiesUsedBy(elements, DEFAULT_FONT);
+  const names = families.flatMap((family) => {
+    const file = fontDescriptor(family).bold;
+    return file === ROBOTO_BOLD_FILE ? [family, ROBOTO_BOLD_FILE] : [family];
+  });
+  const texts = await Promise.all(names.map((name) => page.fontText(name)));
   const vfs = {};
+  names.forEach((name, i) => {
+    vfs[name === ROBOTO_BOLD_FILE ? name : fontFileName(name)] = base64ToBytes(texts[i]);
+  });
   const fonts = {};
-  for (const family of familiesUsedBy(elements, DEFAULT_FONT)) {
-    const base64 = await page.fontText(family);
-    vfs[fontFileName(family)] = base64ToBytes(base64);
-    fonts[family] = fontDescriptor(family);
-    await page.loadFont(family, fontDataUrl(base64));
-    if (fonts[family].bold === ROBOTO_BOLD_FILE) {
-      vfs[ROBOTO_BOLD_FILE] = base64ToBytes(await page.fontText(ROBOTO_BOLD_FILE));
-    }
-  }
+  for (const family of families) fonts[family] = fontDescriptor(family);
+  await Promise.all(families.map((family) => page.loadFont(family, vfs[fontFileName(family)])));
   return { vfs, fonts };
 }
 
@@ -92,6 +96,7 @@ async function runLabelJob(page, state, reply) {
   await new Promise((resolve) => drawLabel(label, document, data, {}, resolve, page.drawing));
 
   state.stage = 'pdf';
+  shapeWithoutMarksWherePossible(document);
   const pdf = await page.makePdf(document, fonts);
   if (pdf.pageCount !== 1 || pdf.bytes.length > PDF_MAX_BYTES) throw new ApplicationError(failureText.document);
   reply(successReply(job.session, bytesToBase64(pdf.bytes)));
@@ -99,9 +104,9 @@ async function runLabelJob(page, state, reply) {
 
 // `page` is what the page needs from its surroundings: `jobText()`, `postReply(text)`,
 // `onError(listener)`, `onRejection(listener)`, `setTimer(callback, ms)`, `fontText(name)`
-// (a font of the table as base64), `loadFont(family, url)`, `registerVfs(vfs)`,
-// `makePdf(document, fonts)` and the `drawing` platform of the template engine. Returns the
-// job's state, which only moves forward.
+// (a font of the table as base64), `loadFont(family, bytes)` (the font file as an ArrayBuffer),
+// `registerVfs(vfs)`, `makePdf(document, fonts)` and the `drawing` platform of the template
+// engine. Returns the job's state, which only moves forward.
 export function startLabelPage(page) {
   const state = { stage: 'start', job: undefined, replied: false };
   const reply = (text) => {
