@@ -5,7 +5,7 @@
 // Where the time goes, from the differences of the stages a job can stop at:
 //   BM_ProcessStart      the child refusing its job before any window: process start alone
 //   BM_PageStart         the page refusing the job as it takes it: GTK, the web process, the
-//                        page's 2.6 MB script
+//                        page's 1.8 MB script
 //   BM_PageFonts         refusing it after the fonts of the realistic label are loaded (Arial,
 //                        Roboto and its bold face, Times New Roman): + fonts
 //   BM_RenderLabel       the whole label: + drawing, barcodes and pdfmake

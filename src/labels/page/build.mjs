@@ -5,6 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import vm from 'node:vm';
+import { createRequire } from 'node:module';
 import { collectAssets, assetsModule, fontTable } from './bundle/assets.mjs';
 import { linkModules } from './bundle/link.mjs';
 import { INDEX_HTML, CONTENT_SECURITY_POLICY } from './bundle/page_files.mjs';
@@ -20,6 +21,27 @@ function library(name, file) {
   return fs.readFileSync(path.join(root, file), 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
 }
 
+// bwip-js's own modules, cut down to what bundle/barcodes_entry.mjs uses; esbuild is pinned
+// with the packages, so the same sources give the same bytes.
+// Its licence header goes with it, as in the package's own minified build.
+export function barcodeLibrary() {
+  const source = library('bwip-js', 'dist/bwip-js-gen.mjs');
+  const header = /^(?:\/\/.*\n)+/.exec(source)[0];
+  const esbuild = createRequire(path.join(HERE, 'package.json'))('esbuild');
+  const built = esbuild.buildSync({
+    entryPoints: [path.join(HERE, 'bundle', 'barcodes_entry.mjs')],
+    absWorkingDir: HERE,
+    bundle: true,
+    minify: true,
+    format: 'iife',
+    target: 'es2020',
+    write: false,
+    banner: { js: header.trimEnd() },
+    logLevel: 'silent',
+  });
+  return built.outputFiles[0].text;
+}
+
 export function pageModules(assets) {
   const dir = path.join(HERE, 'js');
   const sources = new Map(
@@ -32,7 +54,7 @@ export function pageModules(assets) {
 export function buildScript(assets = collectAssets()) {
   const script = [
     library('pdfmake', 'build/pdfmake.min.js'),
-    library('bwip-js', 'dist/bwip-js-min.js'),
+    barcodeLibrary(),
     pageModules(assets),
   ].join(';\n');
   new vm.Script(script, { filename: 'labels.js' });

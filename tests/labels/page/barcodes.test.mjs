@@ -1,7 +1,9 @@
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
+import vm from 'node:vm';
+import { barcodeLibrary } from '../../../src/labels/page/build.mjs';
 import {
-  eanCheckDigit, isValid, validBarcode, barcodeOptions, sizedLinearBarcode, linearModuleLimits, drawBarcodeSVG,
+  BARCODE_TYPES, eanCheckDigit, isValid, validBarcode, barcodeOptions, sizedLinearBarcode, linearModuleLimits, drawBarcodeSVG,
 } from '../../../src/labels/page/js/barcodes.mjs';
 import { drawLabel } from '../../../src/labels/page/js/engine.mjs';
 import { bwipjs, testDrawing, testImages } from './harness.mjs';
@@ -147,4 +149,25 @@ test('a sized barcode that cannot be made fails before anything is drawn', () =>
   let done = false;
   drawLabel(label(58, 40, elements), { content: [] }, productData(), {}, () => (done = true), drawing);
   assert.ok(done);
+});
+
+test('the page carries bwip-js for exactly the allowed symbologies, drawing as the whole package', () => {
+  const window = {};
+  vm.runInContext(barcodeLibrary(), vm.createContext({ window }));
+  const carried = window.bwipjs;
+  assert.deepEqual([...carried.symbologies].sort(), [...BARCODE_TYPES].sort());
+  const cases = [
+    { bcid: 'code128', text: 'FT-2041 / 48' },
+    { bcid: 'ean13', text: '4607001234562', includetext: true, textsize: 7, height: 9 },
+    { bcid: 'ean8', text: '96385074', includetext: true },
+    { bcid: 'qrcode', text: 'https://brovik.example/p/101 Футболка', scale: 2 },
+    { bcid: 'datamatrix', text: '0104607001234562215abcDEF\u001d93Zz9x', scale: 3 },
+    { bcid: 'gs1datamatrix', text: '(01)04607001234562(21)5abcDEF' },
+  ];
+  for (const options of cases) {
+    assert.equal(carried.toSVG({ ...options }), bwipjs.toSVG({ ...options }), options.bcid);
+  }
+  for (const bcid of ['pdf417', 'toString', '__proto__']) {
+    assert.throws(() => carried.toSVG({ bcid, text: '1' }), /unknown encoder/, bcid);
+  }
 });
