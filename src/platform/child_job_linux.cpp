@@ -24,26 +24,16 @@ int poll_ms(Clock::duration d) {
   return static_cast<int>(std::min<std::chrono::milliseconds::rep>(ms.count(), 60'000));
 }
 
-// Waits until `fd` is ready for `events` or `wait` has passed; with no descriptor, sleeps.
-void wait_for(int fd, short events, Clock::duration wait) {
-  if (fd < 0) {
+// Waits until `fd` is ready for `events`, the child has ended (`exit_watch`, where its end
+// can be watched, so an end is seen at once rather than at the next look) or `wait` has
+// passed; with neither descriptor, sleeps. A negative descriptor is left out of the wait.
+void wait_for(int fd, short events, Clock::duration wait, int exit_watch = -1) {
+  if (fd < 0 && exit_watch < 0) {
     std::this_thread::sleep_for(wait);
     return;
   }
-  pollfd p{fd, events, 0};
-  ::poll(&p, 1, poll_ms(wait));  // an interruption only ends this wait early
-}
-
-// Waits until the reply pipe has something (while it is open), the child has ended (where its
-// end can be watched) or `wait` has passed, so a child that ends is seen at once, not at the
-// next look.
-void wait_for_reply_or_end(int pipe, int exit_watch, Clock::duration wait) {
-  pollfd p[2]{{pipe, POLLIN, 0}, {exit_watch, POLLIN, 0}};
-  if (pipe < 0 && exit_watch < 0) {
-    std::this_thread::sleep_for(wait);
-    return;
-  }
-  ::poll(p, 2, poll_ms(wait));  // a negative descriptor is skipped; an interruption only ends this wait early
+  pollfd p[2]{{fd, events, 0}, {exit_watch, POLLIN, 0}};
+  ::poll(p, 2, poll_ms(wait));  // an interruption only ends this wait early
 }
 
 // 0, or the error number of a write that failed or was not taken before `deadline`.
@@ -98,7 +88,7 @@ Result<ChildJobOutcome, ChildJobError> run_child_job(const ChildCommand& command
       outcome.killed_at_deadline = true;
       break;
     }
-    wait_for_reply_or_end(reader.fd(), child.exit_watch(), std::min<Clock::duration>(limits.poll, deadline - now));
+    wait_for(reader.fd(), POLLIN, std::min<Clock::duration>(limits.poll, deadline - now), child.exit_watch());
   }
 
   // Kills what is left (the overdue child, or helpers it left behind) and reaps the child.
