@@ -43,6 +43,23 @@ export function renderText(text, data, now = new Date()) {
   });
 }
 
+// A condition is read as templates were written for it: "${", one or more of the characters
+// A-Z a-z 0-9 ( ) backslash . -, "}" is looked up and anything else stays as written, so
+// "${product_name}" is a text of its own and always true. Of those, the ones the grammar
+// above refuses ("${a-b}", "${1x}", "${now()}") name no path of the job's data and render to
+// nothing, so a condition of one alone skips its element.
+const CONDITION_PLACEHOLDER = /\$\{([A-Za-z0-9()\\.-]+)\}/g;
+
+export function renderCondition(text, data, now = new Date()) {
+  const localized = localizeTemplateText(text);
+  if (typeof localized !== 'string') return '';
+  return localized.replace(CONDITION_PLACEHOLDER, (_, content) => {
+    if (content === TODAY_DATE_TIME) return dateTimeTextFormat(now);
+    if (content === TODAY_DATE) return dateTextFormat(now);
+    return PATH_ONLY.test(content) ? valueText(getObjectInModel(content, data)) : '';
+  });
+}
+
 function valueText(value) {
   if (typeof value === 'string') return value;
   if (typeof value === 'number' || typeof value === 'boolean') return String(value);
