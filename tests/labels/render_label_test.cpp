@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,65 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderCase{"Clothing", kClothing, {"FT-2041"}},
                       RenderCase{"Box", kBox, {"BRV-FT-2041-48", "04607001234562", "96385074"}, true}),
     [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+// The dark runs of a pixel row (darker than mid-grey, side by side) as [first, last] modules
+// of a grid from `origin` pixels with `module` pixels a module.
+std::vector<std::vector<std::int64_t>> dark_runs(const std::vector<unsigned char>& row, double origin, double module) {
+  std::vector<std::vector<std::int64_t>> runs;
+  const auto to_module = [&](std::size_t x) { return std::llround((static_cast<double>(x) - origin) / module); };
+  std::size_t start = 0;
+  bool in_run = false;
+  for (std::size_t x = 0; x <= row.size(); ++x) {
+    const bool dark = x < row.size() && row[x] < 128;
+    if (dark && !in_run) start = x;
+    if (!dark && in_run) runs.push_back({to_module(start), to_module(x) - 1});
+    in_run = dark;
+  }
+  return runs;
+}
+
+double real(const JsonValue& value) {
+  const json::JsonNumber& n = *value.number();
+  return n.cls == json::JsonNumber::Class::Float ? n.f : static_cast<double>(n.u);
+}
+
+std::vector<std::int64_t> integers(const JsonValue& value) {
+  std::vector<std::int64_t> out;
+  for (const JsonValue& n : *value.array()) out.push_back(static_cast<std::int64_t>(n.number()->u));
+  return out;
+}
+
+// The EAC icon at its natural 65 × 56 points at (20, 20), read back from the PDF at 4 pixels
+// a point: the rows of tests/labels/eac_mark.json, which the page's own test reads from the
+// built image, show the mark's letters.
+TEST(RenderedLabelMarks, TheEacMarkShowsItsLetters) {
+  const LabelTemplate t = from_json(R"({"name":"EAC","width":40,"height":30,"elements":[
+   {"type":"IMAGE","row":1,"align":"LEFT","text":"","params":"{\"icon\":\"EAC\",\"position\":{\"x\":20,\"y\":20}}"}]})");
+  auto pdf = render_label(t, tee());
+  ASSERT_TRUE(pdf.has_value()) << pdf.error().display();
+
+  const auto file = std::filesystem::path(__FILE__).parent_path() / "eac_mark.json";
+  std::stringstream text;
+  text << std::ifstream(file, std::ios::binary).rdbuf();
+  const JsonValue mark = json::from_json_text<JsonValue>(text.str()).value();
+  const auto& fields = *mark.object();
+  const auto number = [&](const char* key) { return real(fields.at(key)); };
+  constexpr double kPixelsPerPoint = 4;
+  const double origin = (20 + number("x")) * kPixelsPerPoint;
+  const double module = number("module") * kPixelsPerPoint;
+
+  const auto page = testing::grey_page(*pdf, 288);
+  ASSERT_FALSE(page.empty());
+  for (const JsonValue& entry : *fields.at("rows").array()) {
+    const auto& row = *entry.object();
+    const double module_row = real(row.at("row"));
+    const auto y = static_cast<std::size_t>((20 + number("y") + (module_row + 0.5) * number("module")) * kPixelsPerPoint);
+    ASSERT_LT(y, page.size());
+    std::vector<std::vector<std::int64_t>> wanted;
+    for (const JsonValue& run : *row.at("runs").array()) wanted.push_back(integers(run));
+    EXPECT_EQ(dark_runs(page[y], origin, module), wanted) << "module row " << module_row;
+  }
+}
 
 }  // namespace
 }  // namespace brovik::labels
