@@ -37,6 +37,8 @@ Product tee() {
   return p;
 }
 
+JsonValue from_text(const std::string& text) { return json::from_json_text<JsonValue>(text).value(); }
+
 LabelTemplate from_json(std::string_view text) {
   return label_template_from_value(json::from_json_text<JsonValue>(text).value()).value();
 }
@@ -110,6 +112,50 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderCase{"Clothing", kClothing, {"FT-2041"}},
                       RenderCase{"Box", kBox, {"BRV-FT-2041-48", "04607001234562", "96385074"}, true}),
     [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+// A shrunk text is measured as the PDF sets it: each line keeps all its words, in every family
+// (the web engine's canvas reads some fonts narrower than the fonts' own advance widths).
+TEST(RenderedLabelText, AShrunkLineKeepsAllItsWords) {
+  struct Line {
+    const char* family;
+    bool bold;
+    const char* text;
+  };
+  const Line lines[] = {
+      {"Arial", false, "Шерсть 80% полиамид 20% подкладка вискоза"},
+      {"Roboto", true, "Футболка мужская «Север», хлопок"},
+      {"Times New Roman", false, "Платье вечернее, тёмно-синий, р. 48"},
+      {"Georgia", false, "Состав: хлопок 95%, эластан 5%"},
+      {"Palatino Linotype", false, "Куртка демисезонная на молнии"},
+      {"Comic Sans MS", false, "Шапка вязаная, шерсть 50%"},
+      {"Courier", false, "Арт. FT-2041, размер 48/50"},
+      {"Tahoma", false, "Носки хлопковые, 3 пары"},
+  };
+  JsonValue::Array elements;
+  int y = 10;
+  for (const Line& line : lines) {
+    JsonValue::Object params{{"textFont", JsonValue(std::string(line.family))},
+                             {"bold", JsonValue(line.bold)},
+                             {"textSize", JsonValue(json::JsonNumber{json::JsonNumber::Class::Unsigned, 16, 0, 0})},
+                             {"shrinkToFit", JsonValue(true)},
+                             {"width", JsonValue(json::JsonNumber{json::JsonNumber::Class::Unsigned, 120, 0, 0})},
+                             {"position", from_text(R"({"x":10,"y":)" + std::to_string(y) + "}")}};
+    elements.push_back(JsonValue(JsonValue::Object{{"type", JsonValue("TEXT")},
+                                                   {"row", JsonValue(json::JsonNumber{json::JsonNumber::Class::Unsigned, 1, 0, 0})},
+                                                   {"align", JsonValue("LEFT")},
+                                                   {"text", JsonValue(std::string(line.text))},
+                                                   {"params", JsonValue(json::to_json(JsonValue(std::move(params))).value())}}));
+    y += 22;
+  }
+  LabelTemplate t = from_json(R"({"name":"Состав","width":70,"height":70,"elements":[]})");
+  t.elements = std::move(elements);
+  auto pdf = render_label(t, tee());
+  ASSERT_TRUE(pdf.has_value()) << pdf.error().display();
+  const std::vector<std::string> text = testing::pdf_text_lines(*pdf);
+  for (const Line& line : lines)
+    EXPECT_NE(std::find(text.begin(), text.end(), line.text), text.end())
+        << line.family << ": " << line.text << " not a line of " << ::testing::PrintToString(text);
+}
 
 // The dark runs of a pixel row (darker than mid-grey, side by side) as [first, last] modules
 // of a grid from `origin` pixels with `module` pixels a module.

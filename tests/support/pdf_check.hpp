@@ -1,7 +1,7 @@
 #pragma once
 // What a PDF holds, read back with poppler-utils, zbar-tools and dmtx-utils: its pages and
-// page size, the barcodes on its first page decoded from a 300 dpi rendering, and its first
-// page in grey levels.
+// page size, the barcodes on its first page decoded from a 300 dpi rendering, its text, and
+// its first page in grey levels.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -52,6 +52,21 @@ inline std::vector<std::string> decoded_barcodes(const std::string& pdf, bool da
   collect(run_tool("zbarimg", {"--raw", "-q", png}).output);
   if (data_matrix) collect(run_tool("dmtxread", {"-n", "-N", "2", png}).output);
   return found;
+}
+
+// The text of a PDF as pdftotext lays it out, one text per line, blanks around it trimmed.
+inline std::vector<std::string> pdf_text_lines(const std::string& pdf) {
+  TempFolder dir;
+  const auto file = dir.path() / "label.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  std::istringstream text(run_tool("pdftotext", {"-layout", file.string(), "-"}).output);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) {
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    lines.push_back(line.substr(first, line.find_last_not_of(' ') - first + 1));
+  }
+  return lines;
 }
 
 // The first page rendered in grey at `dpi`, one row of levels (0 black, 255 white) per pixel

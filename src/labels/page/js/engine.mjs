@@ -44,7 +44,7 @@ function checkSizedBarcodes(elements, context, data) {
   }
 }
 
-// `platform` gives what drawing needs from its host: `measureContext()`, `loadImage(source,
+// `platform` gives what drawing needs from its host: `measureText(text, font)`, `loadImage(source,
 // onLoad, onError)`, `barcodeSVG(options)`, the `images` table and `now()`.
 export function drawLabel(label, document, data, applicationData, done, platform) {
   document.absoluteContent = [];
