@@ -33,14 +33,20 @@ export function localizeTemplateText(text) {
   return translated.replaceAll('ШК Короб', 'ШК короба').replaceAll('шт', 'Шт');
 }
 
-export function renderText(text, data, now = new Date()) {
+// Translates the text and fills the occurrences of `pattern`: the dates, a path of the grammar
+// with its value, anything else the pattern takes with nothing.
+function substitute(pattern, text, data, now) {
   const localized = localizeTemplateText(text);
   if (typeof localized !== 'string') return '';
-  return localized.replace(PLACEHOLDER, (_, path) => {
-    if (path === TODAY_DATE_TIME) return dateTimeTextFormat(now);
-    if (path === TODAY_DATE) return dateTextFormat(now);
-    return valueText(getObjectInModel(path, data));
+  return localized.replace(pattern, (_, content) => {
+    if (content === TODAY_DATE_TIME) return dateTimeTextFormat(now);
+    if (content === TODAY_DATE) return dateTextFormat(now);
+    return PATH_ONLY.test(content) ? valueText(getObjectInModel(content, data)) : '';
   });
+}
+
+export function renderText(text, data, now = new Date()) {
+  return substitute(PLACEHOLDER, text, data, now);
 }
 
 // A condition is read as templates were written for it: "${", one or more of the characters
@@ -51,13 +57,7 @@ export function renderText(text, data, now = new Date()) {
 const CONDITION_PLACEHOLDER = /\$\{([A-Za-z0-9()\\.-]+)\}/g;
 
 export function renderCondition(text, data, now = new Date()) {
-  const localized = localizeTemplateText(text);
-  if (typeof localized !== 'string') return '';
-  return localized.replace(CONDITION_PLACEHOLDER, (_, content) => {
-    if (content === TODAY_DATE_TIME) return dateTimeTextFormat(now);
-    if (content === TODAY_DATE) return dateTextFormat(now);
-    return PATH_ONLY.test(content) ? valueText(getObjectInModel(content, data)) : '';
-  });
+  return substitute(CONDITION_PLACEHOLDER, text, data, now);
 }
 
 function valueText(value) {
