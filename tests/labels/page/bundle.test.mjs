@@ -57,7 +57,13 @@ function runPage(job) {
       atob,
       console,
       navigator: { userAgent: 'WebKit' },
-      setTimeout: (callback, ms) => setTimeout(callback, ms).unref(),
+      // pdfmake's build runs its streams' steps on short timers (its "process.nextTick"), which must
+      // keep node's loop alive as a browser's would; only the page's 30 s watchdog may not hold it.
+      setTimeout: (callback, ms) => {
+        const timer = setTimeout(callback, ms);
+        if (ms >= 1000) timer.unref();
+        return timer;
+      },
       clearTimeout,
       addEventListener: (type, listener) => listeners[type].push(listener),
       Image,
