@@ -134,17 +134,13 @@ TEST(RenderedLabelText, AShrunkLineKeepsAllItsWords) {
   JsonValue::Array elements;
   int y = 10;
   for (const Line& line : lines) {
-    JsonValue::Object params{{"textFont", JsonValue(std::string(line.family))},
-                             {"bold", JsonValue(line.bold)},
-                             {"textSize", JsonValue(json::JsonNumber{json::JsonNumber::Class::Unsigned, 16, 0, 0})},
-                             {"shrinkToFit", JsonValue(true)},
-                             {"width", JsonValue(json::JsonNumber{json::JsonNumber::Class::Unsigned, 120, 0, 0})},
-                             {"position", from_text(R"({"x":10,"y":)" + std::to_string(y) + "}")}};
-    elements.push_back(JsonValue(JsonValue::Object{{"type", JsonValue("TEXT")},
-                                                   {"row", JsonValue(json::JsonNumber{json::JsonNumber::Class::Unsigned, 1, 0, 0})},
-                                                   {"align", JsonValue("LEFT")},
-                                                   {"text", JsonValue(std::string(line.text))},
-                                                   {"params", JsonValue(json::to_json(JsonValue(std::move(params))).value())}}));
+    const std::string params = R"({"textFont":")" + std::string(line.family) + R"(","bold":)" +
+                               (line.bold ? "true" : "false") +
+                               R"(,"textSize":16,"shrinkToFit":true,"width":120,"position":{"x":10,"y":)" +
+                               std::to_string(y) + "}}";
+    elements.push_back(from_text(R"({"type":"TEXT","row":1,"align":"LEFT","text":)" +
+                                 json::to_json(JsonValue(std::string(line.text))).value() +
+                                 R"(,"params":)" + json::to_json(JsonValue(params)).value() + "}"));
     y += 22;
   }
   LabelTemplate t = from_json(R"({"name":"Состав","width":70,"height":70,"elements":[]})");
