@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,8 @@ Product tee() {
   p.details.attributes = {{"Бренд", "Бровик"}, {"Состав", "хлопок 100%"}, {"Категория", "Футболки"}};
   return p;
 }
+
+JsonValue from_text(const std::string& text) { return json::from_json_text<JsonValue>(text).value(); }
 
 LabelTemplate from_json(std::string_view text) {
   return label_template_from_value(json::from_json_text<JsonValue>(text).value()).value();
@@ -107,6 +112,105 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderCase{"Clothing", kClothing, {"FT-2041"}},
                       RenderCase{"Box", kBox, {"BRV-FT-2041-48", "04607001234562", "96385074"}, true}),
     [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+// A shrunk text is measured as the PDF sets it: each line keeps all its words, in every family
+// (the web engine's canvas reads some fonts narrower than the fonts' own advance widths).
+TEST(RenderedLabelText, AShrunkLineKeepsAllItsWords) {
+  struct Line {
+    const char* family;
+    bool bold;
+    const char* text;
+  };
+  const Line lines[] = {
+      {"Arial", false, "Шерсть 80% полиамид 20% подкладка вискоза"},
+      {"Roboto", true, "Футболка мужская «Север», хлопок"},
+      {"Times New Roman", false, "Платье вечернее, тёмно-синий, р. 48"},
+      {"Georgia", false, "Состав: хлопок 95%, эластан 5%"},
+      {"Palatino Linotype", false, "Куртка демисезонная на молнии"},
+      {"Comic Sans MS", false, "Шапка вязаная, шерсть 50%"},
+      {"Courier", false, "Арт. FT-2041, размер 48/50"},
+      {"Tahoma", false, "Носки хлопковые, 3 пары"},
+  };
+  JsonValue::Array elements;
+  int y = 10;
+  for (const Line& line : lines) {
+    const std::string params = R"({"textFont":")" + std::string(line.family) + R"(","bold":)" +
+                               (line.bold ? "true" : "false") +
+                               R"(,"textSize":16,"shrinkToFit":true,"width":120,"position":{"x":10,"y":)" +
+                               std::to_string(y) + "}}";
+    elements.push_back(from_text(R"({"type":"TEXT","row":1,"align":"LEFT","text":)" +
+                                 json::to_json(JsonValue(std::string(line.text))).value() +
+                                 R"(,"params":)" + json::to_json(JsonValue(params)).value() + "}"));
+    y += 22;
+  }
+  LabelTemplate t = from_json(R"({"name":"Состав","width":70,"height":70,"elements":[]})");
+  t.elements = std::move(elements);
+  auto pdf = render_label(t, tee());
+  ASSERT_TRUE(pdf.has_value()) << pdf.error().display();
+  const std::vector<std::string> text = testing::pdf_text_lines(*pdf);
+  for (const Line& line : lines)
+    EXPECT_NE(std::find(text.begin(), text.end(), line.text), text.end())
+        << line.family << ": " << line.text << " not a line of " << ::testing::PrintToString(text);
+}
+
+// The dark runs of a pixel row (darker than mid-grey, side by side) as [first, last] modules
+// of a grid from `origin` pixels with `module` pixels a module.
+std::vector<std::vector<std::int64_t>> dark_runs(const std::vector<unsigned char>& row, double origin, double module) {
+  std::vector<std::vector<std::int64_t>> runs;
+  const auto to_module = [&](std::size_t x) { return std::llround((static_cast<double>(x) - origin) / module); };
+  std::size_t start = 0;
+  bool in_run = false;
+  for (std::size_t x = 0; x <= row.size(); ++x) {
+    const bool dark = x < row.size() && row[x] < 128;
+    if (dark && !in_run) start = x;
+    if (!dark && in_run) runs.push_back({to_module(start), to_module(x) - 1});
+    in_run = dark;
+  }
+  return runs;
+}
+
+double real(const JsonValue& value) {
+  const json::JsonNumber& n = *value.number();
+  return n.cls == json::JsonNumber::Class::Float ? n.f : static_cast<double>(n.u);
+}
+
+std::vector<std::int64_t> integers(const JsonValue& value) {
+  std::vector<std::int64_t> out;
+  for (const JsonValue& n : *value.array()) out.push_back(static_cast<std::int64_t>(n.number()->u));
+  return out;
+}
+
+// The EAC icon at its natural 65 × 56 points at (20, 20), read back from the PDF at 4 pixels
+// a point: the rows of tests/labels/eac_mark.json, which the page's own test reads from the
+// built image, show the mark's letters.
+TEST(RenderedLabelMarks, TheEacMarkShowsItsLetters) {
+  const LabelTemplate t = from_json(R"({"name":"EAC","width":40,"height":30,"elements":[
+   {"type":"IMAGE","row":1,"align":"LEFT","text":"","params":"{\"icon\":\"EAC\",\"position\":{\"x\":20,\"y\":20}}"}]})");
+  auto pdf = render_label(t, tee());
+  ASSERT_TRUE(pdf.has_value()) << pdf.error().display();
+
+  const auto file = std::filesystem::path(__FILE__).parent_path() / "eac_mark.json";
+  std::stringstream text;
+  text << std::ifstream(file, std::ios::binary).rdbuf();
+  const JsonValue mark = json::from_json_text<JsonValue>(text.str()).value();
+  const auto& fields = *mark.object();
+  const auto number = [&](const char* key) { return real(fields.at(key)); };
+  constexpr double kPixelsPerPoint = 4;
+  const double origin = (20 + number("x")) * kPixelsPerPoint;
+  const double module = number("module") * kPixelsPerPoint;
+
+  const auto page = testing::grey_page(*pdf, 288);
+  ASSERT_FALSE(page.empty());
+  for (const JsonValue& entry : *fields.at("rows").array()) {
+    const auto& row = *entry.object();
+    const double module_row = real(row.at("row"));
+    const auto y = static_cast<std::size_t>((20 + number("y") + (module_row + 0.5) * number("module")) * kPixelsPerPoint);
+    ASSERT_LT(y, page.size());
+    std::vector<std::vector<std::int64_t>> wanted;
+    for (const JsonValue& run : *row.at("runs").array()) wanted.push_back(integers(run));
+    EXPECT_EQ(dark_runs(page[y], origin, module), wanted) << "module row " << module_row;
+  }
+}
 
 }  // namespace
 }  // namespace brovik::labels

@@ -18,6 +18,7 @@ struct PlaceholderCase {
   std::string name;
   std::string text;
   bool accepted = false;
+  bool drawn = false;  // the page's verdict on the text as a condition; the checks leave conditions alone
 };
 
 }  // namespace brovik::labels
@@ -30,6 +31,7 @@ struct brovik::json::RecordSpec<brovik::labels::PlaceholderCase> {
       required("name", &labels::PlaceholderCase::name),
       required("text", &labels::PlaceholderCase::text),
       required("accepted", &labels::PlaceholderCase::accepted),
+      required("drawn", &labels::PlaceholderCase::drawn),
   };
 };
 
@@ -48,6 +50,13 @@ JsonValue text_element(std::string_view params, std::string_view text = "${produ
   JsonValue::Object e = *parsed(R"({"type":"TEXT","row":1,"align":"LEFT"})").object();
   e["params"] = JsonValue(std::string(params));
   e["text"] = JsonValue(std::string(text));
+  return JsonValue(std::move(e));
+}
+
+// A valid TEXT whose condition is `condition`.
+JsonValue conditioned_element(std::string_view condition) {
+  JsonValue::Object e = *text_element("{}").object();
+  e["condition"] = JsonValue(std::string(condition));
   return JsonValue(std::move(e));
 }
 
@@ -176,7 +185,12 @@ std::vector<PlaceholderCase> placeholder_cases() {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
-  return json::from_json_bytes<std::vector<PlaceholderCase>>(text.str()).value();
+  auto cases = json::from_json_bytes<std::vector<PlaceholderCase>>(text.str());
+  if (!cases) {
+    ADD_FAILURE() << file << ":" << cases.error().line << ":" << cases.error().column << ": " << cases.error().message;
+    return {};
+  }
+  return std::move(*cases);
 }
 
 // The same table runs through the page's own check (tests/labels/page/placeholder_agreement).
@@ -187,6 +201,8 @@ TEST(LabelTemplateChecks, PlaceholdersFollowThePagesGrammar) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(placeholders_follow_grammar(c.text), c.accepted);
     EXPECT_EQ(validate_label_template(with_elements({text_element("{}", c.text)})).has_value(), c.accepted);
+    // The page judges a condition as it draws (the table's "drawn"); the checks pass every one.
+    EXPECT_TRUE(validate_label_template(with_elements({conditioned_element(c.text)})).has_value());
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What a PDF holds, read back with poppler-utils, zbar-tools and dmtx-utils: its pages and
-// page size, and the barcodes on its first page decoded from a 300 dpi rendering.
+// page size, the barcodes on its first page decoded from a 300 dpi rendering, its text, and
+// its first page in grey levels.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -51,6 +52,44 @@ inline std::vector<std::string> decoded_barcodes(const std::string& pdf, bool da
   collect(run_tool("zbarimg", {"--raw", "-q", png}).output);
   if (data_matrix) collect(run_tool("dmtxread", {"-n", "-N", "2", png}).output);
   return found;
+}
+
+// The text of a PDF as pdftotext lays it out, one text per line, blanks around it trimmed.
+inline std::vector<std::string> pdf_text_lines(const std::string& pdf) {
+  TempFolder dir;
+  const auto file = dir.path() / "label.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  std::istringstream text(run_tool("pdftotext", {"-layout", file.string(), "-"}).output);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(text, line);) {
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    lines.push_back(line.substr(first, line.find_last_not_of(' ') - first + 1));
+  }
+  return lines;
+}
+
+// The first page rendered in grey at `dpi`, one row of levels (0 black, 255 white) per pixel
+// row; empty when it cannot be read.
+inline std::vector<std::vector<unsigned char>> grey_page(const std::string& pdf, int dpi) {
+  TempFolder dir;
+  const auto file = dir.path() / "label.pdf";
+  std::ofstream(file, std::ios::binary) << pdf;
+  const auto image = dir.path() / "label";
+  run_tool("pdftoppm", {"-r", std::to_string(dpi), "-gray", "-singlefile", file.string(), image.string()});
+  std::ifstream in(image.string() + ".pgm", std::ios::binary);
+  std::string kind;
+  std::size_t width = 0, height = 0, levels = 0;
+  in >> kind >> width >> height >> levels;
+  in.get();
+  std::vector<std::vector<unsigned char>> rows;
+  if (kind != "P5" || levels != 255) return rows;
+  for (std::size_t y = 0; y < height; ++y) {
+    std::vector<unsigned char> row(width);
+    if (!in.read(reinterpret_cast<char*>(row.data()), static_cast<std::streamsize>(width))) return {};
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 }  // namespace brovik::testing

@@ -21,25 +21,49 @@ function library(name, file) {
   return fs.readFileSync(path.join(root, file), 'utf8').replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
 }
 
-// bwip-js's own modules, cut down to what bundle/barcodes_entry.mjs uses; esbuild is pinned
-// with the packages, so the same sources give the same bytes.
-// Its licence header goes with it, as in the package's own minified build.
-export function barcodeLibrary() {
-  const source = library('bwip-js', 'dist/bwip-js-gen.mjs');
-  const header = /^(?:\/\/.*\n)+/.exec(source)[0];
+// A library's modules bundled from `entry` with esbuild (pinned with the packages, so the same
+// sources give the same bytes), under `banner`.
+function bundled(entry, banner, more = {}) {
   const esbuild = createRequire(path.join(HERE, 'package.json'))('esbuild');
   const built = esbuild.buildSync({
-    entryPoints: [path.join(HERE, 'bundle', 'barcodes_entry.mjs')],
+    entryPoints: [path.join(HERE, 'bundle', entry)],
     absWorkingDir: HERE,
     bundle: true,
     minify: true,
     format: 'iife',
     target: 'es2020',
     write: false,
-    banner: { js: header.trimEnd() },
+    banner: { js: banner.trimEnd() },
     logLevel: 'silent',
+    ...more,
   });
   return built.outputFiles[0].text;
+}
+
+// bwip-js's own modules, cut down to what bundle/barcodes_entry.mjs uses, under the package's
+// licence header.
+export function barcodeLibrary() {
+  const source = library('bwip-js', 'dist/bwip-js-gen.mjs');
+  return bundled('barcodes_entry.mjs', /^(?:\/\/.*\n)+/.exec(source)[0]);
+}
+
+// pdfmake's line breaker, the one its browser build cuts lines with (bundle/linebreak_entry.mjs).
+// It reads its Unicode class table from a file beside it; here its `fs` is a module that hands
+// it the table written in at build time, as pdfmake's own build does.
+export function lineBreakLibrary() {
+  const name = '@foliojs-fork/linebreak';
+  const root = path.join(HERE, 'node_modules', name);
+  const { version } = JSON.parse(fs.readFileSync(path.join(root, 'package.json'), 'utf8'));
+  if (version !== PINNED[name]) throw new Error(`${name} ${version} is installed, ${PINNED[name]} is pinned: run npm ci`);
+  const table = fs.readFileSync(path.join(root, 'src', 'classes.trie')).toString('base64');
+  const banner = [
+    '// @foliojs-fork/linebreak (c) 2014-present Devon Govett, unicode-trie (c) 2018 Devon Govett,',
+    '// tiny-inflate (c) 2015-present Devon Govett, base64-js (c) 2014 Jameson Little; MIT License.',
+  ].join('\n');
+  return bundled('linebreak_entry.mjs', banner, {
+    alias: { fs: './bundle/linebreak_table.mjs' },
+    define: { __dirname: '"/linebreak"', LINE_BREAK_CLASSES: JSON.stringify(table) },
+  });
 }
 
 export function pageModules(assets) {
@@ -55,6 +79,7 @@ export function buildScript(assets = collectAssets()) {
   const script = [
     library('pdfmake', 'build/pdfmake.min.js'),
     barcodeLibrary(),
+    lineBreakLibrary(),
     pageModules(assets),
   ].join(';\n');
   new vm.Script(script, { filename: 'labels.js' });

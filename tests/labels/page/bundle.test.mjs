@@ -9,7 +9,7 @@ import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { buildScript } from '../../../src/labels/page/build.mjs';
 import { collectAssets, fontTable, readFonts } from '../../../src/labels/page/bundle/assets.mjs';
-import { SESSION, measuringContext, fontkit, dataUrlImage, mediaBoxes, hasTool } from './harness.mjs';
+import { SESSION, dataUrlImage, mediaBoxes, hasTool } from './harness.mjs';
 import { productData, builtInLabel, priceTagLabel, clothingLabel, jobText } from './fixtures.mjs';
 
 let assets;
@@ -20,14 +20,13 @@ before(() => {
 });
 
 // A window with what the page uses of WebKit: message handlers (the font table's, as the render
-// child answers them), font faces, a canvas, images,
-// timers and the two error events. Exceptions of image callbacks become "error" events, as
-// in the browser.
+// child answers them), a canvas to redraw images on, images, timers and the two error events.
+// Exceptions of image callbacks become "error" events, as in the browser. The page measures
+// text with the script's own pdfmake, so the window has no fonts.
 function runPage(job) {
   return new Promise((resolve) => {
     const listeners = { error: [], unhandledrejection: [] };
     const raise = (type, event) => listeners[type].forEach((listener) => listener(event));
-    const fonts = new Map();
     const replies = [];
     const guarded = (callback) => (...args) => {
       try {
@@ -36,18 +35,6 @@ function runPage(job) {
         raise('error', { error });
       }
     };
-    class FontFace {
-      constructor(family, source) {
-        this.family = family;
-        this.source = source;
-      }
-      // The page hands the font's bytes over as an ArrayBuffer (of the page's own realm here).
-      async load() {
-        if (Object.prototype.toString.call(this.source) !== '[object ArrayBuffer]') throw new TypeError('not a font file');
-        this.font = fontkit.create(Buffer.from(this.source));
-        return this;
-      }
-    }
     class Image {
       set src(source) {
         setImmediate(() => {
@@ -60,7 +47,7 @@ function runPage(job) {
     }
     const canvas = () => {
       let drawn;
-      const context = Object.assign(measuringContext(fonts), { drawImage: (image) => (drawn = image) });
+      const context = { drawImage: (image) => (drawn = image) };
       return { getContext: () => context, toDataURL: () => drawn.loaded.image };
     };
     const window = {
@@ -70,12 +57,17 @@ function runPage(job) {
       atob,
       console,
       navigator: { userAgent: 'WebKit' },
-      setTimeout: (callback, ms) => setTimeout(callback, ms).unref(),
+      // pdfmake's build runs its streams' steps on short timers (its "process.nextTick"), which must
+      // keep node's loop alive as a browser's would; only the page's 30 s watchdog may not hold it.
+      setTimeout: (callback, ms) => {
+        const timer = setTimeout(callback, ms);
+        if (ms >= 1000) timer.unref();
+        return timer;
+      },
       clearTimeout,
       addEventListener: (type, listener) => listeners[type].push(listener),
-      FontFace,
       Image,
-      document: { fonts: { add: (face) => fonts.set(face.family, face.font) }, createElement: canvas },
+      document: { createElement: canvas },
       webkit: {
         messageHandlers: {
           labelJob: { postMessage: async (body) => (body === 'job' ? job : undefined) },
@@ -136,6 +128,30 @@ for (const c of cases) {
     if (hasTool('pdftoppm') && hasTool('zbarimg')) assert.deepEqual(readBarcodes(file), c.codes);
   });
 }
+
+// The built script measures with its own pdfmake: a shrunk line keeps all its words in the PDF.
+test('the built page sets each shrunk line whole, in every family', { skip: !hasTool('pdftotext') }, async () => {
+  const lines = [
+    ['Arial', false, 'Шерсть 80% полиамид 20% подкладка вискоза'],
+    ['Roboto', true, 'Футболка мужская «Север», хлопок'],
+    ['Times New Roman', false, 'Платье вечернее, тёмно-синий, р. 48'],
+    ['Georgia', false, 'Состав: хлопок 95%, эластан 5%'],
+    ['Palatino Linotype', false, 'Куртка демисезонная на молнии'],
+    ['Comic Sans MS', false, 'Шапка вязаная, шерсть 50%'],
+    ['Courier', false, 'Арт. FT-2041, размер 48/50'],
+    ['Tahoma', false, 'Носки хлопковые, 3 пары'],
+  ];
+  const elements = lines.map(([family, bold, text], i) => ({
+    type: 'TEXT', row: i + 1, align: 'LEFT', text,
+    params: JSON.stringify({ textFont: family, bold, textSize: 16, shrinkToFit: true, width: 120, position: { x: 10, y: 10 + 22 * i } }),
+  }));
+  const job = JSON.parse(jobText(builtInLabel()));
+  job.label = { ...job.label, width: 70, height: 70, imageWidth: (70 * 72) / 25.4, imageHeight: (70 * 72) / 25.4, elements };
+  const { reply } = await runPage(JSON.stringify(job));
+  const { file } = savePdf('shrunk', reply);
+  const text = execFileSync('pdftotext', ['-layout', file, '-']).toString().split('\n').map((line) => line.trim());
+  for (const [family, , line] of lines) assert.ok(text.includes(line), `${family}: "${line}" not a line of ${JSON.stringify(text)}`);
+});
 
 test('a job the page refuses gets one failure reply with its stage and session', async () => {
   const job = JSON.parse(jobText(builtInLabel()));

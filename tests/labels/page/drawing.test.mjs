@@ -2,7 +2,7 @@ import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { splitToLines, drawTextParams, drawRepeatedText } from '../../../src/labels/page/js/text.mjs';
 import { drawImage, drawLaundry, drawLine, resolveImage } from '../../../src/labels/page/js/images.mjs';
-import { halfEmContext, testDrawing, testImages, pngDataUrl } from './harness.mjs';
+import { halfEm, testDrawing, testImages, pngDataUrl } from './harness.mjs';
 import { productData, label, element } from './fixtures.mjs';
 
 let drawing;
@@ -11,7 +11,7 @@ before(async () => {
 });
 
 // Every character is 10 wide.
-const tens = () => Object.assign(halfEmContext(), { font: '20px Arial' });
+const tens = (text) => halfEm(text, { size: 20 });
 
 test('lines are filled greedily and cut at the limit', () => {
   const cases = [
@@ -27,7 +27,7 @@ test('lines are filled greedily and cut at the limit', () => {
     ['an empty text gives no lines', '', 100, Infinity, []],
   ];
   for (const [name, text, width, limit, expected] of cases) {
-    assert.deepEqual(splitToLines(tens(), text, width, limit), expected, name);
+    assert.deepEqual(splitToLines(tens, text, width, limit), expected, name);
   }
 });
 

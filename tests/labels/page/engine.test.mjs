@@ -27,7 +27,8 @@ test('an element is drawn when its condition renders to any text', async () => {
     ['"false" counts as true', 'false', true],
     ['a path the data lacks', '${product.brand}', false],
     ['an empty value', '${product.view.model.description}', false],
-    ['a name with "_" the data lacks', '${product_name}', false],
+    ['"_" is no placeholder character', '${product_name}', true],
+    ['a placeholder the grammar refuses', '${a-b}', false],
     ['the date the drawing adds', '${currentDate}', true],
   ];
   for (const [name, condition, drawn] of cases) {

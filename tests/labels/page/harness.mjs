@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { imageSize } from '../../../src/labels/page/bundle/images.mjs';
+import { textMetrics, openFaces } from '../../../src/labels/page/js/metrics.mjs';
 
 const PAGE = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../../src/labels/page');
 const require = createRequire(path.join(PAGE, 'package.json'));
@@ -14,21 +15,18 @@ export const pagePath = (...parts) => path.join(PAGE, ...parts);
 export const fontkit = require('@foliojs-fork/fontkit');
 const PdfPrinter = require('pdfmake/src/printer.js');
 export const bwipjs = require('bwip-js');
+const PDFDocument = require('@foliojs-fork/pdfkit');
+export const LineBreaker = require('@foliojs-fork/linebreak');
 
 export const SESSION = 'a'.repeat(32) + '0123456789abcdef'.repeat(2);
 
-// A canvas 2D context that measures with fontkit fonts by family, as the browser measures
-// with the fonts the page added to its document.
-export function measuringContext(fontsByFamily) {
-  return {
-    font: '',
-    measureText(text) {
-      const match = /^(?:bold )?([\d.e+-]+)px (.+)$/.exec(this.font);
-      const font = match && fontsByFamily.get(match[2]);
-      if (!font) throw new Error(`no font for "${this.font}"`);
-      return { width: (font.layout(text).advanceWidth / font.unitsPerEm) * Number(match[1]) };
-    },
-  };
+// The page's text metrics under node: pdfkit and the line breaker as pdfmake's node build
+// uses them, over the font files of a job (file name to bytes).
+export function nodeTextMetrics(vfs, families) {
+  const pdfkit = new PDFDocument({ font: null, autoFirstPage: false });
+  for (const [file, bytes] of Object.entries(vfs)) pdfkit.registerFont(file, Buffer.from(bytes));
+  openFaces(pdfkit, families);
+  return textMetrics(pdfkit, LineBreaker);
 }
 
 export const fontFromBase64 = (base64) => fontkit.create(Buffer.from(base64, 'base64'));
@@ -66,7 +64,9 @@ export function makePdf(definition, fonts, vfs) {
     const chunks = [];
     doc.on('data', (chunk) => chunks.push(chunk));
     doc.on('error', reject);
-    doc.on('end', () => resolve({ bytes: new Uint8Array(Buffer.concat(chunks)), pageCount: doc._pdfMakePages.length }));
+    // With the lines pdfmake laid out, in the order it set them.
+    const lines = () => doc._pdfMakePages.flatMap((page) => page.items.filter((i) => i.type === 'line').map((i) => i.item));
+    doc.on('end', () => resolve({ bytes: new Uint8Array(Buffer.concat(chunks)), pageCount: doc._pdfMakePages.length, lines: lines() }));
     doc.end();
   });
 }
@@ -129,23 +129,14 @@ export async function testImages() {
 }
 
 // A measure where every code point is half the font size wide.
-export function halfEmContext() {
-  return {
-    font: '16px Arial',
-    measureText(text) {
-      const size = Number(/([\d.e+-]+)px/.exec(this.font)[1]);
-      return { width: [...text].length * size * 0.5 };
-    },
-  };
-}
+export const halfEm = (text, font) => [...text].length * font.size * 0.5;
 
 export const FIXED_NOW = new Date(2026, 2, 5, 14, 7, 9);
 
 // What the template engine takes from the page, with images that load on the next turn.
 export function testDrawing(images, overrides = {}) {
-  const context = halfEmContext();
   return {
-    measureContext: () => context,
+    measureText: halfEm,
     loadImage: (source, onLoad, onError) =>
       setImmediate(() => {
         const loaded = dataUrlImage(source);
@@ -160,7 +151,7 @@ export function testDrawing(images, overrides = {}) {
 }
 
 // The page's surroundings under node: the job text, real fonts, pdfmake, manual timers.
-export function nodePage({ job, fonts, drawing, loadFont = async () => {} }) {
+export function nodePage({ job, fonts, drawing }) {
   const posted = [];
   const asked = [];
   const timers = [];
@@ -177,8 +168,8 @@ export function nodePage({ job, fonts, drawing, loadFont = async () => {} }) {
       if (!fonts.has(name)) throw new Error(`no font ${name}`);
       return fonts.get(name);
     },
-    loadFont,
     registerVfs: (files) => (vfs = files),
+    textMetrics: (descriptors, families) => nodeTextMetrics(vfs, families),
     makePdf: (definition, descriptors) => makePdf(definition, descriptors, vfs),
     drawing,
   };

@@ -2,21 +2,20 @@ import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { startLabelPage, WATCHDOG_MS } from '../../../src/labels/page/js/job.mjs';
 import { readFonts } from '../../../src/labels/page/bundle/assets.mjs';
-import { SESSION, nodePage, testDrawing, testImages, measuringContext, fontFromBase64 } from './harness.mjs';
+import { SESSION, nodePage, testDrawing, testImages } from './harness.mjs';
 import { productData, builtInLabel, label, element, jobText } from './fixtures.mjs';
 
 let fonts;
 let drawing;
 before(async () => {
   fonts = readFonts();
-  const measured = new Map([...fonts].map(([family, base64]) => [family, fontFromBase64(base64)]));
-  const context = measuringContext(measured);
-  drawing = testDrawing(await testImages(), { measureContext: () => context });
+  // The page measures text itself, with the fonts of the job (nodePage's textMetrics).
+  drawing = testDrawing(await testImages());
 });
 
 // Runs the page until its first reply and a little longer, to see that no second one comes.
 async function run(job, options = {}) {
-  const host = nodePage({ job, fonts: options.fonts ?? fonts, drawing: options.drawing ?? drawing, loadFont: options.loadFont });
+  const host = nodePage({ job, fonts: options.fonts ?? fonts, drawing: options.drawing ?? drawing });
   const state = startLabelPage(host.page);
   for (let i = 0; i < 400 && host.posted.length === 0; i += 1) await new Promise((r) => setTimeout(r, 5));
   await new Promise((r) => setTimeout(r, 20));
@@ -84,9 +83,10 @@ test('jobs near the limits pass their checks', async () => {
   }
 });
 
-test('a font that does not load fails the job in the fonts stage', async () => {
-  const { replies } = await run(jobText(builtInLabel()), { loadFont: async () => Promise.reject(new Error('bad font')) });
-  assert.deepEqual(replies, [{ error: true, stage: 'fonts', session: SESSION }]);
+test('a font file that does not read fails the job when it is handed to pdfmake', async () => {
+  const broken = new Map(fonts).set('Arial', Buffer.from('not a font').toString('base64'));
+  const { replies } = await run(jobText(builtInLabel()), { fonts: broken });
+  assert.deepEqual(replies, [{ error: true, stage: 'vfs', session: SESSION }]);
 });
 
 test('a font the host does not hand out fails the job in the fonts stage', async () => {
@@ -111,7 +111,7 @@ test('only the families a label can set text in are asked for, in table order', 
 });
 
 test('the watchdog answers a stalled drawing once and nothing after a reply', async () => {
-  const stalled = testDrawing(drawing.images, { measureContext: drawing.measureContext, loadImage: () => {} });
+  const stalled = testDrawing(drawing.images, { loadImage: () => {} });
   const host = await run(withElements([text('', { icon: 'PET' }, 'IMAGE')]), { drawing: stalled });
   assert.deepEqual(host.replies, []);
   assert.deepEqual(host.timers.map((t) => t.ms), [WATCHDOG_MS]);

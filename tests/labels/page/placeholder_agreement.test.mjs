@@ -4,6 +4,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { placeholderContents, isFillablePlaceholder, renderText } from '../../../src/labels/page/js/template_text.mjs';
+import { drawLabel } from '../../../src/labels/page/js/engine.mjs';
+import { testDrawing, testImages } from './harness.mjs';
+import { productData, label, element } from './fixtures.mjs';
 
 const cases = JSON.parse(fs.readFileSync(new URL('../placeholder_cases.json', import.meta.url), 'utf8'));
 
@@ -27,5 +30,19 @@ test('every accepted placeholder is substituted', () => {
     for (const content of placeholderContents(text)) {
       assert.ok(!rendered.includes(`\${${content}}`), `${name}: \${${content}} left raw`);
     }
+  }
+});
+
+// As an element's condition, against the data the workstation builds for a product: a
+// placeholder the grammar accepts is judged by its value, "${product_name}" is a text of its
+// own, one the grammar refuses names nothing and one outside the placeholder characters stays
+// as written.
+test('an element with each text as its condition is drawn or skipped as the table says', async () => {
+  const drawing = testDrawing(await testImages());
+  for (const { name, text, drawn } of cases) {
+    const document = { content: [] };
+    const elements = [element('TEXT', 1, 'X', { textSize: 8 }, { condition: text })];
+    await new Promise((resolve) => drawLabel(label(58, 40, elements), document, productData(), {}, resolve, drawing));
+    assert.equal(document.content.length, drawn ? 1 : 0, name);
   }
 });

@@ -1,6 +1,7 @@
 // The page inside the render child's web view: WebKit's message handlers, the browser's
-// fonts, canvas and image loading, and the bundled pdfmake and bwip-js.
+// canvas and image loading, and the bundled pdfmake, its line breaker and bwip-js.
 import { JOB_HANDLER, REPLY_HANDLER, FONT_HANDLER, JOB_REQUEST } from './host.mjs';
+import { textMetrics, openFaces } from './metrics.mjs';
 
 function concatBytes(chunks) {
   const bytes = new Uint8Array(chunks.reduce((total, chunk) => total + chunk.length, 0));
@@ -39,9 +40,8 @@ function loadImage(window, source, onLoad, onError) {
   image.src = source;
 }
 
-export function browserPage(window, pdfMake, bwipjs, assets) {
+export function browserPage(window, pdfMake, bwipjs, LineBreaker, assets) {
   const handler = (name) => window.webkit.messageHandlers[name];
-  let measureContext;
   return {
     jobText: () => handler(JOB_HANDLER).postMessage(JOB_REQUEST),
     postReply: (text) => handler(REPLY_HANDLER).postMessage(text),
@@ -49,20 +49,16 @@ export function browserPage(window, pdfMake, bwipjs, assets) {
     onRejection: (listener) => window.addEventListener('unhandledrejection', listener),
     setTimer: (callback, ms) => window.setTimeout(callback, ms),
     fontText: (name) => handler(FONT_HANDLER).postMessage(name),
-    // The font's own bytes: nothing to fetch or decode again.
-    loadFont: async (family, bytes) => {
-      const face = new window.FontFace(family, bytes);
-      await face.load();
-      window.document.fonts.add(face);
-    },
     // Registered once with every file: pdfmake replaces its whole store on each call.
     registerVfs: (vfs) => pdfMake.addVirtualFileSystem(vfs),
+    // A document of pdfmake's own that is never written: its fonts are the PDF's fonts.
+    textMetrics: (fonts, families) => {
+      const pdfkit = pdfMake.createPdf({ content: [] }, undefined, fonts).getStream({});
+      openFaces(pdfkit, families);
+      return textMetrics(pdfkit, LineBreaker);
+    },
     makePdf: (definition, fonts) => makePdf(pdfMake, definition, fonts),
     drawing: {
-      measureContext: () => {
-        if (measureContext === undefined) measureContext = window.document.createElement('canvas').getContext('2d');
-        return measureContext;
-      },
       loadImage: (source, onLoad, onError) => loadImage(window, source, onLoad, onError),
       barcodeSVG: (options) => bwipjs.toSVG(options),
       images: assets.images,

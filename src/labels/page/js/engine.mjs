@@ -1,16 +1,17 @@
 // The template engine: which elements are drawn, in which order, and by which drawer.
 import { ApplicationError, failureText } from './errors.mjs';
-import { renderText, currentDateText } from './template_text.mjs';
+import { renderText, renderCondition, currentDateText } from './template_text.mjs';
 import { alignAllTables } from './placement.mjs';
 import { drawText, drawRepeatedText } from './text.mjs';
 import { drawImage, drawLaundry, drawLine } from './images.mjs';
 import { drawBarcodeSVG } from './barcodes.mjs';
 import { hasOwn, parseParams } from './values.mjs';
 
-function conditionPasses(element, data, now) {
+// Any text counts as true, "0" and "false" included.
+export function conditionPasses(element, data, now) {
   const condition = element.condition;
   if (condition === undefined || condition === null || condition === '') return true;
-  return renderText(condition, data, now) !== '';
+  return renderCondition(condition, data, now) !== '';
 }
 
 export function drawElement(element, context, document, data, next) {
@@ -43,7 +44,7 @@ function checkSizedBarcodes(elements, context, data) {
   }
 }
 
-// `platform` gives what drawing needs from its host: `measureContext()`, `loadImage(source,
+// `platform` gives what drawing needs from its host: `measureText(text, font)`, `loadImage(source,
 // onLoad, onError)`, `barcodeSVG(options)`, the `images` table and `now()`.
 export function drawLabel(label, document, data, applicationData, done, platform) {
   document.absoluteContent = [];

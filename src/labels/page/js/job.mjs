@@ -52,10 +52,10 @@ function takeLabel(job) {
   return { label, data };
 }
 
-// Fonts go into the browser (to measure text) and into pdfmake (to set it) from the same
-// files, so the PDF's lines break where they were measured. Only the families the label can
-// use are asked for: each font is hundreds of kilobytes to carry, decode and parse. They are
-// asked for all at once rather than one after the other, each a round trip to the child.
+// The families the label can use, as the font files pdfmake reads and its font dictionary.
+// Only the families the label can set text in are asked for: each font is hundreds of
+// kilobytes to carry and decode. They are asked for all at once rather than one after the
+// other, each a round trip to the child.
 async function loadFonts(page, elements) {
   const families = familiesUsedBy(elements, DEFAULT_FONT);
   const names = families.flatMap((family) => {
@@ -69,8 +69,7 @@ async function loadFonts(page, elements) {
   });
   const fonts = {};
   for (const family of families) fonts[family] = fontDescriptor(family);
-  await Promise.all(families.map((family) => page.loadFont(family, vfs[fontFileName(family)])));
-  return { vfs, fonts };
+  return { vfs, fonts, families };
 }
 
 async function runLabelJob(page, state, reply) {
@@ -79,9 +78,11 @@ async function runLabelJob(page, state, reply) {
   const { label, data } = takeLabel(job);
 
   state.stage = 'fonts';
-  const { vfs, fonts } = await loadFonts(page, label.elements);
+  const { vfs, fonts, families } = await loadFonts(page, label.elements);
   state.stage = 'vfs';
   page.registerVfs(vfs);
+  // Text is measured with pdfmake's own fonts (metrics.mjs); a file that does not read fails here.
+  const measureText = page.textMetrics(fonts, families);
 
   state.stage = 'validation';
   validateElements(label.elements, data, page.drawing.now());
@@ -93,7 +94,8 @@ async function runLabelJob(page, state, reply) {
     defaultStyle: { font: DEFAULT_FONT },
   };
   state.stage = 'draw';
-  await new Promise((resolve) => drawLabel(label, document, data, {}, resolve, page.drawing));
+  const drawing = { ...page.drawing, measureText };
+  await new Promise((resolve) => drawLabel(label, document, data, {}, resolve, drawing));
 
   state.stage = 'pdf';
   shapeWithoutMarksWherePossible(document);
@@ -104,9 +106,10 @@ async function runLabelJob(page, state, reply) {
 
 // `page` is what the page needs from its surroundings: `jobText()`, `postReply(text)`,
 // `onError(listener)`, `onRejection(listener)`, `setTimer(callback, ms)`, `fontText(name)`
-// (a font of the table as base64), `loadFont(family, bytes)` (the font file as an ArrayBuffer),
-// `registerVfs(vfs)`, `makePdf(document, fonts)` and the `drawing` platform of the template
-// engine. Returns the job's state, which only moves forward.
+// (a font of the table as base64), `registerVfs(vfs)`, `textMetrics(fonts, families)` (the
+// width of a text as the PDF will set it, from the registered files), `makePdf(document,
+// fonts)` and the `drawing` platform of the template engine but its `measureText`. Returns
+// the job's state, which only moves forward.
 export function startLabelPage(page) {
   const state = { stage: 'start', job: undefined, replied: false };
   const reply = (text) => {

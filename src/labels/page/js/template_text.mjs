@@ -33,14 +33,31 @@ export function localizeTemplateText(text) {
   return translated.replaceAll('ШК Короб', 'ШК короба').replaceAll('шт', 'Шт');
 }
 
-export function renderText(text, data, now = new Date()) {
+// Translates the text and fills the occurrences of `pattern`: the dates, a path of the grammar
+// with its value, anything else the pattern takes with nothing.
+function substitute(pattern, text, data, now) {
   const localized = localizeTemplateText(text);
   if (typeof localized !== 'string') return '';
-  return localized.replace(PLACEHOLDER, (_, path) => {
-    if (path === TODAY_DATE_TIME) return dateTimeTextFormat(now);
-    if (path === TODAY_DATE) return dateTextFormat(now);
-    return valueText(getObjectInModel(path, data));
+  return localized.replace(pattern, (_, content) => {
+    if (content === TODAY_DATE_TIME) return dateTimeTextFormat(now);
+    if (content === TODAY_DATE) return dateTextFormat(now);
+    return PATH_ONLY.test(content) ? valueText(getObjectInModel(content, data)) : '';
   });
+}
+
+export function renderText(text, data, now = new Date()) {
+  return substitute(PLACEHOLDER, text, data, now);
+}
+
+// A condition is read as templates were written for it: "${", one or more of the characters
+// A-Z a-z 0-9 ( ) backslash . -, "}" is looked up and anything else stays as written, so
+// "${product_name}" is a text of its own and always true. Of those, the ones the grammar
+// above refuses ("${a-b}", "${1x}", "${now()}") name no path of the job's data and render to
+// nothing, so a condition of one alone skips its element.
+const CONDITION_PLACEHOLDER = /\$\{([A-Za-z0-9()\\.-]+)\}/g;
+
+export function renderCondition(text, data, now = new Date()) {
+  return substitute(CONDITION_PLACEHOLDER, text, data, now);
 }
 
 function valueText(value) {

@@ -36,18 +36,15 @@ export function drawMultilineText(document, text, params, width, limit, element,
   const family = params.textFont || DEFAULT_FONT;
   let size = numberOr(params.textSize, DEFAULT_TEXT_SIZE);
   const stretch = readNumber(params.textScaleX) > 0 ? readNumber(params.textScaleX) : 1;
-  const measure = context.platform.measureContext();
-  if (!measure) return;
-  const setFont = () => {
-    measure.font = `${params.bold ? 'bold ' : ''}${size}px ${family}`;
-  };
-  setFont();
+  const font = { family, bold: Boolean(params.bold), size };
+  // Measured as the PDF sets it (metrics.mjs).
+  const measure = (candidate) => context.platform.measureText(candidate, font);
 
   if (params.shrinkToFit) {
-    const measured = measure.measureText(text).width * stretch;
+    const measured = measure(text) * stretch;
     if (measured > width && width > 0) {
       size = size * (width / measured) * 0.995;
-      setFont();
+      font.size = size;
     }
   }
 
@@ -73,13 +70,13 @@ export function drawMultilineText(document, text, params, width, limit, element,
 // Runs of separators and the pieces between them; a line feed is no separator.
 const TOKEN = /[ ./,_-]+|[^ ./,_-]+/g;
 
-// Greedy filling: a token that does not fit starts the next line, a token wider than the
-// whole line is broken between characters, and a character wider than the line is dropped.
-// Past the limit the rest is dropped without a mark.
+// Greedy filling, `measure(text)` giving a text's width: a token that does not fit starts the
+// next line, a token wider than the whole line is broken between characters, and a character
+// wider than the line is dropped. Past the limit the rest is dropped without a mark.
 export function splitToLines(measure, text, width, limit = Infinity) {
   const lines = [];
   if (!text) return lines;
-  const fits = (candidate) => measure.measureText(candidate).width <= width;
+  const fits = (candidate) => measure(candidate) <= width;
   let current = '';
   // Finishes the current line; true when that reached the limit.
   const finish = () => {
