@@ -252,15 +252,15 @@ TEST(CheckoutRoadLateService, VikiDriverPrintsOnceWhenTheServiceActsAfterTheClie
   };
   const std::string unknown = "unknown result";
   const Case cases[] = {
-      {"carries the purchase out 3 s later, after the client's time-out",
-       R"({"/documents/purchase":{"act_after":3}})", kClientGivesUp, 1, unknown, unknown, unknown, "FiscalPending", 1,
+      {"carries the purchase out 6 s later, after the client's time-out",
+       R"({"/documents/purchase":{"act_after":6}})", kClientGivesUp, 1, unknown, unknown, unknown, "FiscalPending", 1,
        1, 0, Row::Unsettled},
       {"never carries the purchase out nor answers", R"({"/documents/purchase":{"hang":"before","hang_seconds":20}})",
        kClientGivesUp, 1, unknown, unknown, "sale", "Complete", 1, 2, 1, Row::None},
       {"answers the purchase with a server error", R"({"/documents/purchase":{"status":500}})", kClientGivesUp, 1,
        unknown, "sale", "-", "Complete", 1, 2, 1, Row::None},
-      {"carries the purchase out 2 s later; settle time 8 s through the seam",
-       R"({"/documents/purchase":{"act_after":2}})", kClientGivesUp + ",viki-settle=8000,viki-settle-recheck=100", 8,
+      {"carries the purchase out 4 s later; settle time 10 s through the seam",
+       R"({"/documents/purchase":{"act_after":4}})", kClientGivesUp + ",viki-settle=10000,viki-settle-recheck=100", 10,
        unknown, unknown, unknown, "FiscalPending", 1, 1, 0, Row::Unsettled},
   };
   CheckoutFixture f(Driver::Viki);
