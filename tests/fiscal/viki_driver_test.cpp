@@ -296,5 +296,45 @@ TEST_F(VikiDriverTest, TheTaxSystemAndVatTextsSentAreTheProtocols) {
   }
 }
 
+// Whether the service finished with the purchase, as the journal is told: any complete answer,
+// at once and before the read-back; no answer at all, never.
+TEST_F(VikiDriverTest, ThePurchaseIsNotedAnsweredOnlyWhenAnAnswerCameBack) {
+  struct Case {
+    std::string name, knobs;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"a receipt", "{}", true},
+      {"a server error", R"({"/documents/purchase":{"status":500}})", true},
+      {"a refusal", R"({"/documents/purchase":{"error":1}})", true},
+      {"a reply past the cap", R"({"/documents/purchase":{"body_bytes":131073}})", false},
+      {"dropped after acting", R"({"/documents/purchase":{"drop":"after"}})", false},
+      {"no answer within the time-out", R"({"/documents/purchase":{"hang":"after","hang_seconds":5}})", false},
+  };
+  testing::ScopedEnv client_gives_up("BROVIK_TEST_DEADLINES", "device-http=1000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_.set_state(open_shift_state());
+    service_.set_knobs(c.knobs);
+    std::vector<std::size_t> values_when_noted;
+    SaleRequest request = print_request();
+    request.document_answered = [&]() -> Result<void, std::string> {
+      values_when_noted.push_back(service_.logged("/values"));
+      return {};
+    };
+    const std::size_t values_before = service_.logged("/values");
+    (void)viki_sale(intent_, request);
+    EXPECT_EQ(values_when_noted, c.answered ? std::vector<std::size_t>{values_before + 1}
+                                            : std::vector<std::size_t>{});
+  }
+  // A failure to note it ends the sale before the reply is looked at.
+  service_.set_knobs("{}");
+  SaleRequest request = print_request();
+  request.document_answered = []() -> Result<void, std::string> { return fail(std::string("journal")); };
+  auto sold = viki_sale(intent_, request);
+  ASSERT_FALSE(sold);
+  EXPECT_EQ(sold.error(), "journal");
+}
+
 }  // namespace
 }  // namespace brovik::fiscal
