@@ -1,8 +1,10 @@
 #include "checkout/receipt_child.hpp"
 
 #include <cassert>
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "base/texts.hpp"
 #include "checkout/receipt_records.hpp"
@@ -14,6 +16,7 @@
 #include "model/texts.hpp"
 #include "platform/capped_reader.hpp"
 #include "platform/child_kinds.hpp"
+#include "platform/clock.hpp"
 #include "platform/digest.hpp"
 #include "platform/process_watchdog.hpp"
 #include "platform/stream_sinks.hpp"
@@ -73,7 +76,7 @@ class ReceiptChild {
   const Intent& intent() const { return job_.intent; }
 
   Outcome check() {
-    auto sold = fiscal::sell_on_device(intent(), SaleRequest{SaleMode::Check, nullptr, {}});
+    auto sold = fiscal::sell_on_device(intent(), SaleRequest{SaleMode::Check, nullptr, {}, {}});
     if (!sold) return settled(sold.error());
     return std::optional<Receipt>();
   }
@@ -88,17 +91,27 @@ class ReceiptChild {
   // anything the register does.
   Outcome print_new() {
     bool journaled = false;
-    SaleRequest request{SaleMode::Print, nullptr, [&](const DocumentStart& start) -> Result<void, std::string> {
-                          platform::fault_point(platform::fault_name::sale_before_journal);
-                          const Record record{intent().operation_id, intent().client_id, intent().user_id,
-                                              intent().warehouse_id, hash_, std::nullopt, start.storage_serial,
-                                              start.last_document};
-                          if (auto inserted = fiscal::insert_device_receipt(journal_, record); !inserted)
-                            return inserted;
-                          journaled = true;
-                          platform::fault_point(platform::fault_name::sale_journaled);
-                          return {};
-                        }};
+    SaleRequest request;
+    request.mode = SaleMode::Print;
+    request.before_first_document = [&](const DocumentStart& start) -> Result<void, std::string> {
+      platform::fault_point(platform::fault_name::sale_before_journal);
+      Record record;
+      record.operation = intent().operation_id;
+      record.client = intent().client_id;
+      record.user = intent().user_id;
+      record.warehouse = intent().warehouse_id;
+      record.hash = hash_;
+      record.storage_serial = start.storage_serial;
+      record.last_document = start.last_document;
+      record.sent_at = platform::unix_now_secs();  // not answered until the answer is noted
+      if (auto inserted = fiscal::insert_device_receipt(journal_, record); !inserted) return inserted;
+      journaled = true;
+      platform::fault_point(platform::fault_name::sale_journaled);
+      return {};
+    };
+    request.document_answered = [&]() -> Result<void, std::string> {
+      return fiscal::mark_device_receipt_answered(journal_, intent().operation_id);
+    };
     auto sold = fiscal::sell_on_device(intent(), request);
     if (!sold) return fail(Failed{std::move(sold).error(), journaled});
     assert(journaled && "no document command is sent before the row is written");
@@ -117,12 +130,27 @@ class ReceiptChild {
 
   // A row without a receipt: whatever ended the job that wrote it, the register tells what it
   // did, read without sending anything. Rows written before the boundary numbers were kept
-  // cannot be settled so.
+  // cannot be settled so. A register reached through a service that may still carry out a
+  // document command left without an answer is read only once the service has had its time,
+  // and then twice, a little apart, with the same result.
   Outcome settle(const Record& row) {
     using Found = fiscal::Reconciliation::Outcome;
     if (!row.storage_serial || !row.last_document) return unknown_result();
-    auto found = fiscal::reconcile_on_device(intent(), DocumentStart{*row.storage_serial, *row.last_document});
+    const DocumentStart recorded{*row.storage_serial, *row.last_document};
+    std::optional<fiscal::SettleWait> wait;
+    if (!row.answered) wait = fiscal::unanswered_settle_wait(intent().config.kind);
+    if (wait) {
+      auto passed = settle_time_passed(row, wait->settle);
+      if (!passed) return fail(std::move(passed).error());
+      if (!*passed) return unknown_result();  // nothing is sent, nothing is read
+    }
+    auto found = fiscal::reconcile_on_device(intent(), recorded);
     if (!found) return unsettled(found.error());
+    if (wait && found->outcome == Found::NothingRegistered) {
+      std::this_thread::sleep_for(wait->recheck);
+      found = fiscal::reconcile_on_device(intent(), recorded);
+      if (!found) return unsettled(found.error());
+    }
     switch (found->outcome) {
       case Found::NothingRegistered:
         if (auto deleted = fiscal::delete_device_receipt(journal_, intent().operation_id); !deleted)
@@ -136,11 +164,28 @@ class ReceiptChild {
     return unknown_result();
   }
 
+  // Whether the settle time has passed since the row's document command went out. A row
+  // without its sending time (an earlier version's), or with one the clock has since gone back
+  // past, gets the present time, so that the wait counts from a moment known not to be early.
+  Result<bool, Failed> settle_time_passed(const Record& row, std::chrono::milliseconds settle) {
+    const std::uint64_t now = platform::unix_now_secs();
+    if (now > kMaxOccurredAt) return false;  // a clock that cannot be read proves no wait
+    if (!row.sent_at || *row.sent_at > now) {
+      if (auto stamped = fiscal::restamp_device_receipt_sent(journal_, row.operation, now); !stamped)
+        return fail(Failed{std::move(stamped).error(), true});
+      return false;
+    }
+    // In whole seconds rounded up, and strictly past: two readings a second apart may be only
+    // moments apart.
+    const auto whole = static_cast<std::uint64_t>(std::chrono::ceil<std::chrono::seconds>(settle).count());
+    return now - *row.sent_at > whole;
+  }
+
   // A row with the register's receipt: it is the answer, once its paper is out.
   Outcome finish(const Receipt& journaled) {
     if (auto checked = check_receipt_evidence(journaled, intent().config); !checked) return unsettled(checked.error());
     if (journaled.printed) return std::optional<Receipt>(journaled);
-    auto sold = fiscal::sell_on_device(intent(), SaleRequest{SaleMode::Continue, &journaled, {}});
+    auto sold = fiscal::sell_on_device(intent(), SaleRequest{SaleMode::Continue, &journaled, {}, {}});
     if (!sold) return unsettled(sold.error());
     if (!*sold) return unknown_result();
     Receipt continued = std::move(**sold);

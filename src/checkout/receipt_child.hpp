@@ -11,7 +11,10 @@
 // the receipt the register reports completes it, and only the acknowledgement after the sale
 // is stored removes it. A row without a receipt is settled by reading the register: nothing
 // made (the row goes and the receipt is printed), this sale's receipt made (it is adopted),
-// or anything else (the cashier must check the register; nothing is repeated).
+// or anything else (the cashier must check the register; nothing is repeated). The row notes
+// when the document command went out and whether its answer came back: a VikiDriver purchase
+// without an answer may still be carried out by the service, so its row is read only after
+// the settle time, twice, and until then the job answers an unknown result and sends nothing.
 //
 //   row \ action             Preflight   Print, Resume                        Ack
 //   none                     check       journal at the boundary, print      nothing to clear

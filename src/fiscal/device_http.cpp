@@ -21,9 +21,11 @@ Result<std::string, std::string> exchange_with_device(platform::HttpClient& clie
                                                       Delivery* delivery) {
   if (delivery != nullptr) request.timeout = delivery->timeout;
   auto outcome = client.send(std::move(request));
-  if (delivery != nullptr)
+  if (delivery != nullptr) {
     delivery->never_sent = !outcome && outcome.error().kind == platform::HttpFailureKind::Connect &&
                            outcome.error().answered_status == 0;
+    delivery->answered = outcome.has_value();  // an answer cut off or past the cap is not one
+  }
   return read_device_reply(std::move(outcome));
 }
 

@@ -25,10 +25,12 @@ struct Delivery {
   // The connection was refused or unreachable: no byte of the request left this computer,
   // so the register did nothing. A time-out, or a failure once connected, proves nothing.
   bool never_sent = false;
+  // A complete answer came back, whatever its status: the peer has finished with the request.
+  bool answered = false;
 };
 
 // Sends `request` (within the delivery's time-out, when given) and reads the reply as
-// `read_device_reply` does; notes a request that never left in the delivery.
+// `read_device_reply` does; notes in the delivery a request that never left, or one answered.
 Result<std::string, std::string> exchange_with_device(platform::HttpClient& client, platform::HttpRequest request,
                                                       Delivery* delivery);
 

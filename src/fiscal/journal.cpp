@@ -69,6 +69,26 @@ bool may_replace(const checkout::Receipt& kept, const checkout::Receipt& reporte
          (!kept.printed || reported.printed);
 }
 
+// The journaled row of `operation`, for a change of its payload; the unknown-result text when
+// the row is missing or another operation's.
+JournalResult<Record> row_of(DeviceJournal& journal, std::string_view operation) {
+  auto loaded = load_device_receipt(journal);
+  if (!loaded) return fail(std::move(loaded).error());
+  if (!*loaded || (*loaded)->operation != operation) return failure(text::register_result_unknown);
+  return std::move(**loaded);
+}
+
+// Writes the changed row back; exactly that one row must change.
+JournalResult<void> rewrite(DeviceJournal& journal, std::string_view operation, const Record& record) {
+  const auto payload = json::to_json(record);
+  if (!payload) return failure(text::unsupported_format);
+  auto updated = execute(journal, "UPDATE device_receipts SET payload=?1 WHERE device_key=?2 AND operation_id=?3",
+                         {std::string_view(*payload), std::string_view(journal.device_key()), operation});
+  if (!updated) return fail(std::move(updated).error());
+  if (*updated != 1) return failure(text::register_result_unknown);
+  return {};
+}
+
 }  // namespace
 
 std::string device_key(FiscalKind kind, std::string_view serial) {
@@ -163,19 +183,26 @@ JournalResult<void> insert_device_receipt(DeviceJournal& journal, const Record& 
 
 JournalResult<void> update_device_receipt(DeviceJournal& journal, std::string_view operation,
                                           const checkout::Receipt& receipt) {
-  auto loaded = load_device_receipt(journal);
-  if (!loaded) return fail(std::move(loaded).error());
-  if (!*loaded || (*loaded)->operation != operation) return failure(text::register_result_unknown);
-  Record record = std::move(**loaded);
-  if (record.result && !may_replace(*record.result, receipt)) return failure(text::register_result_unknown);
-  record.result = receipt;
-  const auto payload = json::to_json(record);
-  if (!payload) return failure(text::unsupported_format);
-  auto updated = execute(journal, "UPDATE device_receipts SET payload=?1 WHERE device_key=?2 AND operation_id=?3",
-                         {std::string_view(*payload), std::string_view(journal.device_key()), operation});
-  if (!updated) return fail(std::move(updated).error());
-  if (*updated != 1) return failure(text::register_result_unknown);
-  return {};
+  auto record = row_of(journal, operation);
+  if (!record) return fail(std::move(record).error());
+  if (record->result && !may_replace(*record->result, receipt)) return failure(text::register_result_unknown);
+  record->result = receipt;
+  return rewrite(journal, operation, *record);
+}
+
+JournalResult<void> mark_device_receipt_answered(DeviceJournal& journal, std::string_view operation) {
+  auto record = row_of(journal, operation);
+  if (!record) return fail(std::move(record).error());
+  record->answered = true;
+  return rewrite(journal, operation, *record);
+}
+
+JournalResult<void> restamp_device_receipt_sent(DeviceJournal& journal, std::string_view operation,
+                                                std::uint64_t sent_at) {
+  auto record = row_of(journal, operation);
+  if (!record) return fail(std::move(record).error());
+  record->sent_at = sent_at;
+  return rewrite(journal, operation, *record);
 }
 
 JournalResult<void> delete_device_receipt(DeviceJournal& journal, std::string_view operation) {

@@ -50,6 +50,13 @@ struct Record {
   // earlier versions have neither.
   std::optional<std::string> storage_serial;
   std::optional<std::uint64_t> last_document;
+  // When the first document command went out (Unix seconds, written with the row at the
+  // boundary), and whether a complete answer to it came back. A register reached through a
+  // service can still carry out a command that got no answer, so such a row is settled only
+  // once the service has had time to finish. Rows of earlier versions have no time and no
+  // mark: they read as not answered.
+  std::optional<std::uint64_t> sent_at;
+  bool answered = false;
   friend bool operator==(const Record&, const Record&) = default;
 };
 
@@ -97,6 +104,15 @@ JournalResult<void> insert_device_receipt(DeviceJournal& journal, const Record& 
 // unknown-result text and nothing is written.
 JournalResult<void> update_device_receipt(DeviceJournal& journal, std::string_view operation,
                                           const checkout::Receipt& receipt);
+// Marks the journaled operation's document command as answered, the moment a complete answer
+// came back, before anything is done with it. Refused with the unknown-result text when the
+// row is not this operation's.
+JournalResult<void> mark_device_receipt_answered(DeviceJournal& journal, std::string_view operation);
+// Gives the journaled operation's row a new sending time: for a row without one (written by
+// an earlier version) or with one the clock has since gone back past, so that the wait for
+// the service counts from a time known not to be too early.
+JournalResult<void> restamp_device_receipt_sent(DeviceJournal& journal, std::string_view operation,
+                                                std::uint64_t sent_at);
 // Once the sale is stored; deleting nothing is success.
 JournalResult<void> delete_device_receipt(DeviceJournal& journal, std::string_view operation);
 
@@ -117,6 +133,8 @@ struct RecordSpec<fiscal::Record> {
       defaulted("result", &fiscal::Record::result),  // missing: none; the array form may end before it
       defaulted("storage_serial", &fiscal::Record::storage_serial),
       defaulted("last_document", &fiscal::Record::last_document),
+      defaulted("sent_at", &fiscal::Record::sent_at),
+      defaulted("answered", &fiscal::Record::answered),  // missing: not answered
   };
 };
 

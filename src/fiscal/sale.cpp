@@ -49,4 +49,18 @@ Result<Reconciliation, std::string> reconcile_on_device(const Intent& intent, co
   return fail(std::string(text::sale_driver_not_available));
 }
 
+std::optional<SettleWait> unanswered_settle_wait(FiscalKind kind) {
+  switch (kind) {
+    case FiscalKind::Dreamkas: return viki_settle_wait();
+    // The library's calls run inside the job's own process: a command it was given ends with
+    // that process, so what the register shows once the process has gone is all it will ever
+    // do for it. That holds only while the library drives the register itself; a register it
+    // reached through a service or a queue of its own would need a wait here too.
+    case FiscalKind::Atol:
+    case FiscalKind::Evotor:
+    case FiscalKind::Shtrih: break;
+  }
+  return std::nullopt;
+}
+
 }  // namespace brovik::fiscal

@@ -9,6 +9,7 @@
 // sends its first document command. So a failure before the hook has provably sent nothing
 // that can open or register a document, and the journal's row written by the hook precedes
 // anything the register does.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "base/result.hpp"
 #include "model/intent.hpp"
 #include "model/receipt.hpp"
+#include "model/register_records.hpp"
 
 namespace brovik::fiscal {
 
@@ -37,10 +39,16 @@ struct DocumentStart {
 // before anything is sent.
 using BeforeFirstDocument = std::function<Result<void, std::string>(const DocumentStart&)>;
 
+// Called once a complete answer to the document command came back from a register reached
+// through a service, whatever the answer says, before anything is done with it; a failure
+// ends the sale with its text.
+using DocumentAnswered = std::function<Result<void, std::string>()>;
+
 struct SaleRequest {
   SaleMode mode = SaleMode::Check;
   const checkout::Receipt* journaled = nullptr;  // Continue: the journaled receipt
   BeforeFirstDocument before_first_document;     // Print
+  DocumentAnswered document_answered;            // Print, for a driver that has one
 };
 
 // A receipt (Print, Continue), none (Check), or one of the register side's fixed texts.
@@ -64,6 +72,16 @@ struct Reconciliation {
 // Compares the register with what was recorded at the boundary. A failure to read the
 // register is its text.
 Result<Reconciliation, std::string> reconcile_on_device(const Intent& intent, const DocumentStart& recorded);
+
+// How long to wait before the register's reading may settle a document command that got no
+// answer, and how far apart the two readings that must then agree are. Only a register reached
+// through a service that can still act on an accepted request after its client gave up has
+// one; for the others the reading settles such a command at once.
+struct SettleWait {
+  std::chrono::milliseconds settle{0};
+  std::chrono::milliseconds recheck{0};
+};
+std::optional<SettleWait> unanswered_settle_wait(FiscalKind kind);
 
 // The checks of a print that need nothing from the new document, common to both drivers: the
 // tax system and the VAT rate chosen, every line priced, a document number left after the

@@ -90,6 +90,10 @@ inline constexpr std::string_view service_http = "service-http";
 inline constexpr std::string_view service_http_connect = "service-http-connect";
 inline constexpr std::string_view device_http = "device-http";
 inline constexpr std::string_view device_http_connect = "device-http-connect";
+// How long a VikiDriver purchase that got no answer is left to the service, and the pause
+// between the two readings that then settle it (both fixed in fiscal/viki/viki_driver.cpp).
+inline constexpr std::string_view viki_settle = "viki-settle";
+inline constexpr std::string_view viki_settle_recheck = "viki-settle-recheck";
 inline constexpr std::string_view photo_http = "photo-http";
 inline constexpr std::string_view photo_http_connect = "photo-http-connect";
 inline constexpr std::string_view catalog_import = "catalog-import";

@@ -8,9 +8,13 @@
 // repeats, and both databases stay intact.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <fstream>
 #include <iostream>
+#include <random>
+#include <thread>
 
 #include "checkout/checkout_fixture.hpp"
 #include "model/json/json.hpp"
@@ -42,6 +46,25 @@ std::string run_harness(const std::vector<std::string>& args) {
 
 std::string at(std::string_view point, int n) { return std::string(point) + ":" + std::to_string(n); }
 
+// A Pay with the deadlines (BROVIK_TEST_DEADLINES) its jobs see; none: the workstation's own.
+std::string pay(const std::string& intent_file, std::optional<std::string> deadlines) {
+  brovik::testing::ScopedEnv env("BROVIK_TEST_DEADLINES", deadlines);
+  return run_harness({"pay", intent_file, BROVIK_RETAIL});
+}
+
+// The settle time of the Pays that come after it: one second (the job counts in whole seconds)
+// and a short pause between its two readings.
+const std::string kSettled = "viki-settle=1,viki-settle-recheck=100";
+
+// Sleeps until the job's settle rule, counted in whole seconds, holds for the journal row's
+// sending time: the clock more than `whole` seconds past it. No row, no wait.
+void wait_past_sending(CheckoutFixture& f, std::uint64_t whole) {
+  const auto row = f.row();
+  if (!row || !row->sent_at) return;
+  while (static_cast<std::uint64_t>(std::time(nullptr)) <= *row->sent_at + whole)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
 struct Step {
   std::string name;
   std::string fault;          // BROVIK_FAULT_POINT of the first Pay
@@ -49,13 +72,15 @@ struct Step {
   std::string after_restart;  // what the Pay after the restart came to
   std::string phase;          // the checkout's phase at the end
   std::string knobs = "{}";   // the register's knobs during the first Pay
+  std::string after_settle = {};  // what one more Pay after the settle time came to; empty: none
 };
 
 std::vector<Step> road(Driver driver) {
   const std::string unknown = "unknown result";
   const std::string cannot = "cannot continue";
+  const bool atol = driver == Driver::Atol;
   std::vector<Step> steps;
-  if (driver == Driver::Atol)
+  if (atol)
     steps.push_back({"receipt child killed in the preflight", "", "no valid answer", "sale", "Complete",
                      R"({"libfptr_query_data":{"crash":"before"}})"});
   const std::vector<Step> first = {
@@ -63,12 +88,16 @@ std::vector<Step> road(Driver driver) {
       {"window killed after FiscalPending, before the receipt", at(checkout_phase_moved, 2), "killed", "sale",
        "Complete"},
       {"receipt child killed before its journal row", at(sale_before_journal, 1), unknown, "sale", "Complete"},
-      {"receipt child killed with its row written", at(sale_journaled, 1), unknown, "sale", "Complete"},
+      // Whether the purchase went out is unknown: the service gets its settle time before the
+      // register is read.
+      atol ? Step{"receipt child killed with its row written", at(sale_journaled, 1), unknown, "sale", "Complete"}
+           : Step{"receipt child killed with its row written", at(sale_journaled, 1), unknown, unknown, "Complete",
+                  "{}", "sale"},
       {"receipt child killed after the first document command", at(sale_document_command, 1), unknown, unknown,
        "FiscalPending"},
   };
   steps.insert(steps.end(), first.begin(), first.end());
-  if (driver == Driver::Atol)
+  if (atol)
     steps.push_back({"receipt child killed after closing the receipt", at(sale_document_command, 5), unknown, "sale",
                      "Complete"});
   const std::vector<Step> rest = {
@@ -104,7 +133,8 @@ TEST_P(CheckoutRoad, NoStepLosesTheSaleOrPrintsItTwice) {
     out << json::to_json(f.intent()).value();
   }
   std::cout << "\n  " << (GetParam() == Driver::Atol ? "ATOL" : "VikiDriver")
-            << ": step | first Pay | Pay after restart | phase | documents | sales | journal row | store, journal\n";
+            << ": step | first Pay | Pay after restart | Pay after the settle time | phase | documents | sales | "
+               "journal row | store, journal\n";
   for (const Step& step : road(GetParam())) {
     SCOPED_TRACE(step.name);
     f.reset();
@@ -120,18 +150,25 @@ TEST_P(CheckoutRoad, NoStepLosesTheSaleOrPrintsItTwice) {
     }
     f.stand_in().set_knobs("{}");
     const std::string after = run_harness({"pay", intent_file, BROVIK_RETAIL});
+    std::string settled = "-";
+    if (!step.after_settle.empty()) {
+      wait_past_sending(f, 1);
+      settled = shape(pay(intent_file, kSettled));
+    }
     const std::string phase = f.phase();
     const std::size_t documents = f.documents();
     const std::int64_t sales = f.sales();
     const Row row = f.row_state();
     const bool store_ok = f.store_intact();
     const bool journal_ok = f.journal_intact();
-    std::cout << "  " << step.name << " | " << shape(first) << " | " << shape(after) << " | " << phase << " | "
+    std::cout << "  " << step.name << " | " << shape(first) << " | " << shape(after) << " | " << settled << " | "
+              << phase << " | "
               << documents << " | " << sales << " | " << testing::row_name(row) << " | "
               << (store_ok ? "ok" : "damaged") << ", " << (journal_ok ? "ok" : "damaged") << "\n";
 
     EXPECT_EQ(shape(first), step.first);
     EXPECT_EQ(shape(after), step.after_restart);
+    EXPECT_EQ(settled, step.after_settle.empty() ? "-" : step.after_settle);
     EXPECT_EQ(phase, step.phase);
     EXPECT_LE(documents, 1u) << "a second document for one operation";
     EXPECT_LE(sales, 1) << "a second sale for one operation";
@@ -152,6 +189,163 @@ TEST_P(CheckoutRoad, NoStepLosesTheSaleOrPrintsItTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CheckoutRoad, ::testing::Values(Driver::Atol, Driver::Viki), testing::driver_name);
+
+// A VikiDriver service that takes a purchase and may carry it out after the workstation gave up
+// on it. The purchase's client gives up after 1 s here (the workstation's 25 s shortened).
+const std::string kClientGivesUp = "device-http=1000";
+
+// Waits, with a generous bound, until the service has carried out every purchase it holds.
+bool service_caught_up(const brovik::testing::StandInFiles& service) {
+  for (auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < give_up; std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+    if (service.logged("\"acts_after\"") == service.logged("\"held_for\"")) return true;
+  return false;
+}
+
+// The intent written where the harness reads it.
+std::string intent_file_of(const Intent& in, const brovik::testing::TempFolder& files) {
+  const std::string file = (files.path() / "intent.json").string();
+  std::ofstream(file, std::ios::binary) << json::to_json(in).value();
+  return file;
+}
+
+struct AfterTheRoad {
+  std::string phase;
+  std::size_t documents = 0;
+  std::int64_t sales = 0;
+  Row row = Row::None;
+  bool store_ok = false, journal_ok = false;
+};
+
+AfterTheRoad look(CheckoutFixture& f) {
+  return {f.phase(), f.documents(), f.sales(), f.row_state(), f.store_intact(), f.journal_intact()};
+}
+
+// What every row must leave, whatever its Pays came to.
+void expect_one_document_at_most(const AfterTheRoad& a) {
+  EXPECT_LE(a.documents, 1u) << "a second document for one sale";
+  EXPECT_LE(a.sales, 1) << "a second sale for one operation";
+  if (a.documents == 1) {
+    EXPECT_TRUE(a.sales == 1 || a.row == Row::Unsettled) << "a document neither sold nor behind an unsettled row";
+  }
+  if (a.sales == 1) {
+    EXPECT_EQ(a.documents, 1u) << "a sale stored without its document";
+  }
+  if (a.phase == "Complete") {
+    EXPECT_EQ(a.row, Row::None) << "the journal's row outlived the completed sale";
+  }
+  EXPECT_TRUE(a.store_ok);
+  EXPECT_TRUE(a.journal_ok);
+}
+
+TEST(CheckoutRoadLateService, VikiDriverPrintsOnceWhenTheServiceActsAfterTheClientGaveUp) {
+  struct Case {
+    std::string name;
+    std::string knobs;        // the service during the first Pay; prompt again afterwards
+    std::string later;        // the deadlines of the Pays after the first
+    std::uint64_t settle = 0;  // the settle time those Pays see, in whole seconds
+    std::string first, at_once, after_settle;
+    std::string phase;
+    std::size_t documents = 0, purchases = 0;
+    std::int64_t sales = 0;
+    Row row = Row::None;
+  };
+  const std::string unknown = "unknown result";
+  const Case cases[] = {
+      {"carries the purchase out 6 s later, after the client's time-out",
+       R"({"/documents/purchase":{"act_after":6}})", kClientGivesUp, 1, unknown, unknown, unknown, "FiscalPending", 1,
+       1, 0, Row::Unsettled},
+      {"never carries the purchase out nor answers", R"({"/documents/purchase":{"hang":"before","hang_seconds":20}})",
+       kClientGivesUp, 1, unknown, unknown, "sale", "Complete", 1, 2, 1, Row::None},
+      {"answers the purchase with a server error", R"({"/documents/purchase":{"status":500}})", kClientGivesUp, 1,
+       unknown, "sale", "-", "Complete", 1, 2, 1, Row::None},
+      {"carries the purchase out 4 s later; settle time 10 s through the seam",
+       R"({"/documents/purchase":{"act_after":4}})", kClientGivesUp + ",viki-settle=10000,viki-settle-recheck=100", 10,
+       unknown, unknown, unknown, "FiscalPending", 1, 1, 0, Row::Unsettled},
+  };
+  CheckoutFixture f(Driver::Viki);
+  brovik::testing::TempFolder files;
+  const std::string intent_file = intent_file_of(f.intent(), files);
+  std::cout << "\n  VikiDriver, a service that acts late: service | first Pay | Pay at once | Pay after the settle "
+               "time | phase | documents | purchases received | sales | journal row | store, journal\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.reset();
+    brovik::testing::write_file(f.stand_in().log(), "");
+    ASSERT_EQ(run_harness({"begin", intent_file}), "begun");
+    f.stand_in().set_knobs(c.knobs);
+    const std::string first = shape(pay(intent_file, kClientGivesUp));
+    f.stand_in().set_knobs("{}");
+    // The workstation's settle time unless the row shortens it; the service may still hold the purchase.
+    const bool production = c.later == kClientGivesUp;
+    const std::string at_once = shape(pay(intent_file, c.later));
+    std::string after_settle = "-";
+    if (f.phase() != "Complete") {
+      ASSERT_TRUE(service_caught_up(f.stand_in()));
+      wait_past_sending(f, c.settle);
+      after_settle = shape(pay(intent_file, production ? kClientGivesUp + "," + kSettled : c.later));
+    }
+    ASSERT_TRUE(service_caught_up(f.stand_in()));
+    const AfterTheRoad a = look(f);
+    const std::size_t purchases = f.stand_in().logged(R"("path": "/documents/purchase")");
+    std::cout << "  " << c.name << " | " << first << " | " << at_once << " | " << after_settle << " | " << a.phase
+              << " | " << a.documents << " | " << purchases << " | " << a.sales << " | " << testing::row_name(a.row)
+              << " | " << (a.store_ok ? "ok" : "damaged") << ", " << (a.journal_ok ? "ok" : "damaged") << "\n";
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(at_once, c.at_once);
+    EXPECT_EQ(after_settle, c.after_settle);
+    EXPECT_EQ(a.phase, c.phase);
+    EXPECT_EQ(a.documents, c.documents);
+    EXPECT_EQ(purchases, c.purchases) << "a purchase sent while the service might still act on the first";
+    EXPECT_EQ(a.sales, c.sales);
+    EXPECT_EQ(a.row, c.row);
+    expect_one_document_at_most(a);
+  }
+}
+
+// The receipt child killed at a moment of its run drawn from a fixed seed (its own watchdog,
+// shortened), while the service carries the purchase out late, before or after the client's
+// time-out; then, unless the checkout has ended, Pay at once with the service still late, and
+// Pay after the settle time with the service prompt again. A document the workstation did not
+// see through blocks its sale; none is made twice.
+TEST(CheckoutRoadLateService, ReceiptChildKilledAtRandomMomentsNeverPrintsTwice) {
+  constexpr unsigned kSeeds[] = {11, 12, 13, 14, 15, 16};
+  CheckoutFixture f(Driver::Viki);
+  brovik::testing::TempFolder files;
+  const std::string intent_file = intent_file_of(f.intent(), files);
+  std::cout << "\n  VikiDriver, receipt child killed at random with a late service: seed | kill after | service "
+               "acts after | first Pay | Pay at once | Pay after the settle time | phase | documents | sales | "
+               "journal row | store, journal\n";
+  for (const unsigned seed : kSeeds) {
+    // The service answers within the client's time-out in every other row, after it in the
+    // rest; the kill falls within the receipt child's run, which the time-out bounds.
+    const bool answered_in_time = seed % 2 == 0;
+    const std::string delay = answered_in_time ? "0.3" : "2";
+    std::mt19937 random(seed);
+    const unsigned kill_ms = static_cast<unsigned>(random() % (answered_in_time ? 801 : 1301));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    f.reset();
+    ASSERT_EQ(run_harness({"begin", intent_file}), "begun");
+    f.stand_in().set_knobs(R"({"/documents/purchase":{"act_after":)" + delay + "}}");
+    const std::string first =
+        shape(pay(intent_file, kClientGivesUp + ",receipt-job-watchdog=" + std::to_string(kill_ms)));
+    const std::string at_once = f.phase() == "Complete" ? "-" : shape(pay(intent_file, kClientGivesUp));
+    ASSERT_TRUE(service_caught_up(f.stand_in()));
+    f.stand_in().set_knobs("{}");
+    std::string later = "-";
+    if (f.phase() != "Complete") {
+      wait_past_sending(f, 1);
+      later = shape(pay(intent_file, kClientGivesUp + "," + kSettled));
+    }
+    ASSERT_TRUE(service_caught_up(f.stand_in()));
+    const AfterTheRoad a = look(f);
+    std::cout << "  " << seed << " | " << kill_ms << " ms | " << delay << " s | " << first << " | " << at_once << " | "
+              << later << " | " << a.phase << " | " << a.documents << " | " << a.sales << " | "
+              << testing::row_name(a.row) << " | " << (a.store_ok ? "ok" : "damaged") << ", "
+              << (a.journal_ok ? "ok" : "damaged") << "\n";
+    expect_one_document_at_most(a);
+  }
+}
 
 }  // namespace
 }  // namespace brovik::checkout

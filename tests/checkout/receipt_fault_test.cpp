@@ -55,7 +55,9 @@ std::vector<Fault> atol_faults() {
 std::vector<Fault> viki_faults() {
   return {
       {"killed before the boundary", at(sale_before_journal, 1), "{}", false, "receipt"},
-      {"killed at the boundary, row written", at(sale_journaled, 1), "{}", false, "receipt"},
+      // The purchase may have gone out without an answer: the service gets its settle time
+      // before the register is read (the whole road's tables go past it).
+      {"killed at the boundary, row written", at(sale_journaled, 1), "{}", false, "unknown"},
       {"killed after the purchase", at(sale_document_command, 1), "{}", false, "unknown"},
       {"purchase refused", "", R"({"/documents/purchase":{"status":500}})", false, "receipt"},
       {"hung after acting", "", R"({"/documents/purchase":{"hang":"after","hang_seconds":60}})", true, "unknown"},

@@ -103,8 +103,12 @@ class ReceiptJobFixture {
   }
   // The row the job writes at the boundary for `in`, as the register stood then.
   static fiscal::Record row_for(const Intent& in, std::optional<fiscal::DocumentStart> start) {
-    fiscal::Record r{in.operation_id, in.client_id, in.user_id, in.warehouse_id,
-                     platform::sha256_hex(encode_intent(in).value()), std::nullopt, std::nullopt, std::nullopt};
+    fiscal::Record r;
+    r.operation = in.operation_id;
+    r.client = in.client_id;
+    r.user = in.user_id;
+    r.warehouse = in.warehouse_id;
+    r.hash = platform::sha256_hex(encode_intent(in).value());
     if (start) {
       r.storage_serial = start->storage_serial;
       r.last_document = start->last_document;

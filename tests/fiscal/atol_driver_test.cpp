@@ -6,6 +6,7 @@
 
 #include "fiscal/atol/atol_driver.hpp"
 #include "fiscal/texts.hpp"
+#include "model/json/json.hpp"
 #include "model/texts.hpp"
 #include "support/sale_intents.hpp"
 
@@ -29,7 +30,8 @@ class AtolDriverTest : public ::testing::Test {
                          EXPECT_EQ(register_.logged("libfptr_open_receipt"), opened)
                              << "a document command before the boundary";
                          return {};
-                       }};
+                       },
+                       {}};
   }
   SaleResult print(const Intent& in) { return atol_sale(in, print_request()); }
 
@@ -57,7 +59,7 @@ TEST_F(AtolDriverTest, ALibraryPathOutsideTheRulesIsRefusedBeforeAnythingIsLoade
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     intent_.config.library = c.path;
-    auto sold = atol_sale(intent_, SaleRequest{SaleMode::Check, nullptr, {}});
+    auto sold = atol_sale(intent_, SaleRequest{SaleMode::Check, nullptr, {}, {}});
     ASSERT_FALSE(sold);
     EXPECT_EQ(sold.error(), c.text);
   }
@@ -148,7 +150,7 @@ TEST_F(AtolDriverTest, ChecksThatNeedNothingFromTheNewDocumentComeBeforeTheBound
 
 TEST_F(AtolDriverTest, AFailingBoundaryHookSendsNothing) {
   SaleRequest request{SaleMode::Print, nullptr,
-                      [](const DocumentStart&) -> Result<void, std::string> { return fail(std::string("journal")); }};
+                      [](const DocumentStart&) -> Result<void, std::string> { return fail(std::string("journal")); }, {}};
   auto sold = atol_sale(intent_, request);
   ASSERT_FALSE(sold);
   EXPECT_EQ(sold.error(), "journal");
@@ -163,12 +165,12 @@ TEST_F(AtolDriverTest, AReceiptMadeWithoutPaperIsContinuedOnceThePaperIsBack) {
   EXPECT_FALSE((*first)->printed);  // closing failed for the paper, but the document exists
   const Receipt journaled = **first;
 
-  auto still_out = atol_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}});
+  auto still_out = atol_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}, {}});
   ASSERT_FALSE(still_out);
   EXPECT_EQ(still_out.error(), text::register_no_valid_answer);
 
   register_.set_paper(true);
-  auto continued = atol_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}});
+  auto continued = atol_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}, {}});
   ASSERT_TRUE(continued) << continued.error();
   ASSERT_TRUE(*continued);
   EXPECT_TRUE((*continued)->printed);
@@ -184,11 +186,11 @@ TEST_F(AtolDriverTest, ContinueRefusesAReceiptTheRegisterDoesNotShowLast) {
                       +[](Receipt& r) { r.fiscal.storage_serial = "1"; }}) {
     Receipt journaled = **sold;
     change(journaled);
-    auto continued = atol_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}});
+    auto continued = atol_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}, {}});
     ASSERT_FALSE(continued);
     EXPECT_EQ(continued.error(), text::register_result_unknown);
   }
-  auto without = atol_sale(intent_, SaleRequest{SaleMode::Continue, nullptr, {}});
+  auto without = atol_sale(intent_, SaleRequest{SaleMode::Continue, nullptr, {}, {}});
   EXPECT_EQ(without.error(), text::register_result_unknown);
 }
 
@@ -227,18 +229,18 @@ TEST_F(AtolDriverTest, AStringParameterIsTakenWholeOrNotAtAll) {
   for (const std::string& knobs : cases) {
     SCOPED_TRACE(knobs);
     register_.set_knobs(knobs);
-    auto sold = atol_sale(intent_, SaleRequest{SaleMode::Check, nullptr, {}});
+    auto sold = atol_sale(intent_, SaleRequest{SaleMode::Check, nullptr, {}, {}});
     ASSERT_FALSE(sold);
     EXPECT_EQ(sold.error(), text::register_no_valid_answer);
   }
 }
 
 TEST_F(AtolDriverTest, CheckModePrintsNothing) {
-  auto checked = atol_sale(intent_, SaleRequest{SaleMode::Check, nullptr, {}});
+  auto checked = atol_sale(intent_, SaleRequest{SaleMode::Check, nullptr, {}, {}});
   ASSERT_TRUE(checked) << checked.error();
   EXPECT_FALSE(*checked);
   register_.set_knobs(R"({"libfptr_query_data":{"out":{"65599":0}}})");
-  auto no_shift_number = atol_sale(intent_, SaleRequest{SaleMode::Check, nullptr, {}});
+  auto no_shift_number = atol_sale(intent_, SaleRequest{SaleMode::Check, nullptr, {}, {}});
   EXPECT_EQ(no_shift_number.error(), text::register_no_valid_answer);
   EXPECT_EQ(register_.logged("libfptr_fn_query_data"), 3u);  // only those of the first check
   EXPECT_EQ(register_.logged("libfptr_open_receipt"), 0u);
@@ -276,6 +278,61 @@ TEST_F(AtolDriverTest, ReconcilingReadsWhatTheBoundaryLeft) {
   ASSERT_TRUE(print(intent_));  // a second document since the boundary
   EXPECT_EQ(atol_reconcile(intent_, start)->outcome, Outcome::Unknown);
   EXPECT_EQ(register_.read_state().documents(), 2u);
+}
+
+// The values a print set for `param` through libfptr_set_param_int, in the order the log has them.
+std::vector<std::uint64_t> set_ints(const std::string& log, unsigned param) {
+  std::vector<std::uint64_t> values;
+  std::size_t start = 0;
+  for (std::size_t end = log.find('\n'); end != std::string::npos; start = end + 1, end = log.find('\n', start)) {
+    const auto line = json::from_json_text<json::JsonValue>(log.substr(start, end - start));
+    if (!line || line->object() == nullptr) continue;
+    const auto& o = *line->object();
+    const auto call = o.find("call"), p = o.find("param"), v = o.find("value");
+    if (call == o.end() || p == o.end() || v == o.end() || call->second.string() == nullptr ||
+        *call->second.string() != "libfptr_set_param_int" || p->second.number() == nullptr ||
+        p->second.number()->u != param || v->second.number() == nullptr)
+      continue;
+    values.push_back(v->second.number()->u);
+  }
+  return values;
+}
+
+// The codes the register's library takes, written here from the vendor's tables rather than
+// taken from the header the driver and the stand-in share, so that a constant swapped there
+// fails here.
+TEST_F(AtolDriverTest, TheTaxSystemAndVatCodesSentAreTheLibrarys) {
+  using checkout::TaxSystem;
+  using checkout::VatRate;
+  constexpr unsigned kTaxSystemParam = 65571, kVatParam = 65569;
+  struct Case {
+    std::string name;
+    TaxSystem system;
+    VatRate vat;
+    std::uint64_t tax_code, vat_code;
+  };
+  const Case cases[] = {
+      {"general, VAT none", TaxSystem::General, VatRate::None, 1, 6},
+      {"simplified income, VAT 0%", TaxSystem::SimplifiedIncome, VatRate::Zero, 2, 5},
+      {"simplified income less expense, VAT 10%", TaxSystem::SimplifiedProfit, VatRate::Ten, 4, 2},
+      {"agricultural, VAT 22%", TaxSystem::Agricultural, VatRate::TwentyTwo, 16, 13},
+      {"patent, VAT 5%", TaxSystem::Patent, VatRate::Five, 32, 9},
+      {"general, VAT 7%", TaxSystem::General, VatRate::Seven, 1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    register_.set_state(open_shift_state());
+    testing::write_file(register_.log(), "");
+    Intent in = intent_;
+    in.settings.system = c.system;
+    in.settings.vat = c.vat;
+    auto sold = print(in);
+    ASSERT_TRUE(sold) << sold.error();
+    const std::string log = register_.read_log();
+    EXPECT_EQ(set_ints(log, kTaxSystemParam), std::vector<std::uint64_t>{c.tax_code});
+    // One item per cart line, each with the same rate.
+    EXPECT_EQ(set_ints(log, kVatParam), std::vector<std::uint64_t>(in.draft.lines.size(), c.vat_code));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "fiscal_job_fixture.hpp"
 #include "platform/child_job.hpp"
 #include "platform/child_kinds.hpp"
+#include "fiscal/sale.hpp"
+#include "model/intent_fixture.hpp"
 
 namespace brovik::fiscal::testing {
 namespace {
@@ -44,7 +46,10 @@ TEST_P(FiscalJobOn, ShiftCycleSendsOnlyWhatTheShiftAllows) {
 TEST_P(FiscalJobOn, JournaledReceiptMarksStatusPendingAndBlocksShiftCommands) {
   {
     auto journal = f.journal();
-    ASSERT_TRUE(insert_device_receipt(journal, Record{"op-1", 1, 2, 3, "hash", std::nullopt, std::nullopt, std::nullopt}));
+    Record row;
+    row.operation = "op-1";
+    row.hash = "hash";
+    ASSERT_TRUE(insert_device_receipt(journal, row));
   }
   EXPECT_EQ(describe(f.run(Op::Status)), "Open, pending");
   EXPECT_EQ(describe(f.run(Op::CloseShift)), "unknown result, blocked");
@@ -100,6 +105,45 @@ TEST_P(FiscalJobOn, LockHeldByAnotherJobRefusesAtOnce) {
   EXPECT_EQ(describe(f.run(Op::Status)), "busy");
   EXPECT_EQ(describe(f.run(Op::CloseShift)), "busy");
   EXPECT_EQ(f.documents("close_shift"), 0u);
+}
+
+TEST_P(FiscalJobOn, AShiftOverADayCanBeClosedButNotOpenedAndSellsNothing) {
+  const auto day_and_hour_ago = std::to_string(std::stoll(now_text()) - 25 * 3600);
+  f.stand_in().set_state(R"({"shift":{"open":true,"number":1,"opened_at":)" + day_and_hour_ago + "}}");
+  // The Shtrih-M register tells an open shift of any age as open, and its driver host so.
+  EXPECT_EQ(describe(f.run(Op::Status)), GetParam() == Kind::Shtrih ? "Open" : "Expired");
+  EXPECT_EQ(describe(f.run(Op::OpenShift)), "shift forbids");
+
+  // A sale on it: the register families that sell refuse with their open-shift text before
+  // anything is journaled or sent; the others have no sale driver.
+  Intent in = brovik::testing::valid_intent();
+  in.seller_inn = "7700000000";
+  in.config = f.config();
+  bool boundary = false;
+  const auto hook = [&](const DocumentStart&) -> Result<void, std::string> {
+    boundary = true;
+    return {};
+  };
+  const std::string_view refusal = [&] {
+    switch (GetParam()) {
+      case Kind::Atol: return text::open_shift_before_payment;
+      case Kind::Viki: return text::viki_open_shift;
+      case Kind::Evotor:
+      case Kind::Shtrih: break;
+    }
+    return text::sale_driver_not_available;
+  }();
+  for (const SaleMode mode : {SaleMode::Check, SaleMode::Print}) {
+    auto sold = sell_on_device(in, SaleRequest{mode, nullptr, hook, {}});
+    ASSERT_FALSE(sold);
+    EXPECT_EQ(sold.error(), refusal);
+  }
+  EXPECT_FALSE(boundary);
+  EXPECT_EQ(f.documents("sale"), 0u);
+
+  EXPECT_EQ(describe(f.run(Op::CloseShift)), "Closed");
+  EXPECT_EQ(f.documents("close_shift"), 1u);
+  EXPECT_EQ(f.journaled_command(), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, FiscalJobOn, ::testing::Values(Kind::Atol, Kind::Viki, Kind::Evotor, Kind::Shtrih),

@@ -29,7 +29,16 @@ Config atol(std::string serial = "123") {
 }
 
 Record fresh_record(std::string operation = kOperation) {
-  return Record{std::move(operation), 1, 2, 3, std::string(64, 'a'), std::nullopt, "9999078900000001", 41};
+  Record r;
+  r.operation = std::move(operation);
+  r.client = 1;
+  r.user = 2;
+  r.warehouse = 3;
+  r.hash = std::string(64, 'a');
+  r.storage_serial = "9999078900000001";
+  r.last_document = 41;
+  r.sent_at = 1'767'000'000;
+  return r;
 }
 
 Receipt receipt(bool printed) { return Receipt{{"123", "9999078900000001", 42, "3522418899", 7}, 1'767'000'000, printed}; }
@@ -59,11 +68,17 @@ TEST(JournalRecordForm, WritesEveryKeyAndReadsRowsOfEveryVersion) {
   const Record with_numbers = fresh_record();
   const std::string written = json::to_json(with_numbers).value();
   EXPECT_EQ(written, R"({"operation":"0123456789abcdef0123456789abcdef","client":1,"user":2,"warehouse":3,"hash":")" +
-                         std::string(64, 'a') + R"(","result":null,"storage_serial":"9999078900000001","last_document":41})");
+                         std::string(64, 'a') +
+                         R"(","result":null,"storage_serial":"9999078900000001","last_document":41,"sent_at":1767000000,)"
+                         R"("answered":false})");
 
-  Record legacy = with_numbers;
+  Record unsent = with_numbers;  // the second version's rows: no sending time, not answered
+  unsent.sent_at.reset();
+  Record legacy = unsent;
   legacy.storage_serial.reset();
   legacy.last_document.reset();
+  Record answered = with_numbers;
+  answered.answered = true;
   struct Case {
     std::string name, text;
     std::optional<Record> value;
@@ -72,6 +87,9 @@ TEST(JournalRecordForm, WritesEveryKeyAndReadsRowsOfEveryVersion) {
   const std::string hash = R"("hash":")" + std::string(64, 'a') + R"(")";
   const Case cases[] = {
       {"as written", written, with_numbers},
+      {"answered", R"({)" + written.substr(1, written.size() - 7) + R"(true})", answered},
+      {"a row of the second version, without the sending time and the mark",
+       "{" + op + "," + hash + R"(,"result":null,"storage_serial":"9999078900000001","last_document":41})", unsent},
       {"a row of the first version, without the boundary numbers", "{" + op + "," + hash + R"(,"result":null})", legacy},
       {"result missing", "{" + op + "," + hash + "}", legacy},
       {"an unknown key", "{" + op + "," + hash + R"(,"note":[1,{"x":2}]})", legacy},
@@ -163,6 +181,44 @@ TEST_F(JournalTest, AReceiptMovesFromJournaledToItsResultToNone) {
   EXPECT_TRUE(load_device_receipt(journal).value());
   ASSERT_TRUE(delete_device_receipt(journal, kOperation));
   EXPECT_FALSE(load_device_receipt(journal).value());
+}
+
+TEST_F(JournalTest, ARowOfAnEarlierVersionInAStoredFileReadsAsNotAnsweredAndTakesTheMark) {
+  // The journal file as the previous version left it: the same tables, a row without the
+  // sending time and the mark.
+  std::filesystem::create_directories(folder());
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((folder() / "device-journal.sqlite3").c_str(), &raw), SQLITE_OK);
+  const std::string payload = R"({"operation":")" + kOperation + R"(","client":1,"user":2,"warehouse":3,"hash":")" +
+                              std::string(64, 'a') + R"(","result":null,"storage_serial":"9999078900000001",)"
+                              R"("last_document":41})";
+  const std::string sql =
+      "CREATE TABLE device_commands (device_key TEXT PRIMARY KEY, operation TEXT NOT NULL);"
+      "CREATE TABLE device_receipts (device_key TEXT PRIMARY KEY,operation_id TEXT NOT NULL,payload TEXT NOT NULL);"
+      "INSERT INTO device_receipts VALUES ('" + device_key(FiscalKind::Atol, "123") + "','" + kOperation + "','" +
+      payload + "');";
+  ASSERT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(raw);
+
+  DeviceJournal journal = open();
+  Record expected = fresh_record();
+  expected.sent_at.reset();
+  EXPECT_EQ(load_device_receipt(journal).value(), expected);
+
+  EXPECT_EQ(mark_device_receipt_answered(journal, "ffffffffffffffffffffffffffffffff").error(),
+            text::register_result_unknown);
+  EXPECT_EQ(restamp_device_receipt_sent(journal, "ffffffffffffffffffffffffffffffff", 5).error(),
+            text::register_result_unknown);
+  EXPECT_EQ(load_device_receipt(journal).value(), expected);  // nothing written
+  ASSERT_TRUE(restamp_device_receipt_sent(journal, kOperation, 1'767'000'100));
+  expected.sent_at = 1'767'000'100;
+  EXPECT_EQ(load_device_receipt(journal).value(), expected);
+  ASSERT_TRUE(mark_device_receipt_answered(journal, kOperation));
+  expected.answered = true;
+  EXPECT_EQ(load_device_receipt(journal).value(), expected);
+  ASSERT_TRUE(update_device_receipt(journal, kOperation, receipt(true)));
+  expected.result = receipt(true);
+  EXPECT_EQ(load_device_receipt(journal).value(), expected);  // the mark and the time stay with the result
 }
 
 TEST_F(JournalTest, AKeptResultMayOnlyGainItsPaper) {

@@ -3,6 +3,7 @@
 
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
+#include "model/json/json.hpp"
 #include "fiscal/viki/viki_driver.hpp"
 #include "model/texts.hpp"
 #include "support/sale_intents.hpp"
@@ -28,10 +29,11 @@ class VikiDriverTest : public ::testing::Test {
                          EXPECT_EQ(service_.logged("/documents/purchase"), purchases)
                              << "a document before the boundary";
                          return {};
-                       }};
+                       },
+                       {}};
   }
   SaleResult print(const Intent& in) { return viki_sale(in, print_request()); }
-  SaleResult check(const Intent& in) { return viki_sale(in, SaleRequest{SaleMode::Check, nullptr, {}}); }
+  SaleResult check(const Intent& in) { return viki_sale(in, SaleRequest{SaleMode::Check, nullptr, {}, {}}); }
 
   VikiStandIn service_;
   Intent intent_ = testing::viki_intent(service_.port());
@@ -217,11 +219,11 @@ TEST_F(VikiDriverTest, AReceiptWaitingForPaperIsConfirmedOnceItIsOut) {
   EXPECT_FALSE((*sold)->printed);
   const Receipt journaled = **sold;
 
-  auto waiting = viki_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}});
+  auto waiting = viki_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}, {}});
   EXPECT_EQ(waiting.error(), text::register_result_unknown);
 
   service_.set_paper(true);  // the register prints it at the next request
-  auto confirmed = viki_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}});
+  auto confirmed = viki_sale(intent_, SaleRequest{SaleMode::Continue, &journaled, {}, {}});
   ASSERT_TRUE(confirmed) << confirmed.error();
   EXPECT_EQ(**confirmed, (Receipt{journaled.fiscal, journaled.occurred_at, true}));
   EXPECT_EQ(service_.logged("/documents/purchase"), 1u);
@@ -238,6 +240,100 @@ TEST_F(VikiDriverTest, ReconcilingTellsOnlyThatNothingWasMade) {
   // The service does not tell what the new document holds.
   EXPECT_EQ(viki_reconcile(intent_, start)->outcome, Outcome::Unknown);
   EXPECT_EQ(service_.logged("/documents/purchase"), 1u);
+}
+
+// The texts the service takes, written here from its protocol rather than taken from the
+// driver, so that a text swapped there fails here; the stand-in only knows the set of them.
+TEST_F(VikiDriverTest, TheTaxSystemAndVatTextsSentAreTheProtocols) {
+  using checkout::TaxSystem;
+  using checkout::VatRate;
+  struct Case {
+    std::string name;
+    TaxSystem system;
+    VatRate vat;
+    std::string sno;
+    std::optional<std::string> nds;  // none: the rate is refused and nothing is sent
+  };
+  const Case cases[] = {
+      {"general, VAT none", TaxSystem::General, VatRate::None, "TOTAL", "NDS_NO"},
+      {"simplified income, VAT 0%", TaxSystem::SimplifiedIncome, VatRate::Zero, "SIMPLIFIED_INCOME", "NDS_0"},
+      {"simplified income less expense, VAT 10%", TaxSystem::SimplifiedProfit, VatRate::Ten,
+       "SIMPLIFIED_INCOME_EXPENSE", "NDS_10"},
+      {"agricultural", TaxSystem::Agricultural, VatRate::None, "SINGLE_AGRICULTURAL", "NDS_NO"},
+      {"patent", TaxSystem::Patent, VatRate::None, "PATENT", "NDS_NO"},
+      {"VAT 22% refused", TaxSystem::General, VatRate::TwentyTwo, "", std::nullopt},
+      {"VAT 5% refused", TaxSystem::General, VatRate::Five, "", std::nullopt},
+      {"VAT 7% refused", TaxSystem::General, VatRate::Seven, "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_.set_state(open_shift_state());
+    testing::write_file(service_.log(), "");
+    Intent in = intent_;
+    in.settings.system = c.system;
+    in.settings.vat = c.vat;
+    auto sold = print(in);
+    if (!c.nds) {
+      ASSERT_FALSE(sold);
+      EXPECT_EQ(sold.error(), text::viki_vat_unsupported);
+      EXPECT_EQ(service_.logged("/documents/purchase"), 0u);
+      continue;
+    }
+    ASSERT_TRUE(sold) << sold.error();
+    // The purchase as the service received it.
+    const std::string log = service_.read_log();
+    const std::size_t at = log.find("\"path\": \"/documents/purchase\"");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = log.rfind('\n', at) == std::string::npos ? 0 : log.rfind('\n', at) + 1;
+    const auto line = json::from_json_text<json::JsonValue>(log.substr(start, log.find('\n', at) - start));
+    ASSERT_TRUE(line && line->object());
+    const auto body = json::from_json_text<json::JsonValue>(*line->object()->find("body")->second.string());
+    ASSERT_TRUE(body && body->object());
+    EXPECT_EQ(*body->object()->find("sno")->second.string(), c.sno);
+    const auto& positions = *body->object()->find("positions")->second.array();
+    ASSERT_EQ(positions.size(), in.draft.lines.size());
+    for (const auto& position : positions) EXPECT_EQ(*position.object()->find("nds")->second.string(), *c.nds);
+  }
+}
+
+// Whether the service finished with the purchase, as the journal is told: any complete answer,
+// at once and before the read-back; no answer at all, never.
+TEST_F(VikiDriverTest, ThePurchaseIsNotedAnsweredOnlyWhenAnAnswerCameBack) {
+  struct Case {
+    std::string name, knobs;
+    bool answered;
+  };
+  const Case cases[] = {
+      {"a receipt", "{}", true},
+      {"a server error", R"({"/documents/purchase":{"status":500}})", true},
+      {"a refusal", R"({"/documents/purchase":{"error":1}})", true},
+      {"a reply past the cap", R"({"/documents/purchase":{"body_bytes":131073}})", false},
+      {"dropped after acting", R"({"/documents/purchase":{"drop":"after"}})", false},
+      {"no answer within the time-out", R"({"/documents/purchase":{"hang":"after","hang_seconds":5}})", false},
+  };
+  testing::ScopedEnv client_gives_up("BROVIK_TEST_DEADLINES", "device-http=1000");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_.set_state(open_shift_state());
+    service_.set_knobs(c.knobs);
+    std::vector<std::size_t> values_when_noted;
+    SaleRequest request = print_request();
+    request.document_answered = [&]() -> Result<void, std::string> {
+      values_when_noted.push_back(service_.logged("/values"));
+      return {};
+    };
+    const std::size_t values_before = service_.logged("/values");
+    (void)viki_sale(intent_, request);
+    EXPECT_EQ(values_when_noted, c.answered ? std::vector<std::size_t>{values_before + 1}
+                                            : std::vector<std::size_t>{});
+  }
+  // A failure to note it ends the sale before the reply is looked at.
+  service_.set_knobs("{}");
+  SaleRequest request = print_request();
+  request.document_answered = []() -> Result<void, std::string> { return fail(std::string("journal")); };
+  auto sold = viki_sale(intent_, request);
+  ASSERT_FALSE(sold);
+  EXPECT_EQ(sold.error(), "journal");
 }
 
 }  // namespace

@@ -290,6 +290,8 @@ SaleResult atol_sale(const Intent& intent, const SaleRequest& request) {
   return failure(text::register_no_valid_answer);
 }
 
+// Read as soon as the next job runs: the library's commands run inside the process that made
+// them, so none outlives it (unanswered_settle_wait, sale.cpp, says when that would not hold).
 Result<Reconciliation, std::string> atol_reconcile(const Intent& intent, const DocumentStart& recorded) {
   using Outcome = Reconciliation::Outcome;
   auto library = connect_for_sale(intent.config);

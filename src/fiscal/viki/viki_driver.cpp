@@ -1,5 +1,6 @@
 #include "fiscal/viki/viki_driver.hpp"
 
+#include <chrono>
 #include <optional>
 
 #include "base/texts.hpp"
@@ -18,6 +19,19 @@ using json::JsonNumber;
 using json::JsonValue;
 
 Failure<std::string> failure(std::string_view text) { return fail(std::string(text)); }
+
+// The service accepts a purchase and may carry it out after its client has given up: a time-out
+// or a dropped connection says nothing about what it will still do, and a reading that shows
+// the last document unchanged proves nothing while it may hold the purchase. The service runs
+// on this computer and a register makes a receipt within seconds; the client gives up after
+// 25 s. A local service still holding an accepted purchase ten minutes (24 of those time-outs)
+// later is not credible, whereas a cashier can wait that long for a sale the register may
+// already have made: so an unanswered purchase is left to the service for ten minutes before
+// the register is read to settle it.
+constexpr std::chrono::minutes kUnansweredSettle{10};
+// Then two readings this far apart must agree, so that a document the service was making
+// right at the first one shows in the second.
+constexpr std::chrono::seconds kSettleRecheck{3};
 
 const JsonValue* member(const JsonValue& value, std::string_view key) {
   const auto* object = value.object();
@@ -123,7 +137,13 @@ SaleResult print(platform::HttpClient& client, const Intent& intent, const Befor
   if (auto journaled = request.before_first_document(before.start); !journaled)
     return fail(std::move(journaled).error());
 
-  auto reply = viki_request(client, intent.config, "/documents/purchase", viki_purchase_body(intent));
+  Delivery delivery;
+  auto reply = viki_request(client, intent.config, "/documents/purchase", viki_purchase_body(intent), &delivery);
+  // An answer of any kind means the service has finished with the purchase: noted before
+  // anything else, so that a later job may read the register at once.
+  if (delivery.answered && request.document_answered) {
+    if (auto noted = request.document_answered(); !noted) return fail(std::move(noted).error());
+  }
   platform::fault_point(platform::fault_name::sale_document_command);
   if (!reply) return fail(std::move(reply).error());
   const JsonValue* fiscal_data = member(*reply, "fiscal_data");
@@ -244,6 +264,11 @@ SaleResult viki_sale(const Intent& intent, const SaleRequest& request) {
   if (!nds(*intent.settings.vat)) return failure(text::viki_vat_unsupported);
   if (request.mode == SaleMode::Check) return std::optional<Receipt>();
   return print(*client, intent, *before, request);
+}
+
+SettleWait viki_settle_wait() {
+  return SettleWait{platform::test_deadline(platform::deadline_name::viki_settle, kUnansweredSettle),
+                    platform::test_deadline(platform::deadline_name::viki_settle_recheck, kSettleRecheck)};
 }
 
 Result<Reconciliation, std::string> viki_reconcile(const Intent& intent, const DocumentStart& recorded) {

@@ -34,6 +34,8 @@ json::JsonValue viki_purchase_body(const Intent& intent);
 ShiftResult viki_job(const FiscalJob& job, const JobBudget& budget, const BeforeShiftCommand& before_command);
 
 SaleResult viki_sale(const Intent& intent, const SaleRequest& request);
+// The wait before a purchase that got no answer may be settled by reading the register.
+SettleWait viki_settle_wait();
 Result<Reconciliation, std::string> viki_reconcile(const Intent& intent, const DocumentStart& recorded);
 
 }  // namespace brovik::fiscal

@@ -270,6 +270,8 @@ class HttpStandIn:
       "declared_length": N               announce this Content-Length, send the body, close
       "chunked": true                    send the body chunked, without Content-Length
       "headers": {...}                   extra reply headers
+      "act_after": S                     accept the request, act on it only S seconds later,
+                                         whether or not the client is still there, then answer
     The control paths, for tests only: PUT /_stand_in/knobs (a JSON object) replaces the
     knobs; GET /_stand_in/state returns the register's state."""
 
@@ -297,6 +299,8 @@ class HttpStandIn:
             logged["knob"] = key
         if self.transport_before(handler, entry, logged):
             return
+        if "act_after" in entry:
+            self.hold(entry, logged)
         if "status" in entry:
             reply = Reply(int(entry["status"]), entry.get("body", "").encode("utf-8"),
                           headers=entry.get("headers"))
@@ -319,7 +323,18 @@ class HttpStandIn:
             self.log.write(**logged, transport=f"{moment} after acting")
             return cut_off(handler, moment, entry)
         self.log.write(**logged)
-        send(handler, reply, entry)
+        try:
+            send(handler, reply, entry)
+        except OSError:
+            pass  # a client that gave up while the request was held; what was done stays done
+
+    def hold(self, entry, logged):
+        """A service that accepted the request and gets to it later: the acceptance is logged
+        at once ("acts_after"), the request's own line once it was carried out ("held_for")."""
+        seconds = float(entry["act_after"])
+        self.log.write(acts_after=seconds)
+        time.sleep(seconds)
+        logged["held_for"] = seconds
 
     def act_on_state(self, request, entry):
         with self.storage.lock:
