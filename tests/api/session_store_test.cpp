@@ -227,7 +227,7 @@ TEST_F(RestoreTest, SignOutConfirmedOrLocalOnly) {
   EXPECT_EQ(log[0].body, R"({"refreshToken":")" + refresh + R"("})");
 
   sign_in_and_persist();
-  service_.knob(R"({"match":{"path":"/auth/jwt/logout"},"action":"drop","times":2})");
+  service_.knob(R"({"match":{"path":"/auth/jwt/logout"},"action":"drop"})");
   auto local = logout(*state_);
   ASSERT_FALSE(local.has_value());
   EXPECT_EQ(local.error().display(), text::no_connection_data_kept);
