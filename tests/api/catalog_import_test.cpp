@@ -162,5 +162,50 @@ TEST_F(CatalogImportTest, AnImportPastItsTimeLimitStopsBeforeTheNextPage) {
   EXPECT_TRUE(state_->session.has_value());
 }
 
+// An import that has to renew the tokens still leaves the scope's expiry where it was: the
+// window ends the session at the time the sign-in gave it.
+TEST_F(CatalogImportTest, AnImportThatRenewsTheTokensKeepsTheSessionsExpiry) {
+  catalogue(10);
+  const std::uint64_t access_before = state_->session->access_expires;
+  g_fixed_now = access_before - 60;  // inside the renewal margin
+  service_.forget_log();
+  const auto imported = import();
+  ASSERT_TRUE(imported) << imported.error().display();
+  ASSERT_FALSE(requests().empty());
+  EXPECT_EQ(requests().front(), "POST /auth/jwt/refresh");
+  EXPECT_GT(state_->session->access_expires, access_before);
+  EXPECT_EQ(imported->scope.expires_at, scope_.expires_at);
+  EXPECT_EQ(imported->scope, scope_);
+  EXPECT_EQ(state_->session->scope, scope_);
+}
+
+// The user the service names must be the session's before the account's own address is
+// taken or asked anything; until then the session points where it pointed.
+TEST_F(CatalogImportTest, AnotherUserIsRefusedBeforeTheAccountsAddressIsAsked) {
+  struct Case {
+    std::string_view name;
+    std::uint64_t client_id, user_id;  // the session's scope; the token is the demo cashier's
+  };
+  const Case cases[] = {
+      {"another account", 5002, 7005},
+      {"another user of the same account", 5001, 7003},
+  };
+  catalogue(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!state_->session) {
+      ASSERT_TRUE(login_password(*state_, "demo@brovik.test", Secret(std::string_view("brovik-demo")), ""));
+    }
+    state_->session->scope->client_id = c.client_id;
+    state_->session->scope->user_id = c.user_id;
+    service_.forget_log();
+    const auto imported = import();
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(), SignInError::session_invalid());
+    EXPECT_EQ(requests(), std::vector<std::string>{"GET /auth/user"});
+    EXPECT_FALSE(state_->session.has_value());
+  }
+}
+
 }  // namespace
 }  // namespace brovik::api
