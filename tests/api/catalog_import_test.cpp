@@ -5,6 +5,7 @@
 #include "api/stand_in_fixture.hpp"
 #include "api/texts.hpp"
 #include "base/texts.hpp"
+#include "media/photo_download.hpp"
 
 namespace brovik::api {
 namespace {
@@ -205,6 +206,61 @@ TEST_F(CatalogImportTest, AnotherUserIsRefusedBeforeTheAccountsAddressIsAsked) {
     EXPECT_EQ(requests(), std::vector<std::string>{"GET /auth/user"});
     EXPECT_FALSE(state_->session.has_value());
   }
+}
+
+// The service's own photos of an import are addresses of the service the build talks to, here
+// the stand-in, at 640 x 640 whether the row gave a photo path or an address of another size,
+// and the stand-in serves them.
+TEST_F(CatalogImportTest, TheServicesPhotosAreAddressesOfTheServiceInUse) {
+  catalogue(60);
+  const auto imported = import();
+  ASSERT_TRUE(imported) << imported.error().display();
+  const std::string endpoint = service_.origin() + "/sb01/files/image?path=";
+  std::vector<std::string> served;
+  for (const Product& product : imported->products) {
+    SCOPED_TRACE(product.id);
+    // The row's photo as the stand-in made it: a path, or an address of its own endpoint.
+    const json::JsonValue row =
+        service_.control(platform::HttpMethod::Get, "catalog?client_id=5001&product_id=" + std::to_string(product.id));
+    const json::JsonValue& view = row.object()->at("product").object()->at("view");
+    const json::JsonValue& image = view.object()->at("mainImage");
+    std::optional<std::string> path;  // form-encoded, as the stored address carries it
+    if (const auto* fields = image.object()) {
+      if (const auto* p = fields->at("path").string()) {
+        path = *p;
+        for (std::size_t at = path->find('/'); at != std::string::npos; at = path->find('/', at))
+          path->replace(at, 1, "%2F");
+      } else if (const auto* url = fields->at("url").string(); url && url->starts_with(endpoint)) {
+        path = url->substr(endpoint.size(), url->find('&') - endpoint.size());
+      }
+    }
+    if (!path) {
+      EXPECT_FALSE(product.image_url && product.image_url->starts_with(service_.origin()));
+      continue;
+    }
+    EXPECT_EQ(product.image_url, endpoint + *path + "&width=640&height=640");
+    if (product.image_url) served.push_back(*product.image_url);
+  }
+  ASSERT_GE(served.size(), 10u);
+
+  // The photo download lets only the stand-in's loopback address through, and trusts its
+  // authority; "localhost" is answered from a table, never looked up.
+  testing::ScopedEnv photos("BROVIK_TEST_PHOTO_SERVER",
+                            "127.0.0.1:" + std::to_string(service_.port()) + " " + service_.ca_file().string());
+  const media::HostResolver loopback = [](const std::string& host, std::uint16_t) {
+    using Found = Result<std::vector<platform::IpAddress>, int>;
+    if (host != "localhost") return Found(fail(-1));
+    return Found(std::vector<platform::IpAddress>{platform::IpAddress::v4(127, 0, 0, 1)});
+  };
+  service_.forget_log();
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(served[i]);
+    const auto photo = media::download_photo(served[i], loopback);
+    ASSERT_TRUE(photo) << photo.error();
+    EXPECT_EQ(photo->width, 640u);
+    EXPECT_EQ(photo->height, 640u);
+  }
+  EXPECT_EQ(requests().size(), 3u);
 }
 
 }  // namespace
