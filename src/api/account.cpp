@@ -82,26 +82,32 @@ Result<ApplicationData, SignInError> fetch_application_record(ApiClient& client,
   return read_answer<ApplicationData>(std::move(reply).value());
 }
 
-Result<SaleScope, SignInError> fetch_application_data(WorkerState& state, AuthSession& session,
-                                                      std::optional<ExpectedAccount> expected) {
-  if (!state.client) return fail(state.client.error());
-  ApiClient& client = *state.client;
-  auto user = fetch_user(client, session);
-  if (!user) return fail(user.error());
-  if (!user->client.host) return fail(SignInError::session_invalid());
-  auto cabinet = validate_cabinet_url(user->client.host->name, client.default_address);
+Result<ApplicationData, SignInError> fetch_account_data(ApiClient& client, AuthSession& session, const User& user) {
+  if (!user.client.host) return fail(SignInError::session_invalid());
+  auto cabinet = validate_cabinet_url(user.client.host->name, client.default_address);
   if (!cabinet) return fail(cabinet.error());
   session.base_url = *cabinet;
   auto url = resolve_api_path(session.base_url, kApplicationDataPath);
   if (!url) return fail(url.error());
   auto data = fetch_application_record(client, session, std::move(url).value());
   if (!data) return fail(data.error());
+  const std::uint64_t client_id = user.client.client_id;
+  const std::uint64_t user_id = user.user_id;
+  if (data->user.client.client_id != client_id || data->user.user_id != user_id || client_id == 0 || user_id == 0)
+    return fail(SignInError::session_invalid());
+  return data;
+}
 
-  const std::uint64_t client_id = user->client.client_id;
-  const std::uint64_t user_id = user->user_id;
-  const bool same = data->user.client.client_id == client_id && data->user.user_id == user_id && client_id != 0 &&
-                    user_id != 0 && (!expected || (expected->client_id == client_id && expected->user_id == user_id));
-  if (!same) return fail(SignInError::session_invalid());
+Result<SaleScope, SignInError> fetch_application_data(WorkerState& state, AuthSession& session,
+                                                      std::optional<ExpectedAccount> expected) {
+  if (!state.client) return fail(state.client.error());
+  ApiClient& client = *state.client;
+  auto user = fetch_user(client, session);
+  if (!user) return fail(user.error());
+  auto data = fetch_account_data(client, session, *user);
+  if (!data) return fail(data.error());
+  if (expected && (expected->client_id != user->client.client_id || expected->user_id != user->user_id))
+    return fail(SignInError::session_invalid());
   SaleScope scope = build_sale_scope(*data, session.access_expires);
   session.scope = scope;
   return scope;

@@ -44,6 +44,10 @@ Result<User, SignInError> fetch_user(ApiClient& client, const AuthSession& sessi
 Result<ApplicationData, SignInError> fetch_application_record(ApiClient& client, const AuthSession& session,
                                                               std::string url);
 
+// The application data of `user`'s account: its own address (kept as the session's base at
+// once), then the data asked there, which must name the same non-zero account and user.
+Result<ApplicationData, SignInError> fetch_account_data(ApiClient& client, AuthSession& session, const User& user);
+
 // The user, then the account's own address (kept as the session's base at once), then the
 // application data; both must name the same non-zero account and user (and the expected
 // one when given). The new scope replaces the session's and is returned.

@@ -99,13 +99,22 @@ Result<CatalogImport, SignInError> import_pages(WorkerState& state, AuthSession&
   intake.notify(0, ImportStage::Connecting);
   if (auto renewed = refresh_session(state, session); !renewed) return fail(renewed.error());
   if (!session.scope) return fail(SignInError::session_invalid());
-  const SaleScope previous = *session.scope;
-  // The user and the account's own address, then its application data: the same account as
-  // the session's, or SessionInvalid.
-  auto scope = fetch_application_data(state, session, ExpectedAccount{previous.client_id, previous.user_id});
-  if (!scope) return fail(scope.error());
-  if (!own_store(*scope, warehouse_id)) return fail(SignInError::session_invalid());
+  if (!state.client) return fail(state.client.error());
   ApiClient& client = *state.client;
+  const SaleScope previous = *session.scope;
+  auto user = fetch_user(client, session);
+  if (!user) return fail(user.error());
+  // Another account's user is refused before its cabinet is asked anything, so the session
+  // never points at that cabinet.
+  if (!scope_covers_account(previous, user->client.client_id, user->user_id))
+    return fail(SignInError::session_invalid());
+  auto data = fetch_account_data(client, session, *user);
+  if (!data) return fail(data.error());
+  // An import refreshes what the account may sell, not how long the session lasts: the time
+  // at which the window ends the session stays that of the scope before.
+  SaleScope scope = build_sale_scope(*data, previous.expires_at);
+  if (!own_store(scope, warehouse_id)) return fail(SignInError::session_invalid());
+  session.scope = scope;
 
   const auto limit = platform::test_deadline(platform::deadline_name::catalog_import, kImportTimeLimit);
   const Clock::time_point started = Clock::now();
@@ -123,7 +132,7 @@ Result<CatalogImport, SignInError> import_pages(WorkerState& state, AuthSession&
     const PageShape shape{page->rows.size(), page->has_more_pages, page->total};
     if (auto taken = intake.take(std::move(page).value(), session.base_url); !taken) return fail(taken.error());
     intake.notify(number, ImportStage::Fetching);
-    if (!intake.more_needed(shape)) return CatalogImport{std::move(scope).value(), intake.take_products()};
+    if (!intake.more_needed(shape)) return CatalogImport{std::move(scope), intake.take_products()};
     if (shape.rows == 0) break;
   }
   return fail(failure(text::catalog_incomplete));

@@ -142,6 +142,9 @@ Result<void, SignInError> logout(WorkerState& state) {
 
 Result<std::optional<SaleScope>, SignInError> restore_session(WorkerState& state) {
   auto loaded = load_saved_session();
+  // A stored session that reads as invalid (too long, a token or an identifier out of range)
+  // can never be restored: it is cleared as a rejected one is, not met again at every start.
+  if (!loaded && loaded.error().is<SignInError::SessionInvalid>()) return cleared();
   if (!loaded) return fail(loaded.error());
   if (!*loaded) return std::optional<SaleScope>();
   SavedSession saved = std::move(**loaded);

@@ -32,9 +32,9 @@ Result<SaleScope, SignInError> login_yandex(WorkerState& state, YandexStep step)
 // service's part is the result (the sign-out was local only); the slot is empty afterwards.
 Result<void, SignInError> logout(WorkerState& state);
 
-// At start-up: none (nothing saved, restore disabled, or the saved session rejected and
-// cleared), a failure (the saved session stays for the next start), or the restored account's
-// scope with the session in the slot.
+// At start-up: none (nothing saved, restore disabled, or the saved session rejected or out of
+// range and cleared), a failure (the saved session stays for the next start), or the restored
+// account's scope with the session in the slot.
 Result<std::optional<SaleScope>, SignInError> restore_session(WorkerState& state);
 
 // Saves the session in the slot if it has a scope; with `reenable`, then removes the marker.

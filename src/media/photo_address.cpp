@@ -7,6 +7,7 @@
 #include "media/photo_hosts.hpp"
 #include "media/texts.hpp"
 #include "model/code_points.hpp"
+#include "platform/test_seams.hpp"
 
 namespace brovik::media {
 namespace {
@@ -119,6 +120,24 @@ bool service_path(std::string_view path) {
 
 Result<platform::Url, std::string> refused() { return fail(std::string(text::photo_address_refused)); }
 
+constexpr std::uint16_t kHttpsPort = 443;
+
+// The service whose image endpoint photos may come from: the one the web service client
+// talks to, the built-in address or the tests' stand-in while their seam names one. Read at
+// each check, as the client reads it when it is built; without the seam it is the built-in
+// host on port 443.
+struct ServiceInUse {
+  std::string host;
+  std::uint16_t port = kHttpsPort;
+};
+
+ServiceInUse service_in_use() {
+  if (const auto stand_in = platform::test_service_override()) {
+    if (const auto origin = platform::Url::parse(stand_in->origin)) return {origin->host(), origin->port()};
+  }
+  return {std::string(build::service_host), kHttpsPort};
+}
+
 }  // namespace
 
 bool is_allowed_photo_host(std::string_view host) {
@@ -148,11 +167,17 @@ Result<platform::Url, std::string> validate_photo_url(std::string_view text) {
   if (text.size() > kMaxAddressBytes || text.find('\\') != std::string_view::npos) return refused();
   auto url = platform::Url::parse(text);
   if (!url) return refused();
-  if (url->scheme() != "https" || url->port() != 443 || url->has_user_info() || url->has_fragment()) return refused();
+  if (url->scheme() != "https" || url->has_user_info() || url->has_fragment()) return refused();
   const std::string host = url->host();
   if (host.empty()) return refused();
-  if (is_allowed_photo_host(host)) return std::move(*url);
-  if (host != build::service_host || !service_path(url->path()) || !service_query(url->query())) return refused();
+  if (is_allowed_photo_host(host)) {
+    if (url->port() != kHttpsPort) return refused();
+    return std::move(*url);
+  }
+  const ServiceInUse service = service_in_use();
+  if (host != service.host || url->port() != service.port || !service_path(url->path()) ||
+      !service_query(url->query()))
+    return refused();
   return std::move(*url);
 }
 
@@ -200,7 +225,7 @@ std::optional<std::string> photo_url_from_catalog(std::string_view text) {
   if (text.size() > kMaxAddressBytes) return std::nullopt;
   auto url = platform::Url::parse(text);
   if (!url) return std::nullopt;
-  if (url->host() == build::service_host) {
+  if (url->host() == service_in_use().host) {
     const std::string given = url->query().value_or("");
     std::string query;
     for (const auto& [key, value] : raw_pairs(given)) {

@@ -1,8 +1,10 @@
 #pragma once
 // Which photo addresses the workstation accepts. Addresses come from the catalogue, that is
 // from outside, so only two kinds pass: any https address on a marketplace image host of the
-// build's list, and the web service's own image endpoint in its one exact shape. The
-// catalogue import stores only addresses that pass, and every download checks again.
+// build's list, and the web service's own image endpoint in its one exact shape, on the
+// origin of the service the build talks to (the built-in address, or the tests' stand-in
+// that BROVIK_TEST_SERVICE names). The catalogue import stores only addresses that pass, and
+// every download checks again.
 #include <optional>
 #include <string>
 #include <string_view>

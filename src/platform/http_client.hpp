@@ -7,9 +7,10 @@
 // as its status with its Location, and the caller decides); the certificate and the host
 // name are always verified; only the protocols of the settings are spoken; a body is cut off
 // at the cap while it is read, whether or not the server declared its length; nothing is
-// decompressed. Request bodies and header values are secrets and are wiped once sent, and
-// the response body grows without leaving copies behind, so a caller may move a body that
-// carries tokens into a Secret.
+// decompressed; a POST always goes on a new connection, so that the transport never sends it
+// twice (a GET may reuse one). Request bodies and header values are secrets and are wiped
+// once sent, and the response body grows without leaving copies behind, so a caller may move
+// a body that carries tokens into a Secret.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

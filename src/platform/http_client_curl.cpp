@@ -228,6 +228,10 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
   set(CURLOPT_HTTPHEADER, headers.get());
 
   if (request.method == HttpMethod::Post) {
+    // A POST changes something (a sign-in, a renewal, an order), and on a reused connection
+    // that dies before the answer libcurl would send it once more by itself: a new connection
+    // makes every POST one attempt with its own outcome. Reads go on reusing connections.
+    set(CURLOPT_FRESH_CONNECT, 1L);
     set(CURLOPT_POST, 1L);
     set(CURLOPT_POSTFIELDS, request.body.view().data());  // sent from our buffer, not copied
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));

@@ -5,6 +5,7 @@
 #include "api/stand_in_fixture.hpp"
 #include "api/texts.hpp"
 #include "base/texts.hpp"
+#include "media/photo_download.hpp"
 
 namespace brovik::api {
 namespace {
@@ -160,6 +161,106 @@ TEST_F(CatalogImportTest, AnImportPastItsTimeLimitStopsBeforeTheNextPage) {
   EXPECT_EQ(imported.error(), SignInError::message(text::import_timed_out));
   EXPECT_EQ(page_queries().size(), 2u);
   EXPECT_TRUE(state_->session.has_value());
+}
+
+// An import that has to renew the tokens still leaves the scope's expiry where it was: the
+// window ends the session at the time the sign-in gave it.
+TEST_F(CatalogImportTest, AnImportThatRenewsTheTokensKeepsTheSessionsExpiry) {
+  catalogue(10);
+  const std::uint64_t access_before = state_->session->access_expires;
+  g_fixed_now = access_before - 60;  // inside the renewal margin
+  service_.forget_log();
+  const auto imported = import();
+  ASSERT_TRUE(imported) << imported.error().display();
+  ASSERT_FALSE(requests().empty());
+  EXPECT_EQ(requests().front(), "POST /auth/jwt/refresh");
+  EXPECT_GT(state_->session->access_expires, access_before);
+  EXPECT_EQ(imported->scope.expires_at, scope_.expires_at);
+  EXPECT_EQ(imported->scope, scope_);
+  EXPECT_EQ(state_->session->scope, scope_);
+}
+
+// The user the service names must be the session's before the account's own address is
+// taken or asked anything; until then the session points where it pointed.
+TEST_F(CatalogImportTest, AnotherUserIsRefusedBeforeTheAccountsAddressIsAsked) {
+  struct Case {
+    std::string_view name;
+    std::uint64_t client_id, user_id;  // the session's scope; the token is the demo cashier's
+  };
+  const Case cases[] = {
+      {"another account", 5002, 7005},
+      {"another user of the same account", 5001, 7003},
+  };
+  catalogue(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!state_->session) {
+      ASSERT_TRUE(login_password(*state_, "demo@brovik.test", Secret(std::string_view("brovik-demo")), ""));
+    }
+    state_->session->scope->client_id = c.client_id;
+    state_->session->scope->user_id = c.user_id;
+    service_.forget_log();
+    const auto imported = import();
+    ASSERT_FALSE(imported);
+    EXPECT_EQ(imported.error(), SignInError::session_invalid());
+    EXPECT_EQ(requests(), std::vector<std::string>{"GET /auth/user"});
+    EXPECT_FALSE(state_->session.has_value());
+  }
+}
+
+// The service's own photos of an import are addresses of the service the build talks to, here
+// the stand-in, at 640 x 640 whether the row gave a photo path or an address of another size,
+// and the stand-in serves them.
+TEST_F(CatalogImportTest, TheServicesPhotosAreAddressesOfTheServiceInUse) {
+  catalogue(60);
+  const auto imported = import();
+  ASSERT_TRUE(imported) << imported.error().display();
+  const std::string endpoint = service_.origin() + "/sb01/files/image?path=";
+  std::vector<std::string> served;
+  for (const Product& product : imported->products) {
+    SCOPED_TRACE(product.id);
+    // The row's photo as the stand-in made it: a path, or an address of its own endpoint.
+    const json::JsonValue row =
+        service_.control(platform::HttpMethod::Get, "catalog?client_id=5001&product_id=" + std::to_string(product.id));
+    const json::JsonValue& view = row.object()->at("product").object()->at("view");
+    const json::JsonValue& image = view.object()->at("mainImage");
+    std::optional<std::string> path;  // form-encoded, as the stored address carries it
+    if (const auto* fields = image.object()) {
+      if (const auto* p = fields->at("path").string()) {
+        path = *p;
+        for (std::size_t at = path->find('/'); at != std::string::npos; at = path->find('/', at))
+          path->replace(at, 1, "%2F");
+      } else if (const auto* url = fields->at("url").string(); url && url->starts_with(endpoint)) {
+        path = url->substr(endpoint.size(), url->find('&') - endpoint.size());
+      }
+    }
+    if (!path) {
+      EXPECT_FALSE(product.image_url && product.image_url->starts_with(service_.origin()));
+      continue;
+    }
+    EXPECT_EQ(product.image_url, endpoint + *path + "&width=640&height=640");
+    if (product.image_url) served.push_back(*product.image_url);
+  }
+  ASSERT_GE(served.size(), 10u);
+
+  // The photo download lets only the stand-in's loopback address through, and trusts its
+  // authority; "localhost" is answered from a table, never looked up.
+  testing::ScopedEnv photos("BROVIK_TEST_PHOTO_SERVER",
+                            "127.0.0.1:" + std::to_string(service_.port()) + " " + service_.ca_file().string());
+  const media::HostResolver loopback = [](const std::string& host, std::uint16_t) {
+    using Found = Result<std::vector<platform::IpAddress>, int>;
+    if (host != "localhost") return Found(fail(-1));
+    return Found(std::vector<platform::IpAddress>{platform::IpAddress::v4(127, 0, 0, 1)});
+  };
+  service_.forget_log();
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(served[i]);
+    const auto photo = media::download_photo(served[i], loopback);
+    ASSERT_TRUE(photo) << photo.error();
+    EXPECT_EQ(photo->width, 640u);
+    EXPECT_EQ(photo->height, 640u);
+  }
+  EXPECT_EQ(requests().size(), 3u);
 }
 
 }  // namespace

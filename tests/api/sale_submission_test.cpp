@@ -80,10 +80,8 @@ TEST_F(SaleSubmissionTest, TheServiceAnswerDecidesWhetherTheSaleLeavesTheQueue) 
       {"404", post + R"("status":404})", text::sales_not_enabled, false},
       {"500", post + R"("status":500})", text::sale_not_confirmed, false},
       {"time-out", post + R"("delay_ms":6000})", text::sales_no_connection, false},
-      // The HTTP client sends a request once more on a fresh connection when a kept-alive one
-      // dies before any answer, so the service drops both.
-      {"dropped connection", post + R"("action":"drop","times":2})", text::sales_no_connection, false},
-      {"confirmation dropped after the order was stored", post + R"("action":"drop_reply","times":2})",
+      {"dropped connection", post + R"("action":"drop"})", text::sales_no_connection, false},
+      {"confirmation dropped after the order was stored", post + R"("action":"drop_reply"})",
        text::sales_no_connection, true},
   };
   unsigned document = 0;
@@ -99,10 +97,8 @@ TEST_F(SaleSubmissionTest, TheServiceAnswerDecidesWhetherTheSaleLeavesTheQueue) 
 
     const auto report = send_sale_outbox(*state_);
     ASSERT_TRUE(report) << report.error().display();
-    // The very sale, byte for byte, however often the client had to send it.
-    const auto bodies = posted();
-    EXPECT_FALSE(bodies.empty());
-    for (const std::string& body : bodies) EXPECT_EQ(body, demo_order_body(document));
+    // The very sale, byte for byte, once: an attempt is one post.
+    EXPECT_EQ(posted(), std::vector<std::string>{demo_order_body(document)});
     const auto orders = service_.control(platform::HttpMethod::Get, "orders");
     const bool kept = json::to_json(orders).value().find(sale.operation_id) != std::string::npos;
     EXPECT_EQ(kept, c.service_keeps_order);
@@ -128,7 +124,7 @@ TEST_F(SaleSubmissionTest, TheServiceAnswerDecidesWhetherTheSaleLeavesTheQueue) 
 TEST_F(SaleSubmissionTest, ALostConfirmationPostsTheSameSaleAgainUnderItsOperation) {
   const Sale sale = demo_sale(1);
   record_demo_sale(sale);
-  service_.knob(R"({"match":{"method":"POST","path":"/api/order-submissions"},"action":"drop_reply","times":2})");
+  service_.knob(R"({"match":{"method":"POST","path":"/api/order-submissions"},"action":"drop_reply"})");
   const auto lost = send_sale_outbox(*state_);
   ASSERT_TRUE(lost) << lost.error().display();
   EXPECT_EQ(lost->error, std::string(text::sales_no_connection));
@@ -139,10 +135,10 @@ TEST_F(SaleSubmissionTest, ALostConfirmationPostsTheSameSaleAgainUnderItsOperati
   ASSERT_TRUE(again) << again.error().display();
   EXPECT_EQ(again->sent, 1u);
   EXPECT_EQ(again->pending, 0u);
-  // The service made one order and took every later post as a repeat of the same operation.
+  // The service made one order and took the second attempt's post as a repeat of the same
+  // operation.
   const auto bodies = posted();
-  EXPECT_GE(bodies.size(), 2u);
-  for (const std::string& body : bodies) EXPECT_EQ(body, demo_order_body(1));
+  EXPECT_EQ(bodies, std::vector<std::string>(2, demo_order_body(1)));
   const auto orders = service_.control(platform::HttpMethod::Get, "orders");
   const auto& list = *orders.object()->at("orders").array();
   ASSERT_EQ(list.size(), 1u);

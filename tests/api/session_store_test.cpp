@@ -210,6 +210,49 @@ TEST_F(RestoreTest, AnExpiredRefreshTokenIsClearedUnsent) {
   EXPECT_TRUE(marker_there());
 }
 
+// A stored session that reads as invalid can never be restored: the first start that finds it
+// clears it, asks the service nothing and greets the cashier with nothing. A text that is no
+// saved session at all is kept until a sign-in overwrites it.
+TEST_F(RestoreTest, AnInvalidSavedSessionIsClearedAtTheFirstStart) {
+  struct Case {
+    std::string_view name;
+    std::string text;
+    std::optional<std::string_view> failure;  // none: cleared, nothing restored
+  };
+  const Case cases[] = {
+      {"account 0", R"({"access":"a","refresh":"r","expires":1,"refresh_expires":4000000000,"client_id":0,"user_id":7001})",
+       std::nullopt},
+      {"empty refresh token",
+       R"({"access":"a","refresh":"","expires":1,"refresh_expires":4000000000,"client_id":5001,"user_id":7001})",
+       std::nullopt},
+      {"over 70,000 bytes", std::string(70'001, ' '), std::nullopt},
+      {"not a saved session", R"({"access":"a"})", text::unsupported_format},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(enable_session_restore().has_value());
+    ASSERT_TRUE(platform::write_credential(kEntry, "test", Secret(c.text)).has_value());
+    service_.forget_log();
+    WorkerState next(build_api_client());
+    auto restored = restore_session(next);
+    EXPECT_FALSE(next.session.has_value());
+    EXPECT_TRUE(service_.log().empty());
+    if (c.failure) {
+      ASSERT_FALSE(restored.has_value());
+      EXPECT_EQ(restored.error().display(), *c.failure);
+      EXPECT_EQ(stored_text(), c.text);
+      EXPECT_FALSE(marker_there());
+      continue;
+    }
+    ASSERT_TRUE(restored.has_value()) << restored.error().display();
+    EXPECT_EQ(*restored, std::nullopt);
+    EXPECT_EQ(stored_text(), std::nullopt);
+    EXPECT_TRUE(marker_there());
+    // The next start finds nothing to restore.
+    EXPECT_EQ(restore_session(next).value(), std::nullopt);
+  }
+}
+
 TEST_F(RestoreTest, SignOutConfirmedOrLocalOnly) {
   sign_in_and_persist();
   const std::string refresh(state_->session->refresh_token.view());
@@ -227,7 +270,7 @@ TEST_F(RestoreTest, SignOutConfirmedOrLocalOnly) {
   EXPECT_EQ(log[0].body, R"({"refreshToken":")" + refresh + R"("})");
 
   sign_in_and_persist();
-  service_.knob(R"({"match":{"path":"/auth/jwt/logout"},"action":"drop","times":2})");
+  service_.knob(R"({"match":{"path":"/auth/jwt/logout"},"action":"drop"})");
   auto local = logout(*state_);
   ASSERT_FALSE(local.has_value());
   EXPECT_EQ(local.error().display(), text::no_connection_data_kept);

@@ -70,7 +70,7 @@ TEST_F(SessionTest, RenewalRefusalsTellARejectedSessionFromAPassingFault) {
     ASSERT_FALSE(got.has_value());
     EXPECT_EQ(got.error(), c.text ? SignInError::message(*c.text) : SignInError::session_invalid());
   }
-  service_.knob(R"({"match":{"path":"/auth/jwt/refresh"},"action":"drop","times":2})");
+  service_.knob(R"({"match":{"path":"/auth/jwt/refresh"},"action":"drop"})");
   auto dropped = refresh_session(*state_, session);
   ASSERT_FALSE(dropped.has_value());
   EXPECT_EQ(dropped.error().display(), text::auth_server_unreachable);

@@ -74,7 +74,7 @@ TEST_F(SignInTest, RefusalsAndFailuresGiveTheirSentences) {
       {"blocked user (403)", "", "blocked@brovik.test", "brovik-blocked", text::sign_in_refused},
       {"server error 500", R"({"match":{"path":"/auth/jwt/login"},"status":500})", "demo@brovik.test", "brovik-demo",
        text::sign_in_refused},
-      {"connection dropped", R"({"match":{"path":"/auth/jwt/login"},"action":"drop","times":2})", "demo@brovik.test",
+      {"connection dropped", R"({"match":{"path":"/auth/jwt/login"},"action":"drop"})", "demo@brovik.test",
        "brovik-demo", text::no_connection},
       {"tokens unreadable", R"({"match":{"path":"/auth/jwt/login"},"status":200,"body":"{\"accessToken\":1}"})",
        "demo@brovik.test", "brovik-demo", text::unsupported_format},

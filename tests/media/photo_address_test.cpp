@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "media/photo_address.hpp"
 #include "media/public_address.hpp"
 #include "media/texts.hpp"
+#include "support/temp_folder.hpp"
 
 namespace brovik::media {
 namespace {
@@ -186,6 +188,46 @@ TEST(PhotoAddress, ServiceAddressOfAPath) {
     const auto endpoint = PhotoEndpoint::below(c.base);
     EXPECT_EQ(endpoint ? endpoint->url_for(c.path) : std::nullopt, c.url);
   }
+}
+
+// Pointed at a stand-in, the build takes the service's image addresses of the stand-in's own
+// origin, port included, and no longer those of the built-in host; marketplace hosts keep
+// their port 443.
+TEST(PhotoAddress, TheServiceEndpointIsOnTheServiceInUse) {
+  const std::string q = "files/image?path=p%2F1.jpg&width=640&height=640";
+  const std::string stand_in = "https://localhost:8443/";
+  testing::TempFolder folder;
+  const std::string ca = " " + (folder.path() / "ca.pem").string();
+  std::ofstream(folder.path() / "ca.pem") << "";
+  struct Case {
+    std::string_view name;
+    std::optional<std::string> seam;  // BROVIK_TEST_SERVICE's address; none: unset
+    std::string input;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"built in", std::nullopt, service("/sb01/" + q), true},
+      {"stand-in's address without the seam", std::nullopt, stand_in + "sb01/" + q, false},
+      {"stand-in's address", "https://localhost:8443", stand_in + "sb01/" + q, true},
+      {"stand-in's host on 443", "https://localhost:8443", "https://localhost/sb01/" + q, false},
+      {"stand-in's host on another port", "https://localhost:8443", "https://localhost:8444/sb01/" + q, false},
+      {"built-in host under the seam", "https://localhost:8443", service("/sb01/" + q), false},
+      {"stand-in on 443", "https://127.0.0.1", "https://127.0.0.1/" + q, true},
+      {"marketplace under the seam", "https://localhost:8443", "https://ir.ozone.ru/p.jpg", true},
+      {"marketplace on the stand-in's port", "https://localhost:8443", "https://ir.ozone.ru:8443/p.jpg", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::ScopedEnv seam("BROVIK_TEST_SERVICE",
+                            c.seam ? std::optional<std::string>(*c.seam + ca) : std::nullopt);
+    EXPECT_EQ(validated(c.input).has_value(), c.accepted);
+  }
+  // The import's two ways to a service address: a photo path below the account's address, and
+  // an address from the catalogue with its size set to 640.
+  testing::ScopedEnv seam("BROVIK_TEST_SERVICE", "https://localhost:8443" + ca);
+  EXPECT_EQ(photo_url_for_path(stand_in + "sb01/", "p/1.jpg"), stand_in + "sb01/" + q);
+  EXPECT_EQ(photo_url_from_catalog(stand_in + "sb01/files/image?path=p/1.jpg&width=320&height=320"),
+            stand_in + "sb01/" + q);
 }
 
 TEST(PhotoAddress, CatalogueAddressesAreStoredInNormalForm) {

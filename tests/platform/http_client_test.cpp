@@ -224,6 +224,47 @@ TEST_F(HttpClientTest, APostCarriesItsSecretHeaderAndBody) {
   EXPECT_EQ(got->body, "POST\nt0k3n\n" + std::string(5000, 'b'));
 }
 
+// A kept-alive connection that the server closes as the request comes: libcurl sends the
+// request again on a new connection unasked. A read may be sent again; a POST, and every
+// request of the register's client, go on a new connection and are sent once.
+TEST_F(HttpClientTest, OnlyAReadIsEverSentAgainOnAConnectionThatDied) {
+  struct Case {
+    std::string_view name;
+    HttpClientConfig config;
+    bool tls;
+    HttpMethod method;
+    int sent;  // requests that reached the server, the first one's included
+  };
+  const Case cases[] = {
+      {"web service, GET", trusting(service_http_config()), true, HttpMethod::Get, 3},
+      {"web service, POST", trusting(service_http_config()), true, HttpMethod::Post, 2},
+      {"register, GET", device_http_config(), false, HttpMethod::Get, 2},
+      {"register, POST", device_http_config(), false, HttpMethod::Post, 2},
+  };
+  int key = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string query = "?key=" + std::to_string(++key);
+    const auto url = [&](std::string_view path) { return c.tls ? https(path) : http(path); };
+    auto client = HttpClient::build(c.config);
+    ASSERT_TRUE(client.has_value());
+    HttpRequest first;
+    first.url = url("/drop-if-reused" + query);
+    auto opened = client->send(std::move(first));
+    ASSERT_TRUE(opened.has_value()) << opened.error().curl_code;
+    ASSERT_EQ(opened->body, "fresh");
+
+    HttpRequest second;
+    second.method = c.method;
+    second.url = url("/drop-if-reused" + query);
+    second.body = Secret(std::string_view("{}"));
+    auto got = client->send(std::move(second));
+    ASSERT_TRUE(got.has_value()) << got.error().curl_code;
+    EXPECT_EQ(got->body, "fresh");
+    EXPECT_EQ(get(c.config, url("/count" + query)).value().body, std::to_string(c.sent));
+  }
+}
+
 TEST(HttpConfigs, EachClientHasItsTimeOutsUnlessATestShortensThem) {
   struct Case {
     std::string_view client;

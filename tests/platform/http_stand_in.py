@@ -8,16 +8,29 @@ port on its first line and serves until its standard input closes.
                          body ending with the connection
   /redirect              302 to a loopback address nobody listens on
   /echo                  200 with the method, the X-Token header and the request body, one a line
+  /drop-if-reused?key=K  on a connection that served an earlier request: counted under K and
+                         the connection closed without an answer, as a server closes an idle
+                         kept-alive connection just as a request comes; on a new one counted
+                         and answered 200 "fresh"
+  /count?key=K           200 with how many requests /drop-if-reused counted under K
 """
 import http.server
+import socket
 import ssl
 import sys
 import threading
 import urllib.parse
 
+counts = {}
+counts_lock = threading.Lock()
+
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        super().setup()
+        self.served = 0
 
     def log_message(self, *args):
         pass
@@ -41,8 +54,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def route(self, body):
+        self.served += 1
         url = urllib.parse.urlsplit(self.path)
         query = dict(urllib.parse.parse_qsl(url.query))
+        if url.path == "/drop-if-reused":
+            with counts_lock:
+                counts[query["key"]] = counts.get(query["key"], 0) + 1
+            if self.served > 1:
+                self.close_connection = True
+                self.connection.shutdown(socket.SHUT_RDWR)
+            else:
+                self.answer(200, b"fresh")
+            return
+        if url.path == "/count":
+            with counts_lock:
+                self.answer(200, str(counts.get(query["key"], 0)).encode())
+            return
         if url.path == "/bytes":
             data = b"x" * int(query["n"])
             self.answer(200, data, [("Content-Type", "application/octet-stream")], query.get("length") != "0")

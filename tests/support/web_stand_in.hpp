@@ -31,6 +31,10 @@ struct LoggedRequest {
   std::string query;  // as sent, without its "?"
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  std::uint64_t connection = 0;             // the stand-in's number of the connection
+  std::uint64_t request_on_connection = 0;  // 1 for a connection's first request
+  std::uint64_t status = 0;                 // 0 when no answer was given
+  std::string outcome;                      // "answered", "dropped before the service acted", ...
   std::optional<std::string> header(std::string_view name) const {
     for (const auto& [n, v] : headers) {
       if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
@@ -145,6 +149,10 @@ class WebStandIn {
       logged.path = text(r, "path");
       logged.query = text(r, "query");
       logged.body = base64_decode(text(r, "body_base64"));
+      logged.connection = number(r, "connection");
+      logged.request_on_connection = number(r, "request_on_connection");
+      logged.status = number(r, "status");
+      logged.outcome = text(r, "outcome");
       if (const auto* o = r.object(); o != nullptr) {
         if (const auto h = o->find("headers"); h != o->end() && h->second.array() != nullptr)
           for (const json::JsonValue& pair : *h->second.array())

@@ -90,7 +90,8 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             self._write(Response.error(e.status, "bad_request", e.reason))
             return
-        req = Request(self.command, self.path, self.request_version, list(self.headers.items()), body)
+        req = Request(self.command, self.path, self.request_version, list(self.headers.items()), body,
+                      reused=self.requests_served > 1)
         if req.path.startswith("/__test/"):
             self._write(app.control(req))
             return

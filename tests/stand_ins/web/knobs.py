@@ -45,9 +45,14 @@ class Knob:
         self.id = knob_id
         self.settings = settings
         match = settings.get("match", {})
-        if not isinstance(match, dict) or set(match) - {"method", "path", "query"}:
-            raise KnobError("match holds only method, path and query")
+        if not isinstance(match, dict) or set(match) - {"method", "path", "query", "reused"}:
+            raise KnobError("match holds only method, path, query and reused")
         self.method = match.get("method")
+        # True: only a request that came on a kept-alive connection after an earlier one;
+        # false: only the first request of a connection.
+        self.reused = match.get("reused")
+        if self.reused is not None and not isinstance(self.reused, bool):
+            raise KnobError("match.reused is true or false")
         self.path = match.get("path")
         self.query = match.get("query", {})
         if not isinstance(self.query, dict) or not all(isinstance(v, str) for v in self.query.values()):
@@ -103,6 +108,8 @@ class Knob:
         if self.method is not None and self.method.upper() != req.method:
             return False
         if self.path is not None and self.path not in (req.path, req.unsharded_path):
+            return False
+        if self.reused is not None and self.reused != req.reused:
             return False
         return all(req.arg(k) == v for k, v in self.query.items())
 

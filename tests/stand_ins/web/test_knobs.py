@@ -98,6 +98,26 @@ class Knobs(unittest.TestCase):
             time.sleep(0.02)
         self.assertEqual(outcome, "dropped before the service acted")
 
+    def test_reused_matches_only_requests_after_the_first_on_a_connection(self):
+        server.knob(match={"path": "/auth/user", "reused": True}, action="drop", times=0)
+        conn = server.connect()
+        try:
+            self.assertEqual(self.user(conn).status, 200)
+            with self.assertRaises((http.client.RemoteDisconnected, ConnectionError)):
+                self.user(conn)
+        finally:
+            conn.close()
+        self.assertEqual(self.user().status, 200)  # the first request of a new connection
+        server.control("DELETE", "knobs")
+        server.knob(match={"path": "/auth/user", "reused": False}, status=503)
+        conn = server.connect()
+        try:
+            server.call("GET", "/nowhere", conn=conn)
+            self.assertEqual(self.user(conn).status, 200)
+            self.assertEqual(self.user().status, 503)
+        finally:
+            conn.close()
+
     def test_body_cut_short(self):
         for framing in ("length", "chunked"):
             with self.subTest(framing):
@@ -119,7 +139,8 @@ class Knobs(unittest.TestCase):
 
     def test_bad_knobs_are_refused(self):
         for settings in ({"status": 99}, {"action": "explode"}, {"framing": "gzip"}, {"oops": 1},
-                     {"body": "a", "body_json": {}}, {"match": {"host": "x"}}):
+                     {"body": "a", "body_json": {}}, {"match": {"host": "x"}},
+                         {"match": {"reused": 1}}):
             with self.subTest(settings):
                 with self.assertRaises(AssertionError):
                     server.control("POST", "knobs", settings)

@@ -26,12 +26,13 @@ def error_body(code, message):
 
 
 class Request:
-    def __init__(self, method, target, version, headers, body):
+    def __init__(self, method, target, version, headers, body, reused=False):
         self.method = method
         self.target = target
         self.version = version
         self.headers = headers  # [(name, value)] as received, in order
         self.body = body
+        self.reused = reused  # an earlier request came on the same connection
         split = urlsplit(target)
         self.path = split.path
         self.query = split.query
