@@ -133,7 +133,7 @@ std::optional<PhotoServerOverride> read_photo_server(std::string_view value) {
   const auto parts = split_first_space(value);
   if (!parts) return std::nullopt;
   const auto host_port = loopback_host_port(parts->first);
-  if (!host_port || !host_port->port || *host_port->port == 0) return std::nullopt;
+  if (!host_port || !host_port->port) return std::nullopt;
   return PhotoServerOverride{host_port->host.address, *host_port->port, std::filesystem::path(parts->second)};
 }
 
