@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -35,6 +37,7 @@ struct Outcome {
   bool window = false;        // the main window appeared
   bool address_file = false;  // with the single-instance address file beside it
   std::string output;
+  std::string errors;  // its standard error, when that is not the output
   platform::ChildExit exit;
 };
 
@@ -47,8 +50,13 @@ class ProcessEntry : public ::testing::Test {
   // `errors`, on its standard error alone).
   Outcome run(const std::vector<std::string>& args, bool errors = false) {
     Outcome outcome;
-    std::vector<std::string> shell{"-c", errors ? "exec \"$0\" \"$@\" 2>&1 >/dev/null" : "exec \"$0\" \"$@\"",
-                                   BROVIK_RETAIL};
+    // Standard error goes to a file, shown when a case fails, unless it is what is read.
+    const std::string errors_file = (data_.path() / "errors.txt").string();
+    std::vector<std::string> shell{
+        "-c", errors ? "exec \"$0\" \"$@\" 2>&1 >/dev/null" : "exec \"$0\" \"$@\" 2>\"$BROVIK_ENTRY_ERRORS\"",
+        BROVIK_RETAIL};
+    ScopedEnv errors_to("BROVIK_ENTRY_ERRORS", errors_file);
+    std::filesystem::remove(errors_file);
     shell.insert(shell.end(), args.begin(), args.end());
     auto started = platform::ChildProcess::start("/bin/sh", shell, platform::ProcessGroup::Own);
     if (!started) {
@@ -64,14 +72,20 @@ class ProcessEntry : public ::testing::Test {
       const auto state = child.has_ended();
       return !state || *state;
     };
+    // The address file comes before the window; only then is the display asked, and seldom:
+    // each question is a connection of its own, and asked every 20 ms on a busy machine the
+    // display now and then refused the program's own connection ("Failed to open display").
+    const auto address_file = data_.path() / "data" / "Brovik.retail" / "instance-address.json";
+    while (!ended() && !std::filesystem::exists(address_file) && steady_clock::now() < give_up)
+      std::this_thread::sleep_for(20ms);
     std::optional<Window> window;
     while (!ended() && steady_clock::now() < give_up) {
       window = find_x_window(kTitle);
       if (window) break;
-      std::this_thread::sleep_for(20ms);
+      std::this_thread::sleep_for(250ms);
     }
     outcome.window = window.has_value();
-    outcome.address_file = std::filesystem::exists(data_.path() / "data" / "Brovik.retail" / "instance-address.json");
+    outcome.address_file = std::filesystem::exists(address_file);
     if (window) {
       EXPECT_TRUE(ask_x_window_to_close(*window));
       while (!ended() && steady_clock::now() < give_up) std::this_thread::sleep_for(20ms);
@@ -81,6 +95,8 @@ class ProcessEntry : public ::testing::Test {
     while (reader.read_available() == platform::CappedReader::State::Open) {
     }
     outcome.output = std::string(reader.take().view());
+    std::ifstream file(errors_file);
+    outcome.errors.assign(std::istreambuf_iterator<char>(file), {});
     return outcome;
   }
 
@@ -116,6 +132,7 @@ TEST_F(ProcessEntry, ANearMissOrALaterSwitchOpensTheWindowAndRunsNoChildMode) {
     for (const auto& a : args) shown += "[" + a + "]";
     SCOPED_TRACE(shown);
     const Outcome outcome = run(args);
+    SCOPED_TRACE("standard error: " + outcome.errors);
     EXPECT_TRUE(outcome.window);
     EXPECT_TRUE(outcome.address_file);
     EXPECT_EQ(outcome.exit.code, 0);
