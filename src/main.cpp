@@ -13,6 +13,7 @@
 #include "media/photo_image.hpp"
 #include "platform/child_kinds.hpp"
 #include "platform/child_process.hpp"
+#include "platform/test_seams.hpp"
 #include "platform/window.hpp"
 #include "printing/printer_job.hpp"
 #include "single_instance/instance_guard.hpp"
@@ -111,6 +112,10 @@ int main_window() {
 int main(int argc, char** argv) {
   // Resolved once, before anything can move the executable.
   (void)brovik::platform::own_executable();
+  // A test seam that names an address other than this machine's stops every mode here, before
+  // anything could talk to the built-in address in its place.
+  if (const auto refused = brovik::platform::refused_address_seam())
+    return start_failure(brovik::platform::refused_seam_text(*refused));
   if (argc > 1) {
     const std::string_view first(argv[1]);
     for (const ChildMode& mode : kChildModes)

@@ -110,7 +110,7 @@ JournalResult<DeviceJournal> open_device_journal(const Config& config) {
   }
   // From here every return releases the lock with `lock`.
   const auto journal_path = *folder / kJournalFile;
-  if (!platform::ensure_regular_file(journal_path)) return failure(text::register_no_valid_answer);
+  if (!platform::ensure_private_file(journal_path)) return failure(text::register_no_valid_answer);
   auto db = sql::open_sqlite_connection(journal_path);
   if (!db) return store_text();
   if (!sql::execute_batch(*db, kSetUp, sql::BatchRows::Dropped)) return store_text();

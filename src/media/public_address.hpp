@@ -1,6 +1,7 @@
 #pragma once
 // Whether a photo download may connect to an address: only to the public internet, never to
-// this machine, a private or shared network, a documentation or benchmark range, or multicast.
+// this machine, a private or shared network, a documentation or benchmark range, multicast, or
+// any other special-purpose block that is not globally reachable.
 #include <optional>
 #include <vector>
 

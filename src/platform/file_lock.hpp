@@ -1,7 +1,8 @@
 #pragma once
-// Files that the register journal keeps in the data folder: a lock file whose whole-file lock
-// is held for as long as its owner lives, and a plain file made sure to exist. A link or a
-// folder where such a file is expected is refused, so nothing else can be slipped in its place.
+// Files that the program keeps in its data folder: a lock file whose whole-file lock is held
+// for as long as its owner lives, and a database file made sure to exist. A link or a folder
+// where such a file is expected is refused, so nothing else can be slipped in its place, and
+// both are readable and writable by their owner alone, whatever the folder's rights.
 #include <filesystem>
 
 #include "base/result.hpp"
@@ -33,7 +34,10 @@ class FileLock {
 };
 
 // Makes sure `path` is a regular file of its own (created empty when missing, never
-// truncated) and not a link or a folder; the system's error number otherwise.
-Result<void, int> ensure_regular_file(const std::filesystem::path& path);
+// truncated), not a link or a folder, and private: one that others could read or write (left
+// by an earlier program) loses those rights. SQLite gives the files it makes beside a database
+// (its rollback journal, write-ahead log and shared memory) the database file's own rights, so
+// they are private too. The system's error number otherwise.
+Result<void, int> ensure_private_file(const std::filesystem::path& path);
 
 }  // namespace brovik::platform

@@ -10,20 +10,22 @@ namespace brovik::platform {
 namespace {
 
 // O_NOFOLLOW refuses a link in the last component; the check after the open refuses a folder,
-// a pipe or a device, and O_NONBLOCK keeps a fifo planted there from blocking the open.
-Result<UniqueFd, int> open_regular(const std::filesystem::path& path) {
+// a pipe or a device, and O_NONBLOCK keeps a fifo planted there from blocking the open. A new
+// file is created for the owner alone; an existing one is made so.
+Result<UniqueFd, int> open_private_regular(const std::filesystem::path& path) {
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600));
   if (!fd.valid()) return fail(errno);
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return fail(errno);
   if (!S_ISREG(st.st_mode)) return fail(EINVAL);
+  if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), st.st_mode & 0700) != 0) return fail(errno);
   return fd;
 }
 
 }  // namespace
 
 Result<FileLock, FileLockError> FileLock::try_acquire(const std::filesystem::path& path) {
-  auto fd = open_regular(path);
+  auto fd = open_private_regular(path);
   if (!fd) return fail(FileLockError{FileLockError::Kind::NotUsable, fd.error()});
   int rc = 0;
   do {
@@ -38,8 +40,8 @@ Result<FileLock, FileLockError> FileLock::try_acquire(const std::filesystem::pat
   return FileLock(std::move(fd).value());
 }
 
-Result<void, int> ensure_regular_file(const std::filesystem::path& path) {
-  auto fd = open_regular(path);
+Result<void, int> ensure_private_file(const std::filesystem::path& path) {
+  auto fd = open_private_regular(path);
   if (!fd) return fail(fd.error());
   return {};
 }

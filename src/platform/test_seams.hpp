@@ -16,21 +16,28 @@
 //   and nothing comes out below 1 ms. Every child job and HTTP deadline is read through it,
 //   under the names below, so that a test crosses a 90 s deadline in a fraction of a second.
 //
-// BROVIK_TEST_SERVICE="https://localhost:PORT CAFILE"
+// The seams that name an address take loopback only, written in one of three forms: a dotted
+// quad in 127.0.0.0/8 ("127.0.0.1", "127.1.2.3"), "[::1]", or "localhost", which the HTTP
+// library and the web view answer with a loopback address themselves, without the name
+// service. Nothing is ever looked up to judge a value: "127.0.0.1.1", "127.1", "0x7f.1",
+// "[::ffff:127.0.0.1]" and every other name are refused. A seam that is set (not empty) and
+// refused never falls back to the built-in address: the program names it on standard error
+// and stops at its start (`refused_address_seam`), and an accessor that meets one stops the
+// process the same way.
+//
+// BROVIK_TEST_SERVICE="https://HOST[:PORT] CAFILE"
 //   The web service's address replaced by a stand-in on loopback, whose certificate authority
-//   CAFILE is trusted besides the system's. Only an https origin on a loopback host (localhost,
-//   127.0.0.0/8, [::1]) is taken; anything else leaves the built-in address.
+//   CAFILE is trusted besides the system's. The origin alone: no user, path, query or fragment.
 //
-// BROVIK_TEST_YANDEX="https://localhost:PORT"
+// BROVIK_TEST_YANDEX="https://HOST[:PORT]"
 //   The Yandex authorisation page served from that loopback origin instead of Yandex's own
-//   hosts; the sign-in window then lets its navigation reach that origin alone. Same rule.
+//   hosts; the sign-in window then lets its navigation reach that origin alone.
 //
-// BROVIK_TEST_PHOTO_SERVER="127.0.0.1:PORT CAFILE" (or "[::1]:PORT CAFILE")
-//   The photo download admits this one loopback address while, and only while, it is set,
-//   connects to PORT where it would connect to 443, and trusts the certificate authority
-//   CAFILE besides the system's, so that its tests reach a stand-in on this machine. A value
-//   that names no loopback address leaves the seam inert: no address that is not public can
-//   ever be admitted through it.
+// BROVIK_TEST_PHOTO_SERVER="HOST:PORT CAFILE" (e.g. "127.0.0.1:8443 CAFILE", "[::1]:8443 CAFILE")
+//   The photo download admits this one loopback address ("localhost" is 127.0.0.1) while, and
+//   only while, it is set, connects to PORT where it would connect to 443, and trusts the
+//   certificate authority CAFILE besides the system's, so that its tests reach a stand-in on
+//   this machine. No address that is not public can ever be admitted through it.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -61,6 +68,17 @@ struct PhotoServerOverride {
   std::filesystem::path extra_ca_file;
 };
 std::optional<PhotoServerOverride> test_photo_server();
+
+// An address seam that is set to what it does not take, and the form it takes.
+struct RefusedSeam {
+  std::string_view variable;
+  std::string_view form;
+};
+// The first of BROVIK_TEST_SERVICE, BROVIK_TEST_YANDEX and BROVIK_TEST_PHOTO_SERVER that is
+// set but refused; none when each is unset or taken.
+std::optional<RefusedSeam> refused_address_seam();
+// What standard error says of it: the variable and the form it takes.
+std::string refused_seam_text(const RefusedSeam& refused);
 
 // BROVIK_SHTRIH_HOST="/absolute/path"
 //   The Shtrih-M driver host started from this path instead of the built-in one (the tests'

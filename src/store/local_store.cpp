@@ -6,6 +6,7 @@
 #include "base/limits.hpp"
 #include "model/json/json.hpp"
 #include "platform/data_folder.hpp"
+#include "platform/file_lock.hpp"
 #include "store/stored_rows.hpp"
 #include "store/texts.hpp"
 
@@ -70,7 +71,10 @@ StoreResult<LocalStore> open_store(std::uint64_t client_id, std::uint64_t user_i
 
   // A log left by a program that ended without a checkpoint holds writes not yet in the file.
   const bool log_left = platform::path_exists(*folder / (std::string(kDatabaseFile) + "-wal"));
-  auto db = sql::open_sqlite_connection(*folder / kDatabaseFile);
+  // Created here for the user alone, so that SQLite's log and shared memory beside it are too.
+  const auto db_path = *folder / kDatabaseFile;
+  if (!platform::ensure_private_file(db_path)) return fail(store_failure({SQLITE_CANTOPEN}));
+  auto db = sql::open_sqlite_connection(db_path);
   if (!db) return fail(store_failure(db.error()));
   if (const int rc = sqlite3_busy_timeout(db->get(), 3000); rc != SQLITE_OK) return fail(store_failure({rc}));
 

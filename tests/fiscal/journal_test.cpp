@@ -167,6 +167,24 @@ TEST_F(JournalTest, TheDatabaseIsSetUpInRollbackModeWithBothTables) {
   EXPECT_EQ(tables, "device_commands,device_receipts");
 }
 
+// The journal, its lock and the rollback journal SQLite writes beside it during a write are
+// the user's alone, whatever the umask.
+TEST_F(JournalTest, ItsFilesAreTheUsersAlone) {
+  const testing::ScopedUmask umask(022);
+  using testing::file_mode;
+  const auto journal_file = folder() / "device-journal.sqlite3";
+  DeviceJournal journal = open();
+  EXPECT_EQ(file_mode(journal_file), 0600u);
+  EXPECT_EQ(file_mode(folder() / "device.lock"), 0600u);
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(journal_file.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "BEGIN IMMEDIATE; CREATE TABLE probe(x);", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(file_mode(journal_file.string() + "-journal"), 0600u);
+  sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+}
+
 TEST_F(JournalTest, AReceiptMovesFromJournaledToItsResultToNone) {
   DeviceJournal journal = open();
   ASSERT_TRUE(insert_device_receipt(journal, fresh_record()));

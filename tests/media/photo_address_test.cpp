@@ -340,6 +340,38 @@ TEST(PublicAddress, OnlyThePublicInternet) {
       {"64:ff9b::808:808", false},  // NAT64
       {"4000::1", false},
       {"1fff::1", false},
+      // Every block the special-purpose registries mark not globally reachable, at its edges.
+      {"192.88.98.255", true},
+      {"192.88.99.0", false},  // deprecated 6to4 relay anycast
+      {"192.88.99.2", false},
+      {"192.88.99.255", false},
+      {"192.88.100.0", true},
+      {"192.31.196.1", true},   // AS112: reachable
+      {"192.52.193.1", true},   // AMT: reachable
+      {"192.175.48.1", true},   // AS112 direct delegation: reachable
+      {"::ffff:192.88.99.1", false},
+      {"2001::1", false},         // IETF protocol assignments (and Teredo)
+      {"2001:1::1", false},       // an anycast service inside them, refused with its block
+      {"2001:2::1", false},       // benchmarking
+      {"2001:2:ffff::1", false},
+      {"2001:3::1", false},       // AMT, refused with its block
+      {"2001:10::1", false},      // deprecated ORCHID
+      {"2001:1f:ffff::1", false},
+      {"2001:20::1", false},      // ORCHIDv2 identifiers, refused with their block
+      {"2001:2f:ffff::1", false},
+      {"2001:30::1", false},      // drone identifiers, refused with their block
+      {"2001:1ff:ffff::1", false},
+      {"2001:200::1", true},      // the first address past the assignments
+      {"3ffe:ffff::1", true},
+      {"3fff::1", false},         // documentation
+      {"3fff:fff:ffff::1", false},
+      {"3fff:1000::1", true},
+      {"2620:4f:8000::1", true},  // AS112 direct delegation: reachable
+      {"5f00::1", false},         // SRv6 SIDs
+      {"64:ff9b:1::1", false},
+      {"100::1", false},          // discard only
+      {"100:0:0:1::1", false},    // dummy prefix
+      {"fec0::1", false},         // site-local, outside global unicast
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.address);

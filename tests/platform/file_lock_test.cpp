@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "support/temp_folder.hpp"
 
@@ -39,11 +41,36 @@ TEST(FileLock, OnlyARegularFileOfItsOwnIsTaken) {
     auto lock = FileLock::try_acquire(path);
     ASSERT_FALSE(lock);
     EXPECT_EQ(lock.error().kind, Kind::NotUsable);
-    EXPECT_FALSE(ensure_regular_file(path));
+    EXPECT_FALSE(ensure_private_file(path));
   }
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "target"));  // the link was not followed
-  EXPECT_TRUE(ensure_regular_file(folder.path() / "journal"));
-  EXPECT_TRUE(ensure_regular_file(folder.path() / "journal"));  // an existing one is kept
+  EXPECT_TRUE(ensure_private_file(folder.path() / "journal"));
+  EXPECT_TRUE(ensure_private_file(folder.path() / "journal"));  // an existing one is kept
+}
+
+TEST(FileLock, BothFilesAreTheOwnersAloneWhateverTheUmask) {
+  testing::TempFolder folder;
+  const testing::ScopedUmask umask(022);
+  using testing::file_mode;
+  const auto lock_path = folder.path() / "device.lock";
+  const auto file = folder.path() / "journal";
+  { ASSERT_TRUE(FileLock::try_acquire(lock_path)); }
+  ASSERT_TRUE(ensure_private_file(file));
+  EXPECT_EQ(file_mode(lock_path), 0600u);
+  EXPECT_EQ(file_mode(file), 0600u);
+
+  // A file an earlier program left readable by others loses those rights and keeps its bytes.
+  const auto earlier = folder.path() / "earlier";
+  std::ofstream(earlier) << "kept";
+  ASSERT_EQ(::chmod(earlier.c_str(), 0664), 0);
+  ASSERT_EQ(::chmod(lock_path.c_str(), 0644), 0);
+  ASSERT_TRUE(ensure_private_file(earlier));
+  { ASSERT_TRUE(FileLock::try_acquire(lock_path)); }
+  EXPECT_EQ(file_mode(earlier), 0600u);
+  EXPECT_EQ(file_mode(lock_path), 0600u);
+  std::string kept;
+  std::ifstream(earlier) >> kept;
+  EXPECT_EQ(kept, "kept");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "base/texts.hpp"
 #include "store/local_store.hpp"
+#include "store/settings.hpp"
 #include "store/texts.hpp"
 #include "store_fixture.hpp"
 
@@ -203,6 +205,33 @@ TEST_F(LocalStoreTest, FolderFailures) {
     ASSERT_FALSE(opened.has_value());
     EXPECT_EQ(opened.error(), store_failure());
   }
+}
+
+// The folder's rights protect the store only where the program made the folder; the files
+// themselves are the user's alone, the log and shared memory SQLite keeps beside them too.
+TEST_F(LocalStoreTest, TheStoresFilesAreTheUsersAlone) {
+  const testing::ScopedUmask umask(022);
+  using testing::file_mode;
+  const fs::path wal = db_path().string() + "-wal";
+  const fs::path shm = db_path().string() + "-shm";
+  {
+    auto store = open();
+    ASSERT_TRUE(write_catalog_updated(store, "1767000000"));
+    EXPECT_EQ(file_mode(db_path()), 0600u);
+    EXPECT_EQ(file_mode(wal), 0600u);
+    EXPECT_EQ(file_mode(shm), 0600u);
+  }
+  // A store an earlier program left readable by others is made private at its next open.
+  ASSERT_EQ(::chmod(db_path().c_str(), 0644), 0);
+  {
+    auto store = open();
+    EXPECT_EQ(file_mode(db_path()), 0600u);
+    ASSERT_TRUE(write_catalog_updated(store, "1767000001"));
+    EXPECT_EQ(file_mode(wal), 0600u);
+    EXPECT_EQ(file_mode(shm), 0600u);
+  }
+  auto again = open();
+  EXPECT_EQ(read_catalog_updated(again).value(), "1767000001");
 }
 
 TEST_F(LocalStoreTest, WriteLockHeldPastTheBusyTimeoutFailsTheOpen) {

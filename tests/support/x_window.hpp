@@ -4,6 +4,7 @@
 // opens a connection of its own, so any thread may call them. Link X11::X11.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <array>
 #include <optional>
