@@ -1,5 +1,6 @@
 #include "app/app_state.hpp"
 
+#include "app/workers.hpp"
 #include "checkout/checkout_worker.hpp"
 #include "platform/clock.hpp"
 #include "worker/main_worker.hpp"
@@ -29,9 +30,10 @@ AppClock system_clock() {
   return AppClock{[] { return std::chrono::steady_clock::now(); }, [] { return platform::unix_now_secs(); }};
 }
 
-RetailApp::RetailApp(WorkerLinks links, AppClock clock_in) : workers(std::move(links)), clock(std::move(clock_in)) {
-  if (!workers.media.shared) workers.media.shared = std::make_shared<media::MediaShared>();
-  if (!workers.print_generation) workers.print_generation = std::make_shared<printing::GenerationCell>(0);
+RetailApp::RetailApp(WorkerLinks links, AppClock clock_in)
+    : workers(std::make_unique<WorkerLinks>(std::move(links))), clock(std::move(clock_in)) {
+  if (!workers->media.shared) workers->media.shared = std::make_shared<media::MediaShared>();
+  if (!workers->print_generation) workers->print_generation = std::make_shared<printing::GenerationCell>(0);
   last_auto_refresh = clock.monotonic();
 }
 
@@ -41,10 +43,6 @@ RetailApp::~RetailApp() = default;
 
 std::unique_ptr<RetailApp> create_retail_app(const GuiContext& gui) {
   return std::make_unique<RetailApp>(start_workers(gui), system_clock());
-}
-
-bool payment_in_progress(const RetailApp& app) {
-  return app.checkout_busy || app.prepared_intent.has_value() || app.active_checkout.has_value();
 }
 
 bool store_choice_locked(const RetailApp& app) { return app.main_busy || app.fiscal_busy || payment_in_progress(app); }

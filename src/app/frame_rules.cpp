@@ -1,7 +1,13 @@
 // The rules every frame applies before it draws. Nothing here waits: the receives are
 // non-blocking and the timed rules compare the clocks with stored instants.
+#include "app/frame_rules.hpp"
+
+#include <string>
+
 #include "app/app_state.hpp"
 #include "app/texts.hpp"
+#include "app/workers.hpp"
+#include "platform/window.hpp"
 
 namespace brovik::app {
 namespace {
@@ -28,12 +34,12 @@ FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
     if (!app.main_busy && !app.checkout_busy) {
       reset_session_state(app);
       send_worker_command(app, worker::command::SignOut{});
-      app.status_text = text::session_expired;
+      set_status_line(app, std::string(text::session_expired));
     }
   }
 
   // An expired session waiting for its reset imports nothing.
-  if (!rules.session_expired && app.auto_refresh && !app.main_busy && app.sale_scope &&
+  if (!rules.session_expired && app.session.catalogue.auto_refresh && !app.main_busy && app.sale_scope &&
       app.clock.monotonic() - app.last_auto_refresh >= kAutoRefreshInterval)
     request_catalog_refresh(app);
 

@@ -1,22 +1,15 @@
 #pragma once
 // The steps of the frame's rules that only the rules call; tests call them one at a time.
 #include "app/app_state.hpp"
+#include "app/workers.hpp"
 
 namespace brovik::app {
 
-// One main event, as the pump applies it.
+// One main event, as the pump applies it: handed to the feature that owns what it changes.
 void apply_main_event(RetailApp& app, worker::MainEvent event);
 
-// The drains of the print, fiscal and checkout events, and the two follow-ups that keep the
-// register panel and the checkout state with the selected store and account.
-void drain_print_events(RetailApp& app);
-void drain_fiscal_events(RetailApp& app);
-void follow_register_store(RetailApp& app);
-void drain_checkout_events(RetailApp& app);
-void follow_checkout_scope(RetailApp& app);
-
-// After a fresh account check: builds the cash sale of the cart and asks the register to check
-// it, or says in `checkout_status` why not.
-void prepare_sale_intent(RetailApp& app);
+// A session of `scope`'s account, built from its store: the event pump's start of a restored
+// or signed-in session.
+void start_session(RetailApp& app, api::SaleScope scope);
 
 }  // namespace brovik::app

@@ -4,12 +4,13 @@
 #include <string>
 
 #include "app/app_state.hpp"
-#include "app/screen_actions.hpp"
 #include "app/texts.hpp"
 #include "app/screens.hpp"
+#include "app/sign_in.hpp"
 #include "app/widgets.hpp"
 #include "base/texts.hpp"
 #include "model/text_helpers.hpp"
+#include "platform/window.hpp"
 
 namespace brovik::app {
 namespace {
@@ -140,9 +141,11 @@ void show_navigation(RetailApp& app) {
 
   ImGui::Separator();
   const TextLook small{.size = 12.0f};
-  text(fill_in(text::catalogue_count, std::to_string(app.catalogue.size())), small);
-  if (app.catalog_updated) text(fill_in(text::catalogue_updated, format_stored_time(*app.catalog_updated)), small);
-  text(fill_in(text::outbox_queue, std::to_string(app.outbox_count)), small);
+  const Session& session = app.session;
+  text(fill_in(text::catalogue_count, std::to_string(session.catalogue.products.size())), small);
+  if (session.catalogue.updated)
+    text(fill_in(text::catalogue_updated, format_stored_time(*session.catalogue.updated)), small);
+  text(fill_in(text::outbox_queue, std::to_string(session.outbox.count)), small);
   ImGui::EndChild();
 }
 

@@ -6,6 +6,7 @@
 #include "api/sale_scope.hpp"
 #include "app/app_state.hpp"
 #include "app/texts.hpp"
+#include "app/workers.hpp"
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
 #include "model/unicode_text.hpp"
@@ -36,40 +37,97 @@ std::optional<std::string> fiscal_command_refusal(const RetailApp& app, fiscal::
                    [&](const api::Warehouse& warehouse) { return warehouse.id == store; }))
     return session_invalid;
   if (is_shift_operation(operation) && !scope.cashier_role) return std::string(text::register_rights_missing);
-  if (auto valid = fiscal::validate_fiscal_config(app.register_config); !valid) return valid.error();
-  if (app.register_config.kind == fiscal::FiscalKind::Shtrih && !ascii_digits(app.operator_password.view()))
+  if (auto valid = fiscal::validate_fiscal_config(app.session.till.config); !valid) return valid.error();
+  if (app.session.till.config.kind == fiscal::FiscalKind::Shtrih && !ascii_digits(app.session.till.operator_password.view()))
     return std::string(text::shtrih_password_invalid);
-  if (is_shift_operation(operation) && trim_white_space(app.register_config.cashier).empty())
+  if (is_shift_operation(operation) && trim_white_space(app.session.till.config.cashier).empty())
     return std::string(text::register_cashier_missing);
-  if (app.fiscal_busy || (is_shift_operation(operation) && app.register_unconfirmed))
+  if (app.fiscal_busy || (is_shift_operation(operation) && app.session.till.unconfirmed))
     return std::string(text::register_wait_previous);
   if (!app.local_store) return session_invalid;
   return std::nullopt;
 }
 
 void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation) {
+  RegisterState& till = app.session.till;
   if (auto refusal = fiscal_command_refusal(app, operation, app.clock.unix_seconds())) {
-    app.register_status = std::move(*refusal);
+    till.status = std::move(*refusal);
     return;
   }
   const std::uint64_t store = *app.selected_store;
   // Saved before every command, changed or not, so the register that answers is the one kept.
-  if (auto saved = save_fiscal_config(*app.local_store, fiscal_config_key(store), app.register_config); !saved) {
-    app.register_status = session_error_text(saved.error());
+  if (auto saved = save_fiscal_config(*app.local_store, fiscal_config_key(store), app.session.till.config); !saved) {
+    till.status = session_error_text(saved.error());
     return;
   }
-  fiscal::FiscalCommand command{.config = app.register_config,
+  fiscal::FiscalCommand command{.config = app.session.till.config,
                                 .generation = app.session_generation,
                                 .warehouse_id = store,
                                 .operation = operation,
-                                .password = app.operator_password};
-  if (app.workers.fiscal.commands.try_send(std::move(command)) != TrySend::Sent) {
-    app.register_status = std::string(text::register_module_busy);
+                                .password = till.operator_password};
+  if (app.workers->fiscal.commands.try_send(std::move(command)) != TrySend::Sent) {
+    till.status = std::string(text::register_module_busy);
     return;
   }
   app.fiscal_busy = true;
-  app.register_status = std::string(text::register_checking);
-  app.operator_password.erase();
+  till.status = std::string(text::register_checking);
+  till.operator_password.erase();
+}
+
+void wipe_operator_password(RegisterState& till) { till.operator_password.erase(); }
+
+// ---- The register worker's answers ----
+// An event of an ended session or of another store is released without touching anything, not
+// even the busy mark: the reset or the store change has already set the state it belongs to.
+
+namespace {
+
+bool fiscal_event_current(const RetailApp& app, const fiscal::FiscalEvent& event) {
+  return event.generation == app.session_generation && app.selected_store == event.warehouse_id;
+}
+
+void apply_fiscal_event(RetailApp& app, fiscal::FiscalEvent event) {
+  RegisterState& till = app.session.till;
+  app.fiscal_busy = false;
+  till.operator_password.erase();
+  if (event.result) {
+    const fiscal::State& state = *event.result;
+    till.unconfirmed = state.pending;
+    if (state.pending) {
+      till.status = text::register_pending;
+    } else if (event.operation != fiscal::FiscalOperation::Status) {
+      till.status = text::shift_confirmed;
+    } else {
+      till.status = text::register_checked;
+    }
+    till.state = state;
+    return;
+  }
+  till.state.reset();
+  // A shift command without an answer leaves the register's state unknown.
+  if (event.operation != fiscal::FiscalOperation::Status) till.unconfirmed = true;
+  till.status = std::move(event.result.error().text);
+}
+
+}  // namespace
+
+void drain_fiscal_events(RetailApp& app) {
+  while (auto event = app.workers->fiscal.events.try_receive().value)
+    if (fiscal_event_current(app, *event)) apply_fiscal_event(app, std::move(*event));
+}
+
+void follow_register_store(RetailApp& app) {
+  if (app.selected_store == app.session.till.config_store || app.fiscal_busy) return;
+  // Nothing of the old store's register is kept: a fresh panel for the new one.
+  RegisterState& till = app.session.till;
+  till = RegisterState{};
+  till.config_store = app.selected_store;
+  if (!app.selected_store || !app.local_store) return;
+  if (auto config = load_fiscal_config(*app.local_store, fiscal_config_key(*app.selected_store))) {
+    till.config = std::move(config).value();
+  } else {
+    till.status = session_error_text(config.error());
+  }
 }
 
 }  // namespace brovik::app

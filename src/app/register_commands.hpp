@@ -1,25 +1,52 @@
 #pragma once
-// The one sender of register commands: the shift screen's buttons and the equipment settings'
-// connection check go through it. It checks the session, the store, the cashier's rights, the
-// register connection and the operator password first, saves the connection for the store, and
-// sends without waiting; every refusal is one text in the register status line.
+// The register feature: the selected store's register connection, its last known state and the
+// shift screen. One sender of register commands: the shift screen's buttons and the equipment
+// settings' connection check go through it. It checks the session, the store, the cashier's
+// rights, the register connection and the operator password first, saves the connection for the
+// store, and sends without waiting; every refusal is one text in the register status line.
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "base/secret.hpp"
 #include "model/register_records.hpp"
 
 namespace brovik::app {
 
 struct RetailApp;
 
+struct RegisterState {
+  fiscal::Config config;
+  std::optional<std::uint64_t> config_store;  // the store `config` was loaded for
+  std::string status;
+  std::optional<fiscal::State> state;
+  bool unconfirmed = false;
+  std::optional<fiscal::FiscalOperation> pending_shift_operation;  // asked, waiting for its confirmation
+  Secret operator_password;
+};
+
 // The text of the first check a command for `operation` fails at Unix second `now`, before
 // anything is saved or sent; none when the command may go.
 std::optional<std::string> fiscal_command_refusal(const RetailApp& app, fiscal::FiscalOperation operation,
                                                   std::uint64_t now);
 
-// Checks, saves the store's register connection, sends. The outcome is `register_status` and,
+// Checks, saves the store's register connection, sends. The outcome is the register status and,
 // once the command is on its way, `fiscal_busy` set and the operator password wiped.
 void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation);
+
+// The register worker's events waiting now (of this session and the selected store); then the
+// panel follows the selected store: its connection loaded, everything else of the old store
+// forgotten, once no command is outstanding.
+void drain_fiscal_events(RetailApp& app);
+void follow_register_store(RetailApp& app);
+
+// The operator password has gone with a command (or is no longer wanted): its buffer is zeroed.
+void wipe_operator_password(RegisterState& till);
+
+// The shift screen, its buttons with the confirmation, and the operator password field (only
+// for a Shtrih-M register).
+void show_shift_screen(RetailApp& app);
+void show_shift_controls(RetailApp& app);
+void show_operator_password(RegisterState& till);
 
 }  // namespace brovik::app

@@ -8,7 +8,10 @@
 
 #include "app/app_state.hpp"
 #include "app/assets.hpp"
+#include "app/frame_rules.hpp"
 #include "app/screens.hpp"
+#include "app/sign_in.hpp"
+#include "app/workers.hpp"
 #include "app/widgets.hpp"
 
 namespace brovik::app {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "api/sale_scope.hpp"
-#include "app/internal.hpp"
+#include "app/app_state.hpp"
 #include "app/texts.hpp"
 #include "base/texts.hpp"
 #include "model/sale.hpp"
@@ -27,12 +27,12 @@ bool store_in_scope(const api::SaleScope& scope, std::uint64_t store) {
 // The cart's lines with the catalogue's organisation, brand and marking; the cart's own price
 // and quantity stay. A product the catalogue no longer holds ends the sale.
 Result<std::vector<CartLine>, Refusal> lines_from_catalogue(const RetailApp& app) {
-  std::vector<CartLine> lines = app.cart_lines;
+  std::vector<CartLine> lines = app.session.cart.lines;
   if (lines.empty()) return fail(Refusal(text::catalogue_needs_refresh));
   for (CartLine& line : lines) {
-    const auto found = std::find_if(app.catalogue.begin(), app.catalogue.end(),
+    const auto found = std::find_if(app.session.catalogue.products.begin(), app.session.catalogue.products.end(),
                                     [&](const Product& product) { return product.id == line.product.id; });
-    if (found == app.catalogue.end()) return fail(Refusal(text::session_invalid));
+    if (found == app.session.catalogue.products.end()) return fail(Refusal(text::session_invalid));
     line.product.details.brand_id = found->details.brand_id;
     line.product.details.organization_id = found->details.organization_id;
     line.product.details.marked = found->details.marked;
@@ -67,14 +67,15 @@ Result<std::int64_t, Refusal> total_of(const std::vector<CartLine>& lines) {
 }
 
 Result<Intent, Refusal> build_intent(RetailApp& app) {
-  if (app.checkout_busy || app.active_checkout || app.prepared_intent || app.fiscal_busy)
+  const PaymentState& payment = app.session.payment;
+  if (app.checkout_busy || payment.active_checkout || payment.prepared_intent || app.fiscal_busy)
     return fail(Refusal(text::previous_operation_running));
   const std::uint64_t now = app.clock.unix_seconds();
   if (!app.selected_store || !app.sale_scope || !app.sale_scope->cashier_role || app.sale_scope->expires_at <= now ||
       !store_in_scope(*app.sale_scope, *app.selected_store))
     return fail(Refusal(text::session_invalid));
   const api::SaleScope& scope = *app.sale_scope;
-  if (app.register_config.kind == fiscal::FiscalKind::Evotor || app.register_config.kind == fiscal::FiscalKind::Shtrih)
+  if (app.session.till.config.kind == fiscal::FiscalKind::Evotor || app.session.till.config.kind == fiscal::FiscalKind::Shtrih)
     return fail(Refusal(text::register_without_sale_driver));
   auto lines = lines_from_catalogue(app);
   if (!lines) return fail(std::move(lines).error());
@@ -95,12 +96,12 @@ Result<Intent, Refusal> build_intent(RetailApp& app) {
   intent.organization_id = *organization;
   intent.seller_inn = std::move(inn).value();
   intent.created_at = now;
-  intent.draft = Draft{std::move(lines).value(), app.selected_customer};
+  intent.draft = Draft{std::move(lines).value(), app.session.cart.customer};
   intent.total_minor = *total;
   intent.tender = Tender::Cash;
   intent.received_minor = *total;
-  intent.config = app.register_config;
-  intent.settings = app.sale_settings;
+  intent.config = app.session.till.config;
+  intent.settings = payment.sale_settings;
 
   if (auto valid = validate_checkout_intent(intent); !valid) return fail(std::move(valid).error());
   if (!api::session_permits_sale_at(scope, intent, now) || !app.local_store) return fail(Refusal(text::session_invalid));
@@ -116,12 +117,12 @@ Result<Intent, Refusal> build_intent(RetailApp& app) {
 void prepare_sale_intent(RetailApp& app) {
   auto intent = build_intent(app);
   if (!intent) {
-    app.checkout_status = std::move(intent).error();
+    app.session.payment.status = std::move(intent).error();
     return;
   }
-  app.cart_lines = intent->draft.lines;
-  app.received_input.clear();
-  app.prepared_intent = std::move(intent).value();
+  take_checked_lines(app.session.cart, intent->draft.lines);
+  app.session.payment.received_input.clear();
+  app.session.payment.prepared_intent = std::move(intent).value();
   start_cash_payment(app);
 }
 

@@ -1,10 +1,11 @@
 // The central panel of the signed-in window: one section at a time, the two placeholder sections
-// and the shift screen from which the cashier checks the register and opens or closes its shift.
+// among them; each other section is its feature's screen.
 #include <array>
 #include <string>
 
 #include "app/app_state.hpp"
 #include "app/register_commands.hpp"
+#include "app/sign_in.hpp"
 #include "app/texts.hpp"
 #include "app/screens.hpp"
 #include "app/widgets.hpp"
@@ -42,83 +43,7 @@ void placeholder(const Placeholder& section) {
   text(text::placeholder_note, {.wrap = true});
 }
 
-std::string_view kind_name(fiscal::FiscalKind kind) {
-  switch (kind) {
-    case fiscal::FiscalKind::Atol: return text::register_kind_atol;
-    case fiscal::FiscalKind::Evotor: return text::register_kind_evotor;
-    case fiscal::FiscalKind::Shtrih: return text::register_kind_shtrih;
-    case fiscal::FiscalKind::Dreamkas: return text::register_kind_dreamkas;
-  }
-  return text::register_kind_atol;
-}
-
-std::string_view shift_name(fiscal::ShiftState shift) {
-  switch (shift) {
-    case fiscal::ShiftState::Closed: return text::shift_closed;
-    case fiscal::ShiftState::Open: return text::shift_open;
-    case fiscal::ShiftState::Expired: return text::shift_expired;
-    case fiscal::ShiftState::Unknown: return text::shift_unknown;
-  }
-  return text::shift_unknown;
-}
-
-// A spinner while the register works; the confirmed shift state; the last register text.
-void register_state_row(const RetailApp& app) {
-  if (app.fiscal_busy) {
-    spinner();
-    ImGui::SameLine();
-  }
-  if (app.register_state) {
-    text(shift_name(app.register_state->shift), {});
-    ImGui::SameLine();
-  }
-  if (!app.register_status.empty()) text(app.register_status, {.wrap = true});
-}
-
-void shift_screen(RetailApp& app) {
-  text(text::shift_heading, kHeading);
-  text(kind_name(app.register_config.kind), {});
-  text(text::register_where_configured, {.wrap = true});
-  ImGui::BeginDisabled(app.fiscal_busy);
-  show_shift_controls(app);
-  ImGui::EndDisabled();
-  register_state_row(app);
-  ImGui::Separator();
-  text(text::cash_not_yet, {.wrap = true});
-}
-
 }  // namespace
-
-void show_operator_password(RetailApp& app) {
-  if (app.register_config.kind != fiscal::FiscalKind::Shtrih) return;
-  text(text::operator_password_label, {});
-  secret_field("##operator-password", app.operator_password, 8,
-               {.width = 220.0f, .height = 34.0f, .padding = ImVec2(12.0f, 8.0f), .masked = true});
-}
-
-void show_shift_controls(RetailApp& app) {
-  show_operator_password(app);
-  // Drawn disabled while the register works; the checks below refuse a click all the same.
-  if (ImGui::Button(text::check_register.data())) send_fiscal_command(app, fiscal::FiscalOperation::Status);
-  ImGui::BeginDisabled(app.register_unconfirmed);
-  if (ImGui::Button(text::open_shift.data())) app.pending_shift_operation = fiscal::FiscalOperation::OpenShift;
-  ImGui::SameLine();
-  if (ImGui::Button(text::close_shift.data())) app.pending_shift_operation = fiscal::FiscalOperation::CloseShift;
-  ImGui::EndDisabled();
-  if (!app.pending_shift_operation) return;
-  ImGui::Separator();
-  text(*app.pending_shift_operation == fiscal::FiscalOperation::OpenShift ? text::confirm_open_shift
-                                                                           : text::confirm_close_shift,
-       {.wrap = true});
-  if (ImGui::Button(text::shift_confirm.data())) {
-    const fiscal::FiscalOperation operation = *app.pending_shift_operation;
-    // Cleared first: a refused command has to be asked for again.
-    app.pending_shift_operation.reset();
-    send_fiscal_command(app, operation);
-  }
-  ImGui::SameLine();
-  if (ImGui::Button(text::shift_cancel.data())) app.pending_shift_operation.reset();
-}
 
 void show_central_section(RetailApp& app) {
   space(16.0f);
@@ -132,7 +57,7 @@ void show_central_section(RetailApp& app) {
       break;
     case Section::Returns: placeholder(kReturns); break;
     case Section::Orders: placeholder(kOrders); break;
-    case Section::Shift: shift_screen(app); break;
+    case Section::Shift: show_shift_screen(app); break;
     case Section::SettingsPage:
       // Of the settings, the heading, the tab row and the first tab's account block (where the
       // cashier signs out) are here; the equipment and photo tabs and the refresh switch come

@@ -1,107 +1,88 @@
-// The end of a session. Raising the generations first makes every late answer of the old
-// session stale before any field it could touch is cleared.
+// A session's start and end, the window's status line, and the texts of failures. The start
+// builds every slice from the account's store before anything is installed, so a store that
+// cannot be read leaves no half-started session behind; the end replaces the slices by value
+// after raising the generations, so every late answer of the old session is stale before any
+// field it could touch is gone.
+#include <string>
+#include <utility>
+
 #include "app/app_state.hpp"
+#include "app/texts.hpp"
+#include "app/workers.hpp"
+#include "base/texts.hpp"
+#include "store/settings.hpp"
 
 namespace brovik::app {
 
-void reset_session_state(RetailApp& app) {
-  ++app.session_generation;
-  printing::set_print_generation(*app.workers.print_generation, app.session_generation);
+void set_status_line(RetailApp& app, std::string line) { app.status_text = std::move(line); }
 
-  app.print_settings = {};
-  app.label_product.reset();
-  app.printers.clear();
-  app.label_templates.clear();
-  app.label_status.clear();
-  app.rendered_pdf.reset();
-  app.opened_pdf.reset();
-  app.selected_template = 0;
-  app.label_copies = 1;
-  app.print_after_render = false;
-  app.print_busy = false;
-
-  ++app.photo_generation;
-  media::set_photo_cache(*app.workers.media.shared, std::nullopt, app.photo_generation);
-
-  app.stock_view.reset();
-  app.stock_status.clear();
-  app.stock_loading = false;
-
-  app.photo_settings = {};
-  app.photo_status.clear();
-  app.preload_running = false;
-
-  app.outbox_count = 0;
-
-  app.checkout_scope.reset();
-  app.received_input.clear();
-  app.checkout_status.clear();
-  app.prepared_intent.reset();
-  app.active_checkout.reset();
-  app.sales_window_open = false;
-  app.service_unreachable = false;
-  app.checkout_busy = false;
-  app.preflight_passed = false;
-  app.sale_settings = {};
-  app.cancel_dialog_open = false;
-
-  app.outbox_status.clear();
-
-  app.operator_password.erase();
-  app.register_config = {};
-  app.register_status.clear();
-  app.register_state.reset();
-  app.fiscal_busy = false;
-  app.register_unconfirmed = false;
-  app.pending_shift_operation.reset();
-  app.register_config_store.reset();
-
-  app.sale_scope.reset();
-  app.local_store.reset();
-
-  app.catalogue.clear();
-  app.cart_lines.clear();
-  app.customers.clear();
-  app.selected_customer.reset();
-  app.new_customer = {};
-  app.customer_query.clear();
-  app.new_customer_open = false;
-
-  app.selected_store.reset();
-  app.section = Section::Account;
-
-  app.scan_input.clear();
-  app.picker_query.clear();
-
-  app.password_input.erase();
-  app.code_input.erase();
-  if (app.yandex_challenge) app.yandex_challenge->erase();
-  app.yandex_challenge.reset();
-
-  app.auto_refresh = false;
-  app.clear_cart_confirm = false;
-
-  app.catalog_updated.reset();
-  app.import_progress.reset();
-  app.import_started.reset();
-  app.import_error.reset();
-
-  app.photos.clear();
-  app.selected_product.reset();
-  app.photo_product.reset();
-  app.add_products_open = false;
-
-  app.collapsed_groups.clear();
-
-  // Not in the reset's list, but nothing of the previous cashier may survive a sign-out: the
-  // two-factor prompt, the shown password, the settings tab and the status line start afresh
-  // (a caller writes its own status afterwards).
-  app.status_text.clear();
-  app.code_required = false;
-  app.show_password = false;
-  app.settings_tab = 0;
+bool session_of(const RetailApp& app, const api::SaleScope& scope) {
+  return app.sale_scope && app.sale_scope->client_id == scope.client_id && app.sale_scope->user_id == scope.user_id;
 }
 
 std::string session_error_text(const SignInError& error) { return std::string(error.display()); }
+
+bool session_ended_by(RetailApp& app, const SignInError& error) {
+  if (!error.is<SignInError::SessionInvalid>()) return false;
+  reset_session_state(app);
+  set_status_line(app, std::string(text::session_invalid));
+  return true;
+}
+
+void start_session(RetailApp& app, api::SaleScope scope) {
+  forget_sign_in(app.sign_in);
+  auto opened = open_store(scope.client_id, scope.user_id);
+  if (!opened) return set_status_line(app, session_error_text(opened.error()));
+  LocalStore store = std::move(opened).value();
+  const std::optional<std::uint64_t> first_store =
+      scope.warehouses.empty() ? std::nullopt : std::optional<std::uint64_t>(scope.warehouses.front().id);
+
+  Session session;
+  auto catalogue = open_catalogue(store);
+  if (!catalogue) return set_status_line(app, session_error_text(catalogue.error()));
+  session.catalogue = std::move(catalogue).value();
+  auto cart = open_cart(store, first_store);
+  if (!cart) return set_status_line(app, session_error_text(cart.error()));
+  session.cart = std::move(cart).value();
+  auto outbox = open_outbox(store);
+  if (!outbox) return set_status_line(app, session_error_text(outbox.error()));
+  session.outbox = std::move(outbox).value();
+  auto group = load_group_catalog(store, kGroupCatalogKey);
+
+  app.session = std::move(session);
+  app.group_catalog = group && group->has_value() ? **group : true;
+  app.selected_store = first_store;
+  app.local_store = std::move(store);
+  open_labels(app, scope);
+  open_photos(app, scope.client_id, scope.user_id);
+  app.sale_scope = std::move(scope);
+  app.section = Section::Selling;
+  set_status_line(app, std::string(text::session_connected));
+  start_photo_preload(app);
+  if (app.session.catalogue.products.empty() && !app.session.catalogue.updated && app.selected_store)
+    request_catalog_refresh(app);
+}
+
+void reset_session_state(RetailApp& app) {
+  ++app.session_generation;
+  printing::set_print_generation(*app.workers->print_generation, app.session_generation);
+  ++app.photo_generation;
+  media::set_photo_cache(*app.workers->media.shared, std::nullopt, app.photo_generation);
+
+  // Every slice at once: a replaced secret zeros its buffer, the opened label PDF is removed.
+  app.session = Session{};
+  app.checkout_busy = false;
+  app.fiscal_busy = false;
+  app.print_busy = false;
+  app.sale_scope.reset();
+  app.local_store.reset();
+  app.selected_store.reset();
+  app.section = Section::Account;
+  app.settings_tab = 0;
+  // Nothing of the previous cashier survives but the login: the typed secrets, the two-factor
+  // prompt, the shown password; and the status line starts afresh (a caller writes its own).
+  forget_sign_in(app.sign_in);
+  app.status_text.clear();
+}
 
 }  // namespace brovik::app

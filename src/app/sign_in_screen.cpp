@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/app_state.hpp"
-#include "app/screen_actions.hpp"
+#include "app/sign_in.hpp"
 #include "app/texts.hpp"
 #include "app/screens.hpp"
 #include "app/widgets.hpp"
@@ -115,6 +115,7 @@ bool yandex_button() {
 FieldLook full_width(std::string_view hint) { return {.hint = hint.data(), .width = -1.0f}; }
 
 void sign_in_form(RetailApp& app) {
+  SignInForm& form = app.sign_in;
   text(text::sign_in_title, {.size = 25.0f, .bold = true});
   text(text::sign_in_subtitle, {.colour = colour::weak_text.u32()});
   space(16.0f);
@@ -122,26 +123,26 @@ void sign_in_form(RetailApp& app) {
   const TextLook label{.size = 13.0f, .bold = true};
   bool submitted = false;
   ImGui::BeginDisabled(app.main_busy);
-  if (!app.yandex_challenge) {
+  if (!form.yandex_challenge) {
     text(text::login_label, label);
-    text_field("##login", app.login_input, 256, full_width(text::login_hint));
+    text_field("##login", form.login, 256, full_width(text::login_hint));
     space(2.0f);
     text(text::password_label, label);
     FieldLook password = full_width(text::password_hint);
     password.width = std::max(ImGui::GetContentRegionAvail().x - 84.0f, 180.0f);
-    password.masked = !app.show_password;
-    secret_field("##password", app.password_input, 4096, password);
+    password.masked = !form.show_password;
+    secret_field("##password", form.password, 4096, password);
     submitted |= left_with_enter();
     ImGui::SameLine();
-    const std::string_view toggle = app.show_password ? text::password_hide : text::password_show;
+    const std::string_view toggle = form.show_password ? text::password_hide : text::password_show;
     // The button is narrower than the theme's padding would make it for its word.
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4.0f, ImGui::GetStyle().FramePadding.y));
-    if (ImGui::Button(toggle.data(), ImVec2(74.0f, 39.0f))) app.show_password = !app.show_password;
+    if (ImGui::Button(toggle.data(), ImVec2(74.0f, 39.0f))) form.show_password = !form.show_password;
     ImGui::PopStyleVar();
   }
-  if (app.code_required) {
+  if (form.code_required) {
     text(text::code_label, label);
-    secret_field("##code", app.code_input, 64, full_width(text::code_hint));
+    secret_field("##code", form.code, 64, full_width(text::code_hint));
     submitted |= left_with_enter();
   }
   space(7.0f);

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "app/app_state.hpp"
+#include "app/frame_rules.hpp"
 #include "app/internal.hpp"
+#include "app/workers.hpp"
 #include "model/intent_fixture.hpp"
+#include "platform/window.hpp"
 #include "store/store_fixture.hpp"
 #include "support/sale_scopes.hpp"
 #include "support/temp_folder.hpp"

@@ -25,26 +25,26 @@ TEST_F(EventPump, SessionStartTakesTheAccountsStoreAndAsksForTheFirstImport) {
     ASSERT_TRUE(add_customer(store, Customer{0, "Анна", "", ""}));
     ASSERT_TRUE(save_group_catalog(store, kGroupCatalogKey, false));
   }
-  app().password_input = Secret(std::string_view("пароль"));
+  app().sign_in.password = Secret(std::string_view("пароль"));
   start_session();
 
   EXPECT_EQ(app().status_text, "");  // the import request that followed emptied it
   EXPECT_EQ(app().section, Section::Selling);
   EXPECT_EQ(app().selected_store, 3u);
-  EXPECT_EQ(app().cart_lines, valid_intent().draft.lines);
-  ASSERT_EQ(app().customers.size(), 1u);
+  EXPECT_EQ(app().session.cart.lines, valid_intent().draft.lines);
+  ASSERT_EQ(app().session.cart.customers.size(), 1u);
   EXPECT_FALSE(app().group_catalog);
   EXPECT_TRUE(app().local_store.has_value());
-  EXPECT_TRUE(app().password_input.zeroed());
-  ASSERT_EQ(app().label_templates.size(), 1u);  // the built-in one
-  EXPECT_FALSE(app().label_templates[0].id.has_value());
+  EXPECT_TRUE(app().sign_in.password.zeroed());
+  ASSERT_EQ(app().session.labels.templates.size(), 1u);  // the built-in one
+  EXPECT_FALSE(app().session.labels.templates[0].id.has_value());
   // Nothing was ever imported on this workstation: the import starts at once.
   const auto sent = main_commands();
   ASSERT_TRUE(holds<worker::command::ImportCatalog>(sent, 0));
   EXPECT_EQ(std::get<worker::command::ImportCatalog>(sent[0]).warehouse_id, 3u);
   EXPECT_TRUE(app().main_busy);
-  ASSERT_TRUE(app().import_progress.has_value());
-  EXPECT_EQ(app().import_progress->stage, api::ImportStage::Connecting);
+  ASSERT_TRUE(app().session.catalogue.import_progress.has_value());
+  EXPECT_EQ(app().session.catalogue.import_progress->stage, api::ImportStage::Connecting);
 }
 
 TEST_F(EventPump, SessionStartImportsOnlyWhatWasNeverImported) {
@@ -77,7 +77,7 @@ TEST_F(EventPump, SessionStartImportsOnlyWhatWasNeverImported) {
     reset_session_state(app());
     app().main_busy = false;
     start_session(scope);
-    EXPECT_EQ(app().catalogue.size(), c.products);
+    EXPECT_EQ(app().session.catalogue.products.size(), c.products);
     EXPECT_EQ(holds<worker::command::ImportCatalog>(main_commands(), 0), c.import_asked);
     EXPECT_EQ(app().selected_store.has_value(), c.warehouses);
     if (!c.import_asked) {
@@ -122,19 +122,19 @@ TEST_F(EventPump, SignInAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().login_input = "cashier@shop.ru";
-    app().password_input = Secret(std::string_view("пароль"));
-    app().code_required = false;
-    app().yandex_challenge.reset();
+    app().sign_in.login = "cashier@shop.ru";
+    app().sign_in.password = Secret(std::string_view("пароль"));
+    app().sign_in.code_required = false;
+    app().sign_in.yandex_challenge.reset();
     main_event(SignInFinished{fail(c.error)});
-    EXPECT_EQ(app().password_input.view() == "пароль", c.password_kept);
-    EXPECT_EQ(app().code_required, c.code_required);
-    EXPECT_EQ(app().yandex_challenge.has_value(), c.challenge);
+    EXPECT_EQ(app().sign_in.password.view() == "пароль", c.password_kept);
+    EXPECT_EQ(app().sign_in.code_required, c.code_required);
+    EXPECT_EQ(app().sign_in.yandex_challenge.has_value(), c.challenge);
     if (c.challenge) {
-      EXPECT_EQ(app().yandex_challenge->view(), "вызов");
+      EXPECT_EQ(app().sign_in.yandex_challenge->view(), "вызов");
     }
     EXPECT_EQ(app().status_text, c.status);
-    EXPECT_EQ(app().login_input, "cashier@shop.ru");
+    EXPECT_EQ(app().sign_in.login, "cashier@shop.ru");
     EXPECT_FALSE(app().sale_scope.has_value());
   }
 }
@@ -183,7 +183,7 @@ TEST_F(EventPump, ANoticeWhileACommandIsOutstandingOnlyChangesTheStatusLine) {
   EXPECT_EQ(app().status_text, "Не удалось сохранить сессию.");
   EXPECT_TRUE(app().main_busy);
   main_event(CatalogProgress{api::ImportProgress{50, 20, 1, api::ImportStage::Fetching}});
-  EXPECT_EQ(app().import_progress, (api::ImportProgress{50, 20, 1, api::ImportStage::Fetching}));
+  EXPECT_EQ(app().session.catalogue.import_progress, (api::ImportProgress{50, 20, 1, api::ImportStage::Fetching}));
   EXPECT_TRUE(app().main_busy);
 }
 
@@ -191,17 +191,18 @@ TEST_F(EventPump, FailedAnswersOfTheSession) {
   struct Case {
     const char* name;
     std::function<worker::MainEvent(SignInError)> event;
-    std::string RetailApp::*line;  // where an ordinary failure is shown
+    std::function<const std::string&(const RetailApp&)> line;  // where an ordinary failure is shown
+    bool stock = false;  // the stock line is the card's own, not the status bar's
   };
   const Case cases[] = {
       {"account", [](SignInError e) { return worker::MainEvent{AccountRefreshed{fail(std::move(e))}}; },
-       &RetailApp::checkout_status},
+       [](const RetailApp& a) -> const std::string& { return a.session.payment.status; }},
       {"outbox", [](SignInError e) { return worker::MainEvent{OutboxReport{fail(std::move(e))}}; },
-       &RetailApp::outbox_status},
+       [](const RetailApp& a) -> const std::string& { return a.session.outbox.status; }},
       {"stock", [](SignInError e) { return worker::MainEvent{StockLoaded{fail(std::move(e)), 3}}; },
-       &RetailApp::stock_status},
+       [](const RetailApp& a) -> const std::string& { return a.session.card.stock_status; }, true},
       {"import", [](SignInError e) { return worker::MainEvent{CatalogImported{fail(std::move(e))}}; },
-       &RetailApp::status_text},
+       [](const RetailApp& a) -> const std::string& { return a.status_text; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -209,13 +210,13 @@ TEST_F(EventPump, FailedAnswersOfTheSession) {
     main_commands();
     main_event(c.event(SignInError::message("Нет соединения с Brovik.")));
     EXPECT_TRUE(app().sale_scope.has_value());
-    EXPECT_EQ(app().*c.line, "Нет соединения с Brovik.");
+    EXPECT_EQ(c.line(app()), "Нет соединения с Brovik.");
     // The server no longer takes the session: the cashier is signed out.
     main_event(c.event(SignInError::session_invalid()));
     EXPECT_FALSE(app().sale_scope.has_value());
     EXPECT_EQ(app().section, Section::Account);
-    EXPECT_FALSE(app().import_error.has_value());
-    if (c.line != &RetailApp::stock_status) {
+    EXPECT_FALSE(app().session.catalogue.import_error.has_value());
+    if (!c.stock) {
       EXPECT_EQ(app().status_text, kSessionInvalid);
     }
   }
@@ -225,16 +226,16 @@ TEST_F(EventPump, AnImportFailureShowsInTheImportLine) {
   start_session();
   main_commands();
   main_event(CatalogImported{fail(SignInError::message("Превышено время импорта. Повторите загрузку."))});
-  EXPECT_FALSE(app().import_progress.has_value());
-  EXPECT_FALSE(app().import_started.has_value());
-  EXPECT_EQ(app().import_error, "Превышено время импорта. Повторите загрузку.");
+  EXPECT_FALSE(app().session.catalogue.import_progress.has_value());
+  EXPECT_FALSE(app().session.catalogue.import_started.has_value());
+  EXPECT_EQ(app().session.catalogue.import_error, "Превышено время импорта. Повторите загрузку.");
 }
 
 TEST_F(EventPump, AnImportTakesOverTheCatalogueAndTheCard) {
   start_session();
   main_commands();
   const std::uint64_t photo_generation = app().photo_generation;
-  app().photos[10] = photo_entry::Pending{};
+  app().session.photos.entries[10] = photo_entry::Pending{};
   struct Case {
     const char* name;
     std::uint64_t shown;
@@ -246,18 +247,18 @@ TEST_F(EventPump, AnImportTakesOverTheCatalogueAndTheCard) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().selected_product = sellable_product(c.shown, "старое имя", 1);
+    app().session.card.product = sellable_product(c.shown, "старое имя", 1);
     worker::ImportedCatalog imported{test_scope(),
                                      {sellable_product(10, "Футболка, новая", 100), sellable_product(11, "Носки", 50)},
                                      1'700'000'500};
     main_event(CatalogImported{std::move(imported)});
-    EXPECT_EQ(app().catalogue.size(), 2u);
-    EXPECT_EQ(app().catalog_updated, "1700000500");
+    EXPECT_EQ(app().session.catalogue.products.size(), 2u);
+    EXPECT_EQ(app().session.catalogue.updated, "1700000500");
     EXPECT_EQ(app().status_text, "Импорт завершён: 2 товаров сохранено на компьютере.");
-    EXPECT_TRUE(app().photos.empty());
+    EXPECT_TRUE(app().session.photos.entries.empty());
     EXPECT_GT(app().photo_generation, photo_generation);
-    EXPECT_FALSE(app().import_progress.has_value());
-    EXPECT_EQ(app().selected_product ? std::optional(app().selected_product->name) : std::nullopt, c.card_after);
+    EXPECT_FALSE(app().session.catalogue.import_progress.has_value());
+    EXPECT_EQ(app().session.card.product ? std::optional(app().session.card.product->name) : std::nullopt, c.card_after);
   }
 }
 
@@ -279,14 +280,14 @@ TEST_F(EventPump, OutboxReports) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().stock_view = StockView{3, {}};
-    app().stock_status = "Остатки обновлены из Brovik";
+    app().session.card.stock = StockView{3, {}};
+    app().session.card.stock_status = "Остатки обновлены из Brovik";
     main_event(OutboxReport{api::OutboxReport{test_scope(), c.sold, c.error, c.pending, 1}});
-    EXPECT_EQ(app().outbox_count, c.pending);
-    EXPECT_EQ(app().outbox_status, c.outbox_status);
-    EXPECT_EQ(app().stock_view.has_value(), c.stock_kept);
+    EXPECT_EQ(app().session.outbox.count, c.pending);
+    EXPECT_EQ(app().session.outbox.status, c.outbox_status);
+    EXPECT_EQ(app().session.card.stock.has_value(), c.stock_kept);
     if (!c.stock_kept) {
-      EXPECT_EQ(app().stock_status, "Продажа передана. Обновите остатки из Brovik.");
+      EXPECT_EQ(app().session.card.stock_status, "Продажа передана. Обновите остатки из Brovik.");
     }
   }
 }
@@ -294,16 +295,16 @@ TEST_F(EventPump, OutboxReports) {
 TEST_F(EventPump, StockOfAnotherStoreOnlyEndsTheLoading) {
   start_session();
   main_commands();
-  app().stock_loading = true;
+  app().session.card.stock_loading = true;
   main_event(StockLoaded{api::StockFetch{test_scope(), {Stock{10, 5, 0, {}, 1}}}, 8});
-  EXPECT_FALSE(app().stock_loading);
-  EXPECT_FALSE(app().stock_view.has_value());
-  app().stock_loading = true;
+  EXPECT_FALSE(app().session.card.stock_loading);
+  EXPECT_FALSE(app().session.card.stock.has_value());
+  app().session.card.stock_loading = true;
   main_event(StockLoaded{api::StockFetch{test_scope(), {Stock{10, 5, 0, {}, 1}}}, 3});
-  ASSERT_TRUE(app().stock_view.has_value());
-  EXPECT_EQ(app().stock_view->warehouse_id, 3u);
-  EXPECT_EQ(app().stock_view->rows.size(), 1u);
-  EXPECT_EQ(app().stock_status, "Остатки обновлены из Brovik");
+  ASSERT_TRUE(app().session.card.stock.has_value());
+  EXPECT_EQ(app().session.card.stock->warehouse_id, 3u);
+  EXPECT_EQ(app().session.card.stock->rows.size(), 1u);
+  EXPECT_EQ(app().session.card.stock_status, "Остатки обновлены из Brovik");
 }
 
 TEST_F(EventPump, SignOutAnswersResetTheSession) {
@@ -351,10 +352,10 @@ TEST_F(EventPump, ALateAnswerNeverBringsAnEndedSessionBack) {
     main_event(SignedOut{Result<void, SignInError>()});
     main_event(c.event());
     EXPECT_FALSE(app().sale_scope.has_value());
-    EXPECT_TRUE(app().catalogue.empty());
-    EXPECT_EQ(app().outbox_count, 0u);
-    EXPECT_FALSE(app().catalog_updated.has_value());
-    EXPECT_FALSE(app().stock_view.has_value());
+    EXPECT_TRUE(app().session.catalogue.products.empty());
+    EXPECT_EQ(app().session.outbox.count, 0u);
+    EXPECT_FALSE(app().session.catalogue.updated.has_value());
+    EXPECT_FALSE(app().session.card.stock.has_value());
     EXPECT_EQ(app().status_text, "Вы вышли из Brovik. Черновики сохранены локально.");
   }
 }
@@ -364,9 +365,9 @@ TEST_F(EventPump, AnAccountCheckHandsOverToTheSalePreparation) {
   main_commands();
   // An empty cart is refused by the preparation, which shows why in the payment's line.
   main_event(AccountRefreshed{api::AccountCheck{test_scope(), true}});
-  EXPECT_TRUE(app().service_unreachable);
-  EXPECT_EQ(app().checkout_status, "Обновите каталог товаров из Brovik.");
-  EXPECT_FALSE(app().prepared_intent.has_value());
+  EXPECT_TRUE(app().session.payment.service_unreachable);
+  EXPECT_EQ(app().session.payment.status, "Обновите каталог товаров из Brovik.");
+  EXPECT_FALSE(app().session.payment.prepared_intent.has_value());
 }
 
 }  // namespace

@@ -85,17 +85,17 @@ TEST_F(FrameRulesTest, AnExpiredSessionWaitsForTheCheckoutThenSignsOut) {
 }
 
 TEST_F(FrameRulesTest, AnExpiredSessionWaitingForItsResetImportsNothing) {
-  app().auto_refresh = true;
+  app().session.catalogue.auto_refresh = true;
   app().checkout_busy = true;
   monotonic_ += 301s;
   unix_now_ = app().sale_scope->expires_at;
   frame();
   EXPECT_TRUE(main_commands().empty());
-  EXPECT_FALSE(app().import_progress.has_value());
+  EXPECT_FALSE(app().session.catalogue.import_progress.has_value());
 }
 
 TEST_F(FrameRulesTest, TheAutomaticRefreshRunsEveryFiveMinutesWhileTheWorkerIsFree) {
-  app().auto_refresh = true;
+  app().session.catalogue.auto_refresh = true;
   monotonic_ += 299s;
   frame();
   EXPECT_TRUE(main_commands().empty());
@@ -103,26 +103,26 @@ TEST_F(FrameRulesTest, TheAutomaticRefreshRunsEveryFiveMinutesWhileTheWorkerIsFr
   frame();
   auto sent = main_commands();
   ASSERT_TRUE(holds<worker::command::ImportCatalog>(sent, 0));
-  EXPECT_EQ(app().import_started, monotonic_);
+  EXPECT_EQ(app().session.catalogue.import_started, monotonic_);
   // The interval starts again at the request; a busy worker is never asked.
   monotonic_ += 300s;
   frame();
   EXPECT_TRUE(main_commands().empty());
   app().main_busy = false;
-  app().auto_refresh = false;
+  app().session.catalogue.auto_refresh = false;
   frame();
   EXPECT_TRUE(main_commands().empty());
 }
 
 TEST_F(FrameRulesTest, WithoutAStoreTheRefreshIsCheckedAgainEachFrame) {
-  app().auto_refresh = true;
+  app().session.catalogue.auto_refresh = true;
   app().selected_store.reset();
   const auto last = app().last_auto_refresh;
   monotonic_ += 400s;
   frame();
   EXPECT_TRUE(main_commands().empty());
   EXPECT_EQ(app().last_auto_refresh, last);
-  EXPECT_FALSE(app().import_started.has_value());
+  EXPECT_FALSE(app().session.catalogue.import_started.has_value());
 }
 
 TEST_F(FrameRulesTest, PhotosOfTheCurrentGenerationBecomeTextures) {
@@ -133,31 +133,31 @@ TEST_F(FrameRulesTest, PhotosOfTheCurrentGenerationBecomeTextures) {
   EXPECT_EQ(ui_.uploads[0].name, "product-" + std::to_string(g) + "-10");
   EXPECT_EQ(ui_.uploads[0].width, 2);
   EXPECT_EQ(ui_.uploads[0].bytes, 8u);
-  const auto* loaded = std::get_if<photo_entry::Loaded>(&app().photos.at(10));
+  const auto* loaded = std::get_if<photo_entry::Loaded>(&app().session.photos.entries.at(10));
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->width, 2);
 
   photo(g, fail(std::string("Фотография товара сейчас недоступна.")));
   frame();
-  const auto* failed = std::get_if<photo_entry::Failed>(&app().photos.at(10));
+  const auto* failed = std::get_if<photo_entry::Failed>(&app().session.photos.entries.at(10));
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->text, "Фотография товара сейчас недоступна.");
 
   // Pixels that do not fill the image are not drawn.
   photo(g, media::PhotoImage{2, 2, std::vector<std::uint8_t>(8, 0xff)}, 11);
   frame();
-  EXPECT_TRUE(std::holds_alternative<photo_entry::Failed>(app().photos.at(11)));
+  EXPECT_TRUE(std::holds_alternative<photo_entry::Failed>(app().session.photos.entries.at(11)));
 }
 
 TEST_F(FrameRulesTest, LatePhotosAreDropped) {
   const std::uint64_t g = app().photo_generation;
   photo(g - 1, media::PhotoImage{1, 1, std::vector<std::uint8_t>(4, 0)});
   frame();
-  EXPECT_TRUE(app().photos.empty());
+  EXPECT_TRUE(app().session.photos.entries.empty());
   app().sale_scope.reset();
   photo(g, media::PhotoImage{1, 1, std::vector<std::uint8_t>(4, 0)});
   frame();
-  EXPECT_TRUE(app().photos.empty());
+  EXPECT_TRUE(app().session.photos.entries.empty());
   EXPECT_TRUE(ui_.uploads.empty());
 }
 
@@ -168,7 +168,7 @@ TEST_F(FrameRulesTest, AWorkerEventIsAppliedBeforeThePhotoEventsOfTheSameFrame) 
                 worker::ImportedCatalog{test_scope(), {sellable_product(10, "Футболка", 15000)}, kNow + 1}}),
             TrySend::Sent);
   frame();
-  EXPECT_TRUE(app().photos.empty());
+  EXPECT_TRUE(app().session.photos.entries.empty());
   EXPECT_TRUE(ui_.uploads.empty());
 }
 
@@ -190,13 +190,13 @@ TEST_F(FrameRulesTest, PreloadReports) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(peers().media.events.send(c.report));
     frame();
-    EXPECT_EQ(app().preload_running, c.running);
-    EXPECT_EQ(app().photo_status, c.status);
+    EXPECT_EQ(app().session.photos.preload_running, c.running);
+    EXPECT_EQ(app().session.photos.status, c.status);
   }
-  app().photo_status.clear();
+  app().session.photos.status.clear();
   ASSERT_TRUE(peers().media.events.send(media::PreloadEvent{"", g + 1, 1, 1, 0, true}));
   frame();
-  EXPECT_EQ(app().photo_status, "");
+  EXPECT_EQ(app().session.photos.status, "");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ class RegisterWindow : public SignedInWindow {
  public:
   RegisterWindow() {
     sign_in();
-    app_->register_config.serial = "00106712345";
-    app_->register_config.cashier = "Иванова А. А.";
+    app_->session.till.config.serial = "00106712345";
+    app_->session.till.config.cashier = "Иванова А. А.";
   }
   // The connection saved for the store; none while the store still reads its default.
   std::optional<fiscal::Config> saved_config() {
@@ -74,48 +74,48 @@ TEST(RegisterCommand, ChecksInTheirOrder) {
       {"rights before the connection", FiscalOperation::CloseShift,
        [](RetailApp& a, auto&) {
          a.sale_scope->cashier_role = false;
-         a.register_config.serial.clear();
+         a.session.till.config.serial.clear();
        },
        std::string(text::register_rights_missing)},
-      {"connection refused", FiscalOperation::Status, [](RetailApp& a, auto&) { a.register_config.serial = "12a"; },
+      {"connection refused", FiscalOperation::Status, [](RetailApp& a, auto&) { a.session.till.config.serial = "12a"; },
        std::string(text::register_config_invalid)},
       {"Shtrih-M without password", FiscalOperation::Status,
-       [](RetailApp& a, auto&) { a.register_config.kind = fiscal::FiscalKind::Shtrih; },
+       [](RetailApp& a, auto&) { a.session.till.config.kind = fiscal::FiscalKind::Shtrih; },
        std::string(text::shtrih_password_invalid)},
       {"Shtrih-M password not digits", FiscalOperation::Status,
        [](RetailApp& a, auto&) {
-         a.register_config.kind = fiscal::FiscalKind::Shtrih;
-         a.operator_password = secret("12 4");
+         a.session.till.config.kind = fiscal::FiscalKind::Shtrih;
+         a.session.till.operator_password = secret("12 4");
        },
        std::string(text::shtrih_password_invalid)},
       {"Shtrih-M digits", FiscalOperation::Status,
        [](RetailApp& a, auto&) {
-         a.register_config.kind = fiscal::FiscalKind::Shtrih;
-         a.operator_password = secret("30");
+         a.session.till.config.kind = fiscal::FiscalKind::Shtrih;
+         a.session.till.operator_password = secret("30");
        },
        checking},
       {"connection before the password", FiscalOperation::Status,
        [](RetailApp& a, auto&) {
-         a.register_config.kind = fiscal::FiscalKind::Shtrih;
-         a.register_config.baud = 1;
+         a.session.till.config.kind = fiscal::FiscalKind::Shtrih;
+         a.session.till.config.baud = 1;
        },
        std::string(text::register_config_invalid)},
       {"other kinds send any password", FiscalOperation::Status,
        [](RetailApp& a, auto&) {
-         a.register_config.kind = fiscal::FiscalKind::Dreamkas;
-         a.operator_password = secret("пароль");
+         a.session.till.config.kind = fiscal::FiscalKind::Dreamkas;
+         a.session.till.operator_password = secret("пароль");
        },
        checking},
       {"shift with a blank cashier", FiscalOperation::OpenShift,
-       [](RetailApp& a, auto&) { a.register_config.cashier = " \u00a0\u3000"; },
+       [](RetailApp& a, auto&) { a.session.till.config.cashier = " \u00a0\u3000"; },
        std::string(text::register_cashier_missing)},
-      {"status with no cashier", FiscalOperation::Status, [](RetailApp& a, auto&) { a.register_config.cashier.clear(); },
+      {"status with no cashier", FiscalOperation::Status, [](RetailApp& a, auto&) { a.session.till.config.cashier.clear(); },
        checking},
       {"register busy", FiscalOperation::Status, [](RetailApp& a, auto&) { a.fiscal_busy = true; },
        std::string(text::register_wait_previous)},
       {"shift while unconfirmed", FiscalOperation::CloseShift,
-       [](RetailApp& a, auto&) { a.register_unconfirmed = true; }, std::string(text::register_wait_previous)},
-      {"status while unconfirmed", FiscalOperation::Status, [](RetailApp& a, auto&) { a.register_unconfirmed = true; },
+       [](RetailApp& a, auto&) { a.session.till.unconfirmed = true; }, std::string(text::register_wait_previous)},
+      {"status while unconfirmed", FiscalOperation::Status, [](RetailApp& a, auto&) { a.session.till.unconfirmed = true; },
        checking},
       {"no store connection", FiscalOperation::Status, [](RetailApp& a, auto&) { a.local_store.reset(); }, S},
   };
@@ -127,21 +127,21 @@ TEST(RegisterCommand, ChecksInTheirOrder) {
     c.change(app, now);
     window.unix_now_ = now;
     const bool busy_before = app.fiscal_busy;
-    const std::string password_before(app.operator_password.view());
+    const std::string password_before(app.session.till.operator_password.view());
     send_fiscal_command(app, c.operation);
-    EXPECT_EQ(app.register_status, c.status);
+    EXPECT_EQ(app.session.till.status, c.status);
     const auto sent = window.sent_to_register();
     if (c.status == checking) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(sent[0].operation, c.operation);
       EXPECT_EQ(sent[0].password.view(), password_before);
       EXPECT_TRUE(app.fiscal_busy);
-      EXPECT_TRUE(app.operator_password.empty());
-      EXPECT_EQ(window.saved_config(), app.register_config);
+      EXPECT_TRUE(app.session.till.operator_password.empty());
+      EXPECT_EQ(window.saved_config(), app.session.till.config);
     } else {
       EXPECT_TRUE(sent.empty());
       EXPECT_EQ(app.fiscal_busy, busy_before);
-      EXPECT_EQ(app.operator_password.view(), password_before);
+      EXPECT_EQ(app.session.till.operator_password.view(), password_before);
       EXPECT_EQ(window.saved_config(), std::nullopt);
     }
   }
@@ -151,31 +151,31 @@ TEST(RegisterCommand, CarriesTheConnectionSavedForTheStore) {
   RegisterWindow window;
   RetailApp& app = window.app();
   app.session_generation = 4;
-  app.register_config.kind = fiscal::FiscalKind::Shtrih;
-  app.operator_password = secret("30");
+  app.session.till.config.kind = fiscal::FiscalKind::Shtrih;
+  app.session.till.operator_password = secret("30");
   send_fiscal_command(app, FiscalOperation::OpenShift);
   auto sent = window.sent_to_register();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].config, app.register_config);
+  EXPECT_EQ(sent[0].config, app.session.till.config);
   EXPECT_EQ(sent[0].generation, 4u);
   EXPECT_EQ(sent[0].warehouse_id, kStore);
   EXPECT_EQ(sent[0].password.view(), "30");
-  EXPECT_EQ(window.saved_config(), app.register_config);
+  EXPECT_EQ(window.saved_config(), app.session.till.config);
   // The typed password served this one command: its storage is zeroed, not just emptied.
-  EXPECT_TRUE(app.operator_password.zeroed());
+  EXPECT_TRUE(app.session.till.operator_password.zeroed());
 }
 
 TEST(RegisterCommand, RefusedByAFullChannelKeepsThePasswordButSavesTheConnection) {
   RegisterWindow window;
   RetailApp& app = window.app();
-  ASSERT_EQ(app.workers.fiscal.commands.try_send(fiscal::FiscalCommand{}), TrySend::Sent);
-  app.register_config.kind = fiscal::FiscalKind::Shtrih;
-  app.operator_password = secret("30");
+  ASSERT_EQ(app.workers->fiscal.commands.try_send(fiscal::FiscalCommand{}), TrySend::Sent);
+  app.session.till.config.kind = fiscal::FiscalKind::Shtrih;
+  app.session.till.operator_password = secret("30");
   send_fiscal_command(app, FiscalOperation::Status);
-  EXPECT_EQ(app.register_status, text::register_module_busy);
+  EXPECT_EQ(app.session.till.status, text::register_module_busy);
   EXPECT_FALSE(app.fiscal_busy);
-  EXPECT_EQ(app.operator_password.view(), "30");
-  EXPECT_EQ(window.saved_config(), app.register_config);
+  EXPECT_EQ(app.session.till.operator_password.view(), "30");
+  EXPECT_EQ(window.saved_config(), app.session.till.config);
   EXPECT_EQ(window.sent_to_register().size(), 1u);  // only the one that filled it
 }
 
@@ -184,7 +184,7 @@ TEST(RegisterCommand, RefusedByAClosedChannel) {
   RetailApp& app = window.app();
   window.peers_.reset();  // every worker gone
   send_fiscal_command(app, FiscalOperation::Status);
-  EXPECT_EQ(app.register_status, text::register_module_busy);
+  EXPECT_EQ(app.session.till.status, text::register_module_busy);
   EXPECT_FALSE(app.fiscal_busy);
 }
 

@@ -16,10 +16,10 @@ class SaleIntent : public AppTest {
     main_commands();
     poll_worker_events(app());  // the follow-ups take up the store before the cashier configures it
     const Intent intent = valid_intent();
-    app().register_config = intent.config;
-    app().sale_settings = intent.settings;
-    for (const CartLine& line : intent.draft.lines) app().catalogue.push_back(line.product);
-    app().cart_lines = intent.draft.lines;
+    app().session.till.config = intent.config;
+    app().session.payment.sale_settings = intent.settings;
+    for (const CartLine& line : intent.draft.lines) app().session.catalogue.products.push_back(line.product);
+    app().session.cart.lines = intent.draft.lines;
   }
 
   void account_checked() {
@@ -31,20 +31,20 @@ class SaleIntent : public AppTest {
 
 TEST_F(SaleIntent, APreparedSaleIsStoredAndCheckedOnTheRegister) {
   // A later import moved the T-shirt to another brand; the cart keeps its price.
-  app().catalogue[0].details.brand_id = 77;
-  app().catalogue[0].reference_price_minor = 99999;
-  app().received_input = "500";
+  app().session.catalogue.products[0].details.brand_id = 77;
+  app().session.catalogue.products[0].reference_price_minor = 99999;
+  app().session.payment.received_input = "500";
   account_checked();
-  ASSERT_TRUE(app().prepared_intent.has_value()) << app().checkout_status;
-  const Intent& intent = *app().prepared_intent;
+  ASSERT_TRUE(app().session.payment.prepared_intent.has_value()) << app().session.payment.status;
+  const Intent& intent = *app().session.payment.prepared_intent;
   EXPECT_EQ(intent.total_minor, 30500);
   EXPECT_EQ(intent.received_minor, 30500);
   EXPECT_EQ(intent.organization_id, 4u);
   EXPECT_EQ(intent.seller_inn, "7707083893");
   EXPECT_EQ(intent.created_at, kNow);
   EXPECT_EQ(intent.draft.lines[0].product.details.brand_id, 77u);
-  EXPECT_EQ(app().cart_lines, intent.draft.lines);
-  EXPECT_EQ(app().received_input, "");
+  EXPECT_EQ(app().session.cart.lines, intent.draft.lines);
+  EXPECT_EQ(app().session.payment.received_input, "");
   auto draft = load_draft(*app().local_store, 3);
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->lines, intent.draft.lines);
@@ -52,7 +52,7 @@ TEST_F(SaleIntent, APreparedSaleIsStoredAndCheckedOnTheRegister) {
   ASSERT_TRUE(sent.has_value());
   EXPECT_EQ(std::get<checkout::PreflightCommand>(*sent).intent, intent);
   EXPECT_TRUE(app().checkout_busy);
-  EXPECT_EQ(app().checkout_status, "Проверяем кассу до приёма денег…");
+  EXPECT_EQ(app().session.payment.status, "Проверяем кассу до приёма денег…");
 }
 
 TEST_F(SaleIntent, EachRefusalHasItsText) {
@@ -64,53 +64,53 @@ TEST_F(SaleIntent, EachRefusalHasItsText) {
   };
   const Case cases[] = {
       {"register busy", [](RetailApp& a) { a.fiscal_busy = true; }, "Дождитесь завершения предыдущей операции."},
-      {"payment prepared", [](RetailApp& a) { a.prepared_intent = valid_intent(); },
+      {"payment prepared", [](RetailApp& a) { a.session.payment.prepared_intent = valid_intent(); },
        "Дождитесь завершения предыдущей операции."},
       {"foreign store", [](RetailApp& a) { a.selected_store = 8; }, kSession},
-      {"register without a sale driver", [](RetailApp& a) { a.register_config.kind = fiscal::FiscalKind::Evotor; },
+      {"register without a sale driver", [](RetailApp& a) { a.session.till.config.kind = fiscal::FiscalKind::Evotor; },
        "Выберите кассу с доступным драйвером продажи в Настройки → Оборудование."},
-      {"empty cart", [](RetailApp& a) { a.cart_lines.clear(); }, "Обновите каталог товаров из Brovik."},
-      {"product gone from the catalogue", [](RetailApp& a) { a.catalogue.pop_back(); }, kSession},
-      {"no organisation", [](RetailApp& a) { a.catalogue[0].details.organization_id.reset(); },
+      {"empty cart", [](RetailApp& a) { a.session.cart.lines.clear(); }, "Обновите каталог товаров из Brovik."},
+      {"product gone from the catalogue", [](RetailApp& a) { a.session.catalogue.products.pop_back(); }, kSession},
+      {"no organisation", [](RetailApp& a) { a.session.catalogue.products[0].details.organization_id.reset(); },
        "Обновите каталог товаров из Brovik."},
-      {"two organisations", [](RetailApp& a) { a.catalogue[1].details.organization_id = 5; },
+      {"two organisations", [](RetailApp& a) { a.session.catalogue.products[1].details.organization_id = 5; },
        "Одна продажа должна содержать товары одной организации."},
-      {"no price", [](RetailApp& a) { a.cart_lines[1].product.reference_price_minor.reset(); },
+      {"no price", [](RetailApp& a) { a.session.cart.lines[1].product.reference_price_minor.reset(); },
        "Задайте цены всех товаров перед оплатой."},
-      {"total overflows", [](RetailApp& a) { a.cart_lines[1].product.reference_price_minor = INT64_MAX; },
+      {"total overflows", [](RetailApp& a) { a.session.cart.lines[1].product.reference_price_minor = INT64_MAX; },
        "Задайте цены всех товаров перед оплатой."},
-      {"store settings incomplete", [](RetailApp& a) { a.sale_settings.system.reset(); },
+      {"store settings incomplete", [](RetailApp& a) { a.session.payment.sale_settings.system.reset(); },
        "В настройках магазина выберите СНО и НДС и подтвердите использование цены карточки в рублях."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto cart = app().cart_lines;
-    auto saved_catalogue = app().catalogue;
-    auto saved_config = app().register_config;
-    auto saved_settings = app().sale_settings;
+    const auto cart = app().session.cart.lines;
+    auto saved_catalogue = app().session.catalogue.products;
+    auto saved_config = app().session.till.config;
+    auto saved_settings = app().session.payment.sale_settings;
     c.change(app());
-    const auto changed_cart = app().cart_lines;
+    const auto changed_cart = app().session.cart.lines;
     account_checked();
-    EXPECT_EQ(app().checkout_status, c.text);
+    EXPECT_EQ(app().session.payment.status, c.text);
     EXPECT_TRUE(app().sale_scope.has_value());
-    EXPECT_EQ(app().cart_lines, changed_cart);
+    EXPECT_EQ(app().session.cart.lines, changed_cart);
     EXPECT_FALSE(peers().checkout.commands().try_receive().value.has_value());
     // Back to a sellable state for the next case, the register panel on store 3 again.
     app().selected_store = 3;
     poll_worker_events(app());
-    app().catalogue = saved_catalogue;
-    app().cart_lines = cart;
-    app().register_config = saved_config;
-    app().sale_settings = saved_settings;
+    app().session.catalogue.products = saved_catalogue;
+    app().session.cart.lines = cart;
+    app().session.till.config = saved_config;
+    app().session.payment.sale_settings = saved_settings;
     app().fiscal_busy = false;
-    app().prepared_intent.reset();
+    app().session.payment.prepared_intent.reset();
   }
 }
 
 TEST_F(SaleIntent, AnExpiredScopeIsRefusedWithoutSigningOut) {
   unix_now_ = kFarExpiry;
   account_checked();
-  EXPECT_EQ(app().checkout_status, "Сессия недействительна. Войдите в Brovik снова.");
+  EXPECT_EQ(app().session.payment.status, "Сессия недействительна. Войдите в Brovik снова.");
   EXPECT_TRUE(app().sale_scope.has_value());
 }
 

@@ -33,17 +33,17 @@ TEST_F(Senders, ACatalogueRefreshNeedsAStore) {
   request_catalog_refresh(app());
   EXPECT_TRUE(main_commands().empty());
   EXPECT_EQ(app().last_auto_refresh, last);
-  EXPECT_FALSE(app().import_started.has_value());
+  EXPECT_FALSE(app().session.catalogue.import_started.has_value());
 }
 
 TEST_F(Senders, ARefusedRefreshShowsWhyInTheImportLine) {
   app().selected_store = 3;
-  app().workers.main.commands = Sender<worker::MainCommand>();  // the worker is gone
+  app().workers->main.commands = Sender<worker::MainCommand>();  // the worker is gone
   request_catalog_refresh(app());
   EXPECT_EQ(app().last_auto_refresh, monotonic_);
-  EXPECT_FALSE(app().import_progress.has_value());
-  EXPECT_FALSE(app().import_started.has_value());
-  EXPECT_EQ(app().import_error, kMainBusy);
+  EXPECT_FALSE(app().session.catalogue.import_progress.has_value());
+  EXPECT_FALSE(app().session.catalogue.import_started.has_value());
+  EXPECT_EQ(app().session.catalogue.import_error, kMainBusy);
 }
 
 TEST_F(Senders, TheStoreChoiceIsLockedWhileAnAnswerIsOutstanding) {
@@ -57,8 +57,8 @@ TEST_F(Senders, TheStoreChoiceIsLockedWhileAnAnswerIsOutstanding) {
       {"main command", [](RetailApp& a) { a.main_busy = true; }, true},
       {"register command", [](RetailApp& a) { a.fiscal_busy = true; }, true},
       {"checkout command", [](RetailApp& a) { a.checkout_busy = true; }, true},
-      {"payment prepared", [](RetailApp& a) { a.prepared_intent = valid_intent(); }, true},
-      {"checkout recorded", [](RetailApp& a) { a.active_checkout = ActiveCheckout{valid_intent(), CheckoutPhase::Paid}; },
+      {"payment prepared", [](RetailApp& a) { a.session.payment.prepared_intent = valid_intent(); }, true},
+      {"checkout recorded", [](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{valid_intent(), CheckoutPhase::Paid}; },
        true},
       {"label printing", [](RetailApp& a) { a.print_busy = true; }, false},
   };
@@ -82,16 +82,16 @@ TEST_F(Senders, ChoosingAStoreTakesItsDraft) {
   app().main_busy = false;
   const auto lines = valid_intent().draft.lines;
   ASSERT_TRUE(save_draft(*app().local_store, 8, lines, std::nullopt));
-  app().stock_view = StockView{3, {}};
-  app().clear_cart_confirm = true;
+  app().session.card.stock = StockView{3, {}};
+  app().session.cart.clear_cart_confirm = true;
   choose_store(app(), 8);
   EXPECT_EQ(app().selected_store, 8u);
-  EXPECT_EQ(app().cart_lines, lines);
-  EXPECT_FALSE(app().stock_view.has_value());
-  EXPECT_FALSE(app().clear_cart_confirm);
+  EXPECT_EQ(app().session.cart.lines, lines);
+  EXPECT_FALSE(app().session.card.stock.has_value());
+  EXPECT_FALSE(app().session.cart.clear_cart_confirm);
   // Back to the first store, whose draft is empty.
   choose_store(app(), 3);
-  EXPECT_TRUE(app().cart_lines.empty());
+  EXPECT_TRUE(app().session.cart.lines.empty());
 }
 
 TEST_F(Senders, SectionsAreClosedDuringAPayment) {
@@ -104,16 +104,16 @@ TEST_F(Senders, SectionsAreClosedDuringAPayment) {
 
 TEST_F(Senders, TheOperatorPasswordGoesWithOnePayOnly) {
   start_session();
-  app().operator_password = Secret(std::string_view("30"));
+  app().session.till.operator_password = Secret(std::string_view("30"));
   start_payment_preparation(app(), false);
   EXPECT_TRUE(app().checkout_busy);
-  EXPECT_TRUE(app().operator_password.zeroed());
+  EXPECT_TRUE(app().session.till.operator_password.zeroed());
   // A refused send keeps the password, so that the cashier can repeat.
   app().checkout_busy = false;
-  app().operator_password = Secret(std::string_view("30"));
+  app().session.till.operator_password = Secret(std::string_view("30"));
   start_payment_preparation(app(), true);
-  EXPECT_EQ(app().checkout_status, "Модуль оплаты занят. Дождитесь завершения операции.");
-  EXPECT_EQ(app().operator_password.view(), "30");
+  EXPECT_EQ(app().session.payment.status, "Модуль оплаты занят. Дождитесь завершения операции.");
+  EXPECT_EQ(app().session.till.operator_password.view(), "30");
   auto sent = peers().checkout.commands().try_receive().value;
   ASSERT_TRUE(sent.has_value());
   EXPECT_EQ(std::get<checkout::PayCommand>(*sent).password.view(), "30");
@@ -121,12 +121,12 @@ TEST_F(Senders, TheOperatorPasswordGoesWithOnePayOnly) {
 
 TEST_F(Senders, PrintCommandsNeedALiveSession) {
   send_print_command(app(), printing::print_command::ListPrinters{});
-  EXPECT_EQ(app().label_status, "Сессия недействительна. Войдите в Brovik снова.");
+  EXPECT_EQ(app().session.labels.status, "Сессия недействительна. Войдите в Brovik снова.");
   start_session();
   send_print_command(app(), printing::print_command::ListPrinters{});
   EXPECT_TRUE(app().print_busy);
   send_print_command(app(), printing::print_command::ListPrinters{});
-  EXPECT_EQ(app().label_status, "Модуль печати занят. Повторите после завершения операции.");
+  EXPECT_EQ(app().session.labels.status, "Модуль печати занят. Повторите после завершения операции.");
   auto sent = peers().print.commands().try_receive().value;
   ASSERT_TRUE(sent.has_value());
   EXPECT_EQ(sent->first, app().session_generation);
@@ -135,20 +135,20 @@ TEST_F(Senders, PrintCommandsNeedALiveSession) {
 TEST_F(Senders, APhotoIsAskedForOnceAndTheMapStaysSmall) {
   Product product = sellable_product(10, "Футболка", 100);
   request_product_photo(app(), product);  // no address
-  EXPECT_TRUE(app().photos.empty());
+  EXPECT_TRUE(app().session.photos.entries.empty());
   product.image_url = "https://img.example/10.jpg";
   request_product_photo(app(), product);
-  ASSERT_TRUE(app().photos.contains(10));
+  ASSERT_TRUE(app().session.photos.entries.contains(10));
   // The channel holds one request: the next product is not marked, so a later frame asks again.
   Product other = product;
   other.id = 11;
   request_product_photo(app(), other);
-  EXPECT_FALSE(app().photos.contains(11));
+  EXPECT_FALSE(app().session.photos.entries.contains(11));
   ASSERT_TRUE(peers().media.requests.try_receive().value.has_value());
-  for (std::uint64_t id = 100; id < 123; ++id) app().photos[id] = photo_entry::Pending{};
-  ASSERT_EQ(app().photos.size(), 24u);
+  for (std::uint64_t id = 100; id < 123; ++id) app().session.photos.entries[id] = photo_entry::Pending{};
+  ASSERT_EQ(app().session.photos.entries.size(), 24u);
   request_product_photo(app(), other);
-  EXPECT_EQ(app().photos.size(), 1u);
+  EXPECT_EQ(app().session.photos.entries.size(), 1u);
 }
 
 TEST_F(Senders, ThePreloadSendsEveryPhotoOfTheCatalogue) {
@@ -156,24 +156,24 @@ TEST_F(Senders, ThePreloadSendsEveryPhotoOfTheCatalogue) {
   main_commands();
   Product with = sellable_product(10, "Футболка", 100);
   with.image_url = "https://img.example/10.jpg";
-  app().catalogue = {with, sellable_product(11, "Носки", 50)};
+  app().session.catalogue.products = {with, sellable_product(11, "Носки", 50)};
   start_photo_preload(app());  // the settings do not ask for it
-  EXPECT_FALSE(app().preload_running);
-  app().photo_settings.enabled = true;
-  app().photo_settings.preload = true;
+  EXPECT_FALSE(app().session.photos.preload_running);
+  app().session.photos.settings.enabled = true;
+  app().session.photos.settings.preload = true;
   start_photo_preload(app());
-  EXPECT_TRUE(app().preload_running);
-  EXPECT_EQ(app().photo_status, "Предзагрузка: 0 из 1");
+  EXPECT_TRUE(app().session.photos.preload_running);
+  EXPECT_EQ(app().session.photos.status, "Предзагрузка: 0 из 1");
   auto list = peers().media.preload.try_receive().value;
   ASSERT_TRUE(list.has_value());
   ASSERT_EQ(list->size(), 1u);
   EXPECT_EQ((*list)[0].product_id, 10u);
   EXPECT_EQ((*list)[0].generation, app().photo_generation);
 
-  app().preload_running = false;
-  app().catalogue = {sellable_product(11, "Носки", 50)};
+  app().session.photos.preload_running = false;
+  app().session.catalogue.products = {sellable_product(11, "Носки", 50)};
   start_photo_preload(app());
-  EXPECT_EQ(app().photo_status, "В каталоге пока нет фотографий для предзагрузки.");
+  EXPECT_EQ(app().session.photos.status, "В каталоге пока нет фотографий для предзагрузки.");
 }
 
 }  // namespace

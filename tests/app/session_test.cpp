@@ -32,87 +32,87 @@ std::vector<Field> fields() {
       FIELD(checkout_busy, true),
       FIELD(fiscal_busy, true),
       FIELD(print_busy, true),
-      FIELD(password_input, Secret(std::string_view("пароль кассира"))),
-      FIELD(code_input, Secret(std::string_view("123456"))),
-      FIELD(show_password, true),
-      FIELD(code_required, true),
-      FIELD(yandex_challenge, Secret(std::string_view("challenge"))),
-      FIELD(catalogue, std::vector<Product>{product}),
-      FIELD(catalog_updated, "1700000000"),
-      {"collapsed_groups", [](RetailApp& a) { a.collapsed_groups.insert({GroupKey::Kind::Family, 5}); },
-       [](const RetailApp& a, const RetailApp& b) { return a.collapsed_groups == b.collapsed_groups; }},
-      FIELD(picker_query, "футб"),
-      FIELD(scan_input, "4600000000001"),
-      FIELD(selected_product, product),
-      FIELD(import_progress, api::ImportProgress{}),
-      FIELD(import_started, std::chrono::steady_clock::time_point{}),
-      FIELD(import_error, "Нет соединения"),
-      FIELD(auto_refresh, true),
-      {"stock_view", [](RetailApp& a) { a.stock_view = StockView{3, {}}; },
-       [](const RetailApp& a, const RetailApp& b) { return a.stock_view.has_value() == b.stock_view.has_value(); }},
-      FIELD(stock_status, "Остатки обновлены из Brovik"),
-      FIELD(stock_loading, true),
-      FIELD(cart_lines, intent.draft.lines),
-      FIELD(selected_customer, (Customer{1, "Анна", "", ""})),
-      FIELD(customers, std::vector<Customer>{(Customer{1, "Анна", "", ""})}),
-      FIELD(customer_query, "Ан"),
-      {"new_customer", [](RetailApp& a) { a.new_customer = {"Анна", "+7", "a@b"}; },
+      FIELD(sign_in.password, Secret(std::string_view("пароль кассира"))),
+      FIELD(sign_in.code, Secret(std::string_view("123456"))),
+      FIELD(sign_in.show_password, true),
+      FIELD(sign_in.code_required, true),
+      FIELD(sign_in.yandex_challenge, Secret(std::string_view("challenge"))),
+      FIELD(session.catalogue.products, std::vector<Product>{product}),
+      FIELD(session.catalogue.updated, "1700000000"),
+      {"collapsed_groups", [](RetailApp& a) { a.session.catalogue.collapsed_groups.insert({GroupKey::Kind::Family, 5}); },
+       [](const RetailApp& a, const RetailApp& b) { return a.session.catalogue.collapsed_groups == b.session.catalogue.collapsed_groups; }},
+      FIELD(session.catalogue.picker_query, "футб"),
+      FIELD(session.catalogue.scan_input, "4600000000001"),
+      FIELD(session.card.product, product),
+      FIELD(session.catalogue.import_progress, api::ImportProgress{}),
+      FIELD(session.catalogue.import_started, std::chrono::steady_clock::time_point{}),
+      FIELD(session.catalogue.import_error, "Нет соединения"),
+      FIELD(session.catalogue.auto_refresh, true),
+      {"stock_view", [](RetailApp& a) { a.session.card.stock = StockView{3, {}}; },
+       [](const RetailApp& a, const RetailApp& b) { return a.session.card.stock.has_value() == b.session.card.stock.has_value(); }},
+      FIELD(session.card.stock_status, "Остатки обновлены из Brovik"),
+      FIELD(session.card.stock_loading, true),
+      FIELD(session.cart.lines, intent.draft.lines),
+      FIELD(session.cart.customer, (Customer{1, "Анна", "", ""})),
+      FIELD(session.cart.customers, std::vector<Customer>{(Customer{1, "Анна", "", ""})}),
+      FIELD(session.cart.customer_query, "Ан"),
+      {"new_customer", [](RetailApp& a) { a.session.cart.new_customer = {"Анна", "+7", "a@b"}; },
        [](const RetailApp& a, const RetailApp& b) {
-         return a.new_customer.name == b.new_customer.name && a.new_customer.phone == b.new_customer.phone &&
-                a.new_customer.email == b.new_customer.email;
+         return a.session.cart.new_customer.name == b.session.cart.new_customer.name && a.session.cart.new_customer.phone == b.session.cart.new_customer.phone &&
+                a.session.cart.new_customer.email == b.session.cart.new_customer.email;
        }},
-      FIELD(new_customer_open, true),
-      FIELD(clear_cart_confirm, true),
-      FIELD(add_products_open, true),
-      FIELD(received_input, "500"),
-      FIELD(prepared_intent, intent),
-      {"active_checkout", [intent](RetailApp& a) { a.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },
-       [](const RetailApp& a, const RetailApp& b) { return a.active_checkout.has_value() == b.active_checkout.has_value(); }},
-      FIELD(preflight_passed, true),
-      FIELD(checkout_status, "Касса проверена"),
-      FIELD(cancel_dialog_open, true),
-      FIELD(service_unreachable, true),
-      FIELD(checkout_scope, (CheckoutScope{1, 2, 3})),
-      FIELD(sale_settings, intent.settings),
-      FIELD(outbox_count, 4u),
-      FIELD(outbox_status, "Ожидают отправки в Brovik: 4"),
-      FIELD(sales_window_open, true),
-      FIELD(register_config, intent.config),
-      FIELD(register_config_store, 3u),
-      FIELD(register_status, "Состояние смены подтверждено кассой."),
-      FIELD(register_state, (fiscal::State{"42", fiscal::ShiftState::Open, false})),
-      FIELD(register_unconfirmed, true),
-      FIELD(pending_shift_operation, fiscal::FiscalOperation::OpenShift),
-      FIELD(operator_password, Secret(std::string_view("30"))),
-      FIELD(photo_settings, (media::PhotoSettings{true, true, "/srv/photos", 2048})),
-      {"photos", [](RetailApp& a) { a.photos[10] = photo_entry::Failed{"Нет"}; },
-       [](const RetailApp& a, const RetailApp& b) { return a.photos.size() == b.photos.size(); }},
-      FIELD(photo_product, product),
-      FIELD(preload_running, true),
-      FIELD(photo_status, "Предзагрузка: 0 из 3"),
-      FIELD(print_settings, (printing::PrintSettings{"Этикетки", 7u})),
-      FIELD(label_templates, std::vector<labels::LabelTemplate>(2)),
-      FIELD(label_product, product),
-      FIELD(printers, std::vector<std::string>{"Этикетки"}),
-      FIELD(label_status, "Принтеры обновлены."),
-      FIELD(rendered_pdf, "%PDF-1.7"),
+      FIELD(session.cart.new_customer_open, true),
+      FIELD(session.cart.clear_cart_confirm, true),
+      FIELD(session.cart.add_products_open, true),
+      FIELD(session.payment.received_input, "500"),
+      FIELD(session.payment.prepared_intent, intent),
+      {"active_checkout", [intent](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },
+       [](const RetailApp& a, const RetailApp& b) { return a.session.payment.active_checkout.has_value() == b.session.payment.active_checkout.has_value(); }},
+      FIELD(session.payment.preflight_passed, true),
+      FIELD(session.payment.status, "Касса проверена"),
+      FIELD(session.payment.cancel_dialog_open, true),
+      FIELD(session.payment.service_unreachable, true),
+      FIELD(session.payment.checkout_scope, (CheckoutScope{1, 2, 3})),
+      FIELD(session.payment.sale_settings, intent.settings),
+      FIELD(session.outbox.count, 4u),
+      FIELD(session.outbox.status, "Ожидают отправки в Brovik: 4"),
+      FIELD(session.outbox.sales_window_open, true),
+      FIELD(session.till.config, intent.config),
+      FIELD(session.till.config_store, 3u),
+      FIELD(session.till.status, "Состояние смены подтверждено кассой."),
+      FIELD(session.till.state, (fiscal::State{"42", fiscal::ShiftState::Open, false})),
+      FIELD(session.till.unconfirmed, true),
+      FIELD(session.till.pending_shift_operation, fiscal::FiscalOperation::OpenShift),
+      FIELD(session.till.operator_password, Secret(std::string_view("30"))),
+      FIELD(session.photos.settings, (media::PhotoSettings{true, true, "/srv/photos", 2048})),
+      {"photos", [](RetailApp& a) { a.session.photos.entries[10] = photo_entry::Failed{"Нет"}; },
+       [](const RetailApp& a, const RetailApp& b) { return a.session.photos.entries.size() == b.session.photos.entries.size(); }},
+      FIELD(session.photos.product, product),
+      FIELD(session.photos.preload_running, true),
+      FIELD(session.photos.status, "Предзагрузка: 0 из 3"),
+      FIELD(session.labels.print_settings, (printing::PrintSettings{"Этикетки", 7u})),
+      FIELD(session.labels.templates, std::vector<labels::LabelTemplate>(2)),
+      FIELD(session.labels.product, product),
+      FIELD(session.labels.printers, std::vector<std::string>{"Этикетки"}),
+      FIELD(session.labels.status, "Принтеры обновлены."),
+      FIELD(session.labels.rendered_pdf, "%PDF-1.7"),
       {"opened_pdf",
        [](RetailApp& a) {
          auto file = platform::TempFile::write_new("brovik-test-", ".pdf", "%PDF-1.7");
          ASSERT_TRUE(file);
-         a.opened_pdf = std::move(file).value();
+         a.session.labels.opened_pdf = std::move(file).value();
        },
-       [](const RetailApp& a, const RetailApp& b) { return a.opened_pdf.has_value() == b.opened_pdf.has_value(); }},
-      FIELD(selected_template, 1u),
-      FIELD(label_copies, 3),
-      FIELD(print_after_render, true),
+       [](const RetailApp& a, const RetailApp& b) { return a.session.labels.opened_pdf.has_value() == b.session.labels.opened_pdf.has_value(); }},
+      FIELD(session.labels.selected_template, 1u),
+      FIELD(session.labels.copies, 3),
+      FIELD(session.labels.print_after_render, true),
   };
 }
 
 // What a session keeps across its reset.
 std::vector<Field> kept_fields() {
   return {
-      FIELD(login_input, "cashier@shop.ru"),
+      FIELD(sign_in.login, "cashier@shop.ru"),
       FIELD(group_catalog, false),
       FIELD(main_busy, false),
   };
@@ -132,7 +132,7 @@ TEST_F(SessionReset, EveryFieldReturnsToItsSignedOutValue) {
     ASSERT_FALSE(field.same(app(), fresh)) << "the touch must change the field";
   }
   for (const Field& field : kept_fields()) field.touch(app());
-  const std::string login = app().login_input;
+  const std::string login = app().sign_in.login;
 
   reset_session_state(app());
 
@@ -140,34 +140,128 @@ TEST_F(SessionReset, EveryFieldReturnsToItsSignedOutValue) {
     SCOPED_TRACE(field.name);
     EXPECT_TRUE(field.same(app(), fresh));
   }
-  EXPECT_EQ(app().login_input, login);
+  EXPECT_EQ(app().sign_in.login, login);
   EXPECT_FALSE(app().group_catalog);
   EXPECT_FALSE(app().main_busy);
   EXPECT_FALSE(app().local_store.has_value());
 }
 
-TEST_F(SessionReset, WipesTheTypedSecretsInTheirBuffers) {
-  app().password_input = Secret(std::string_view("очень длинный пароль кассира"));
-  app().code_input = Secret(std::string_view("123456"));
-  app().operator_password = Secret(std::string_view("30"));
+// The signed-out window, field by field: the values a fresh window starts with and that the
+// reset gives back (it replaces the session's slices by a fresh value).
+TEST_F(SessionReset, TheSignedOutValues) {
+  struct Case {
+    const char* name;
+    std::function<bool(const RetailApp&)> holds;
+  };
+  const fiscal::Config atol_default{fiscal::FiscalKind::Atol, "", "", 1, 115200, "192.168.1.100", 8088, "", ""};
+  const Case cases[] = {
+      {"session generation 0", [](const RetailApp& a) { return a.session_generation == 0; }},
+      {"photo generation 0", [](const RetailApp& a) { return a.photo_generation == 0; }},
+      {"no scope, no store connection",
+       [](const RetailApp& a) { return !a.sale_scope && !a.local_store; }},
+      {"the sign-in page, no store, first settings tab",
+       [](const RetailApp& a) {
+         return a.section == Section::Account && !a.selected_store && a.settings_tab == 0;
+       }},
+      {"the main worker busy restoring, the others idle",
+       [](const RetailApp& a) { return a.main_busy && !a.checkout_busy && !a.fiscal_busy && !a.print_busy; }},
+      {"empty status line", [](const RetailApp& a) { return a.status_text.empty(); }},
+      {"empty sign-in form",
+       [](const RetailApp& a) {
+         const SignInForm& f = a.sign_in;
+         return f.login.empty() && f.password.empty() && f.code.empty() && !f.show_password && !f.code_required &&
+                !f.yandex_challenge;
+       }},
+      {"grouped catalogue", [](const RetailApp& a) { return a.group_catalog; }},
+      {"catalogue: no products, never imported, nothing typed or collapsed, no import, no refresh",
+       [](const RetailApp& a) {
+         const CatalogueState& c = a.session.catalogue;
+         return c.products.empty() && !c.updated && c.collapsed_groups.empty() && c.picker_query.empty() &&
+                c.scan_input.empty() && !c.import_progress && !c.import_started && !c.import_error && !c.auto_refresh;
+       }},
+      {"product card: none, no stock",
+       [](const RetailApp& a) {
+         const ProductCardState& c = a.session.card;
+         return !c.product && !c.stock && c.stock_status.empty() && !c.stock_loading;
+       }},
+      {"cart: empty, no customer, forms empty and closed",
+       [](const RetailApp& a) {
+         const CartState& c = a.session.cart;
+         return c.lines.empty() && !c.customer && c.customers.empty() && c.customer_query.empty() &&
+                c.new_customer.name.empty() && c.new_customer.phone.empty() && c.new_customer.email.empty() &&
+                !c.new_customer_open && !c.clear_cart_confirm && !c.add_products_open;
+       }},
+      {"payment: nothing prepared or recorded, default settings",
+       [](const RetailApp& a) {
+         const PaymentState& p = a.session.payment;
+         return p.received_input.empty() && !p.prepared_intent && !p.active_checkout && !p.preflight_passed &&
+                p.status.empty() && !p.cancel_dialog_open && !p.service_unreachable && !p.checkout_scope &&
+                p.sale_settings == checkout::Settings{} && !p.sale_settings.system && !p.sale_settings.vat;
+       }},
+      {"outbox: 0, no text, closed",
+       [](const RetailApp& a) {
+         const OutboxState& o = a.session.outbox;
+         return o.count == 0 && o.status.empty() && !o.sales_window_open;
+       }},
+      {"register: the default connection, nothing known",
+       [&](const RetailApp& a) {
+         const RegisterState& r = a.session.till;
+         return r.config == atol_default && !r.config_store && r.status.empty() && !r.state && !r.unconfirmed &&
+                !r.pending_shift_operation && r.operator_password.empty();
+       }},
+      {"photos: off, 1024 MB, none asked",
+       [](const RetailApp& a) {
+         const PhotosState& p = a.session.photos;
+         return p.settings == media::PhotoSettings{false, false, "", 1024} && p.entries.empty() && !p.product &&
+                !p.preload_running && p.status.empty();
+       }},
+      {"labels: no printer or template, one copy",
+       [](const RetailApp& a) {
+         const LabelsState& l = a.session.labels;
+         return l.print_settings == printing::PrintSettings{} && l.templates.empty() && !l.product &&
+                l.printers.empty() && l.status.empty() && !l.rendered_pdf && !l.opened_pdf &&
+                l.selected_template == 0 && l.copies == 1 && !l.print_after_render;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.holds(app()));
+  }
+  // The reset gives every slice back as a fresh session holds it.
+  start_session();
+  app().main_busy = true;
   reset_session_state(app());
-  EXPECT_TRUE(app().password_input.empty());
-  EXPECT_TRUE(app().password_input.zeroed());
-  EXPECT_TRUE(app().code_input.zeroed());
-  EXPECT_TRUE(app().operator_password.zeroed());
-  EXPECT_FALSE(app().yandex_challenge.has_value());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("after a session: ") + c.name);
+    if (std::string_view(c.name).find("generation") != std::string_view::npos) continue;
+    EXPECT_TRUE(c.holds(app()));
+  }
+  EXPECT_EQ(app().session_generation, 1u);
+  EXPECT_EQ(app().photo_generation, 1u);
+}
+
+TEST_F(SessionReset, WipesTheTypedSecretsInTheirBuffers) {
+  app().sign_in.password = Secret(std::string_view("очень длинный пароль кассира"));
+  app().sign_in.code = Secret(std::string_view("123456"));
+  app().session.till.operator_password = Secret(std::string_view("30"));
+  reset_session_state(app());
+  EXPECT_TRUE(app().sign_in.password.empty());
+  EXPECT_TRUE(app().sign_in.password.zeroed());
+  EXPECT_TRUE(app().sign_in.code.zeroed());
+  EXPECT_TRUE(app().session.till.operator_password.zeroed());
+  EXPECT_FALSE(app().sign_in.yandex_challenge.has_value());
 }
 
 TEST_F(SessionReset, RaisesBothGenerationsAndPublishesThem) {
-  app().workers.media.shared->cache = media::PhotoCache{"/srv/photos", 1};
+  app().workers->media.shared->cache = media::PhotoCache{"/srv/photos", 1};
   reset_session_state(app());
   reset_session_state(app());
   EXPECT_EQ(app().session_generation, 2u);
   EXPECT_EQ(app().photo_generation, 2u);
-  EXPECT_EQ(app().workers.print_generation->load(), 2u);
-  std::lock_guard lock(app().workers.media.shared->mutex);
-  EXPECT_EQ(app().workers.media.shared->generation, 2u);
-  EXPECT_FALSE(app().workers.media.shared->cache.has_value());
+  EXPECT_EQ(app().workers->print_generation->load(), 2u);
+  std::lock_guard lock(app().workers->media.shared->mutex);
+  EXPECT_EQ(app().workers->media.shared->generation, 2u);
+  EXPECT_FALSE(app().workers->media.shared->cache.has_value());
 }
 
 TEST_F(SessionReset, LeavesTheStoredDraftsAlone) {

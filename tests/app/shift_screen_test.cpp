@@ -15,8 +15,8 @@ class ShiftScreen : public ::testing::Test, public SignedInWindow {
   ShiftScreen() {
     sign_in();
     app().section = Section::Shift;
-    app().register_config.serial = "00106712345";
-    app().register_config.cashier = "Иванова";
+    app().session.till.config.serial = "00106712345";
+    app().session.till.config.cashier = "Иванова";
     ui_.draw_with([this] { draw_frame(app(), false); });
     ui_.frame();
   }
@@ -27,21 +27,21 @@ class ShiftScreen : public ::testing::Test, public SignedInWindow {
 
 TEST_F(ShiftScreen, OpeningAndCancellingSendsNothing) {
   click(text::open_shift);
-  EXPECT_EQ(app().pending_shift_operation, fiscal::FiscalOperation::OpenShift);
+  EXPECT_EQ(app().session.till.pending_shift_operation, fiscal::FiscalOperation::OpenShift);
   click(text::shift_cancel);
-  EXPECT_FALSE(app().pending_shift_operation);
+  EXPECT_FALSE(app().session.till.pending_shift_operation);
   EXPECT_TRUE(sent_to_register().empty());
 }
 
 TEST_F(ShiftScreen, ConfirmingSendsThePendingOperation) {
   click(text::close_shift);
   click(text::shift_confirm);
-  EXPECT_FALSE(app().pending_shift_operation);
+  EXPECT_FALSE(app().session.till.pending_shift_operation);
   auto sent = sent_to_register();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].operation, fiscal::FiscalOperation::CloseShift);
   EXPECT_TRUE(app().fiscal_busy);
-  EXPECT_EQ(app().register_status, text::register_checking);
+  EXPECT_EQ(app().session.till.status, text::register_checking);
 }
 
 TEST_F(ShiftScreen, WhileTheRegisterWorksTheControlsIgnoreClicks) {
@@ -50,15 +50,15 @@ TEST_F(ShiftScreen, WhileTheRegisterWorksTheControlsIgnoreClicks) {
   click(text::check_register);
   click(text::open_shift);
   EXPECT_TRUE(sent_to_register().empty());
-  EXPECT_FALSE(app().pending_shift_operation);
-  EXPECT_TRUE(app().register_status.empty());
+  EXPECT_FALSE(app().session.till.pending_shift_operation);
+  EXPECT_TRUE(app().session.till.status.empty());
 }
 
 TEST_F(ShiftScreen, AnUnconfirmedOperationLeavesOnlyTheCheck) {
-  app().register_unconfirmed = true;
+  app().session.till.unconfirmed = true;
   ui_.frame();
   click(text::open_shift);
-  EXPECT_FALSE(app().pending_shift_operation);
+  EXPECT_FALSE(app().session.till.pending_shift_operation);
   click(text::check_register);
   auto sent = sent_to_register();
   ASSERT_EQ(sent.size(), 1u);
@@ -67,11 +67,11 @@ TEST_F(ShiftScreen, AnUnconfirmedOperationLeavesOnlyTheCheck) {
 
 TEST_F(ShiftScreen, TheOperatorPasswordFieldIsShownForShtrihMOnly) {
   EXPECT_EQ(ui_.item("central", "##operator-password").GetArea(), 0.0f);
-  app().register_config.kind = fiscal::FiscalKind::Shtrih;
+  app().session.till.config.kind = fiscal::FiscalKind::Shtrih;
   ui_.frame();
   ui_.click(ui_.item("central", "##operator-password"));
   ui_.type("123456789");
-  EXPECT_EQ(app().operator_password.view(), "12345678");
+  EXPECT_EQ(app().session.till.operator_password.view(), "12345678");
 }
 
 }  // namespace

@@ -47,21 +47,21 @@ TEST_F(SignInScreen, EnterInThePasswordFieldSubmits) {
   EXPECT_EQ(sign_in->code.view(), "");
   EXPECT_TRUE(app().main_busy);
   // The fields keep what was typed.
-  EXPECT_EQ(app().password_input.view(), "пароль 1");
+  EXPECT_EQ(app().sign_in.password.view(), "пароль 1");
 }
 
 TEST_F(SignInScreen, EnterInTheLoginFieldDoesNotSubmit) {
   type_into("##login", "kassir");
   ui_.press_enter();
   EXPECT_TRUE(sent_to_main().empty());
-  EXPECT_EQ(app().login_input, "kassir");
+  EXPECT_EQ(app().sign_in.login, "kassir");
   EXPECT_FALSE(app().main_busy);
 }
 
 TEST_F(SignInScreen, EnterInTheCodeFieldSubmitsThePasswordWithItsCode) {
-  app().login_input = "kassir";
-  app().password_input = secret("pw");
-  app().code_required = true;
+  app().sign_in.login = "kassir";
+  app().sign_in.password = secret("pw");
+  app().sign_in.code_required = true;
   ui_.frame();
   type_into("##code", "123456");
   ui_.press_enter();
@@ -73,8 +73,8 @@ TEST_F(SignInScreen, EnterInTheCodeFieldSubmitsThePasswordWithItsCode) {
 }
 
 TEST_F(SignInScreen, AYandexTwoFactorStepShowsOnlyTheCodeAndConfirmsTheChallenge) {
-  app().yandex_challenge = secret("challenge-1");
-  app().code_required = true;
+  app().sign_in.yandex_challenge = secret("challenge-1");
+  app().sign_in.code_required = true;
   ui_.frame();
   EXPECT_EQ(field("##login").GetArea(), 0.0f);
   EXPECT_EQ(field("##password").GetArea(), 0.0f);
@@ -108,29 +108,29 @@ TEST_F(SignInScreen, WhileTheWorkerIsBusyTheFormIgnoresClicksAndTyping) {
   type_into("##password", "secret");
   ui_.press_enter();
   EXPECT_TRUE(sent_to_main().empty());
-  EXPECT_TRUE(app().password_input.empty());
+  EXPECT_TRUE(app().sign_in.password.empty());
 }
 
 TEST_F(SignInScreen, TheYandexButtonDropsThePendingStepsAndKeepsTheLogin) {
-  app().login_input = "kassir";
-  app().password_input = secret("pw");
-  app().code_input = secret("12");
-  app().code_required = true;
-  app().yandex_challenge = secret("challenge-1");
+  app().sign_in.login = "kassir";
+  app().sign_in.password = secret("pw");
+  app().sign_in.code = secret("12");
+  app().sign_in.code_required = true;
+  app().sign_in.yandex_challenge = secret("challenge-1");
   ui_.frame();
   ui_.click(field("##yandex-sign-in"));
   auto sent = sent_to_main();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<worker::command::SignInYandex>(sent[0]));
-  EXPECT_TRUE(app().password_input.zeroed());
-  EXPECT_TRUE(app().code_input.zeroed());
-  EXPECT_FALSE(app().code_required);
-  EXPECT_FALSE(app().yandex_challenge);
-  EXPECT_EQ(app().login_input, "kassir");
+  EXPECT_TRUE(app().sign_in.password.zeroed());
+  EXPECT_TRUE(app().sign_in.code.zeroed());
+  EXPECT_FALSE(app().sign_in.code_required);
+  EXPECT_FALSE(app().sign_in.yandex_challenge);
+  EXPECT_EQ(app().sign_in.login, "kassir");
 }
 
 TEST_F(SignInScreen, FieldsStopAtTheirLengthInCharacters) {
-  app().code_required = true;
+  app().sign_in.code_required = true;
   ui_.frame();
   struct Case {
     std::string_view id;
@@ -148,18 +148,18 @@ TEST_F(SignInScreen, FieldsStopAtTheirLengthInCharacters) {
     SCOPED_TRACE(c.id);
     type_into(c.id, c.typed.c_str());
   }
-  EXPECT_EQ(app().login_input, std::string(256, 'l'));
-  EXPECT_EQ(app().password_input.view(), std::string(4096, 'p'));
-  EXPECT_EQ(app().code_input.view(), cyrillic_65.substr(0, 64 * 2));
+  EXPECT_EQ(app().sign_in.login, std::string(256, 'l'));
+  EXPECT_EQ(app().sign_in.password.view(), std::string(4096, 'p'));
+  EXPECT_EQ(app().sign_in.code.view(), cyrillic_65.substr(0, 64 * 2));
 }
 
 TEST_F(SignInScreen, ShowingThePasswordChangesOnlyItsMasking) {
   type_into("##password", "pw");
   ui_.click(ui_.item("central", text::password_show));
-  EXPECT_TRUE(app().show_password);
-  EXPECT_EQ(app().password_input.view(), "pw");
+  EXPECT_TRUE(app().sign_in.show_password);
+  EXPECT_EQ(app().sign_in.password.view(), "pw");
   ui_.click(ui_.item("central", text::password_hide));
-  EXPECT_FALSE(app().show_password);
+  EXPECT_FALSE(app().sign_in.show_password);
   EXPECT_TRUE(sent_to_main().empty());
 }
 

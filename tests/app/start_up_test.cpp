@@ -42,7 +42,7 @@ TEST_F(StartUp, TheSavedSessionComesBackWithTheStoresCatalogue) {
 
   // Generous: only a machine far too slow for the suite waits this long.
   const auto give_up = std::chrono::steady_clock::now() + 120s;
-  while (!app->catalog_updated && std::chrono::steady_clock::now() < give_up) {
+  while (!app->session.catalogue.updated && std::chrono::steady_clock::now() < give_up) {
     apply_frame_rules(*app, *ui);
     std::this_thread::sleep_for(5ms);
   }
@@ -51,11 +51,11 @@ TEST_F(StartUp, TheSavedSessionComesBackWithTheStoresCatalogue) {
   EXPECT_EQ(app->section, Section::Selling);
   ASSERT_FALSE(app->sale_scope->warehouses.empty());
   EXPECT_EQ(app->selected_store, app->sale_scope->warehouses.front().id);
-  ASSERT_TRUE(app->catalog_updated.has_value()) << app->status_text << " " << app->import_error.value_or("");
-  EXPECT_EQ(app->catalogue.size(), 300u);
+  ASSERT_TRUE(app->session.catalogue.updated.has_value()) << app->status_text << " " << app->session.catalogue.import_error.value_or("");
+  EXPECT_EQ(app->session.catalogue.products.size(), 300u);
   EXPECT_EQ(app->status_text, "Импорт завершён: 300 товаров сохранено на компьютере.");
   EXPECT_FALSE(app->main_busy);
-  EXPECT_GT(app->label_templates.size(), 1u);  // the built-in one and the account's
+  EXPECT_GT(app->session.labels.templates.size(), 1u);  // the built-in one and the account's
   EXPECT_GT(ui->redraws.load(), 0);
   ASSERT_TRUE(api::disable_session_restore());
 }

@@ -1,0 +1,69 @@
+// The catalogue's actions: the catalogue of a session's start, the import asked for, and the
+// main worker's import events.
+#include <string>
+#include <utility>
+
+#include "app/app_state.hpp"
+#include "app/texts.hpp"
+#include "app/workers.hpp"
+#include "store/catalog.hpp"
+#include "store/settings.hpp"
+
+namespace brovik::app {
+
+Result<CatalogueState, SignInError> open_catalogue(LocalStore& store) {
+  auto products = load_catalog(store);
+  if (!products) return fail(std::move(products).error());
+  auto updated = read_catalog_updated(store);
+  if (!updated) return fail(std::move(updated).error());
+  CatalogueState catalogue;
+  catalogue.products = std::move(products).value();
+  catalogue.updated = std::move(updated).value();
+  return catalogue;
+}
+
+void request_catalog_refresh(RetailApp& app) {
+  if (!app.selected_store) return;
+  CatalogueState& catalogue = app.session.catalogue;
+  const auto now = app.clock.monotonic();
+  app.last_auto_refresh = now;
+  catalogue.import_started = now;
+  catalogue.import_progress = api::ImportProgress{};
+  catalogue.import_error.reset();
+  if (!send_worker_command(app, worker::command::ImportCatalog{*app.selected_store})) {
+    catalogue.import_progress.reset();
+    catalogue.import_started.reset();
+    catalogue.import_error = app.status_text;
+  }
+}
+
+void apply_import_progress(RetailApp& app, const api::ImportProgress& progress) {
+  app.session.catalogue.import_progress = progress;
+}
+
+void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
+  if (!session_of(app, imported.scope)) return;
+  CatalogueState& catalogue = app.session.catalogue;
+  catalogue.products = std::move(imported.products);
+  catalogue.updated = std::to_string(imported.updated_at);
+  catalogue.import_progress.reset();
+  catalogue.import_started.reset();
+  catalogue.import_error.reset();
+  refresh_label_templates(app.session.labels, imported.scope);
+  app.sale_scope = std::move(imported.scope);
+  restart_photos(app, app.sale_scope->client_id, app.sale_scope->user_id);
+  set_status_line(app, std::string(text::import_finished_prefix) + std::to_string(catalogue.products.size()) +
+                           std::string(text::import_finished_suffix));
+  card_follow_catalogue(app.session.card, catalogue.products);
+}
+
+void catalogue_import_failed(RetailApp& app, const SignInError& error) {
+  CatalogueState& catalogue = app.session.catalogue;
+  catalogue.import_progress.reset();
+  catalogue.import_started.reset();
+  catalogue.import_error = session_error_text(error);
+  if (error.is<SignInError::SessionInvalid>()) reset_session_state(app);
+  set_status_line(app, session_error_text(error));
+}
+
+}  // namespace brovik::app

@@ -1,0 +1,62 @@
+#pragma once
+// The catalogue feature: the store's products as the window holds them, the list's search and
+// grouping choices, and the import's progress. Only the session start and a finished import
+// replace the products; the screens write the search field and the collapsed models, and ask
+// for an import through `request_catalog_refresh`.
+#include <chrono>
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api/import_progress.hpp"
+#include "base/result.hpp"
+#include "model/product.hpp"
+
+namespace brovik {
+class LocalStore;
+class SignInError;
+namespace worker {
+struct ImportedCatalog;
+}
+}  // namespace brovik
+
+namespace brovik::app {
+
+struct RetailApp;
+
+// The model a product belongs to in the grouped catalogue list.
+struct GroupKey {
+  enum class Kind : std::uint8_t { Family = 0, VariantGroup = 1, Single = 2 };
+  Kind kind = Kind::Single;
+  std::uint64_t id = 0;
+  friend auto operator<=>(const GroupKey&, const GroupKey&) = default;
+};
+
+struct CatalogueState {
+  std::vector<Product> products;
+  std::optional<std::string> updated;  // decimal Unix seconds of the last import
+  std::set<GroupKey> collapsed_groups;
+  std::string picker_query;
+  std::string scan_input;
+  std::optional<api::ImportProgress> import_progress;
+  std::optional<std::chrono::steady_clock::time_point> import_started;
+  std::optional<std::string> import_error;
+  bool auto_refresh = false;
+};
+
+// The catalogue the account's store holds, for a session's start.
+Result<CatalogueState, SignInError> open_catalogue(LocalStore& store);
+
+// Starts an import of the selected store's catalogue; nothing without a selected store.
+void request_catalog_refresh(RetailApp& app);
+
+// The main worker's import events: a progress notice, the finished import of the session's
+// account (the products, the refreshed scope, the photos of the new catalogue), a failure.
+void apply_import_progress(RetailApp& app, const api::ImportProgress& progress);
+void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported);
+void catalogue_import_failed(RetailApp& app, const SignInError& error);
+
+}  // namespace brovik::app

@@ -1,0 +1,63 @@
+#pragma once
+// The payment feature: the cash sale from the account check to the printed receipt. The cart
+// becomes an intent after a fresh account check, the checkout worker checks the register and
+// then pays or cancels; every step's outcome is the payment's own status line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/intent.hpp"
+#include "model/sale_settings.hpp"
+#include "store/checkout/checkouts.hpp"
+
+namespace brovik::api {
+struct AccountCheck;
+}
+
+namespace brovik::app {
+
+struct RetailApp;
+
+// The account and store for which `sale_settings` and `active_checkout` were last loaded.
+struct CheckoutScope {
+  std::uint64_t client_id = 0;
+  std::uint64_t user_id = 0;
+  std::uint64_t warehouse_id = 0;
+  friend bool operator==(const CheckoutScope&, const CheckoutScope&) = default;
+};
+
+struct PaymentState {
+  std::string received_input;
+  std::optional<Intent> prepared_intent;  // the cash payment window is open while present
+  std::optional<ActiveCheckout> active_checkout;
+  bool preflight_passed = false;
+  std::string status;
+  bool cancel_dialog_open = false;
+  bool service_unreachable = false;
+  std::optional<CheckoutScope> checkout_scope;
+  checkout::Settings sale_settings;
+};
+
+// A payment is being prepared, recorded or run by the checkout worker.
+bool payment_in_progress(const RetailApp& app);
+
+// The main worker's fresh account check of the session's account: the scope is taken and the
+// cart becomes the cash sale's intent.
+void apply_account_checked(RetailApp& app, api::AccountCheck checked);
+void account_check_failed(RetailApp& app, const SignInError& error);
+
+// After a fresh account check: builds the cash sale of the cart and asks the register to check
+// it, or says in the payment's status line why not.
+void prepare_sale_intent(RetailApp& app);
+
+// The checkout worker's senders: `Preflight` for the prepared intent, and `Pay` (cancel
+// false) or `Cancel` for the store's recorded checkout.
+void start_cash_payment(RetailApp& app);
+void start_payment_preparation(RetailApp& app, bool cancel);
+
+// The checkout worker's events waiting now; then the store's settings and recorded checkout
+// loaded again when the account or the store changed (a recorded checkout is taken up again).
+void drain_checkout_events(RetailApp& app);
+void follow_checkout_scope(RetailApp& app);
+
+}  // namespace brovik::app
