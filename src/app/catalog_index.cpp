@@ -93,7 +93,7 @@ std::shared_ptr<const Catalog> Catalog::build(std::vector<Product> products) {
   return catalog;
 }
 
-std::shared_ptr<const Catalog> Catalog::empty() {
+const std::shared_ptr<const Catalog>& Catalog::empty() {
   static const std::shared_ptr<const Catalog> none = std::make_shared<Catalog>(Key{});
   return none;
 }
@@ -126,6 +126,7 @@ void Catalog::index_texts() {
   }
   text_start_.push_back(static_cast<std::uint32_t>(text_.size()));
   text_.shrink_to_fit();
+  for (const char c : text_) byte_count_[static_cast<unsigned char>(c)] += 1;
 }
 
 void Catalog::index_groups() {
@@ -253,18 +254,59 @@ std::vector<std::uint32_t> Catalog::card_sizes(const Product& card) const {
 
 // ---- search ----
 
-bool Catalog::text_holds(std::uint32_t product, std::string_view needle, bool needle_has_separator) const {
-  if (needle_has_separator) {
-    return std::binary_search(irregular_.begin(), irregular_.end(), product) &&
-           product_matches_query(products_[product], needle);
+Catalog::Finder Catalog::finder(std::string_view needle) const {
+  Finder f{needle, 0};
+  const auto count = [&](std::size_t i) { return byte_count_[static_cast<unsigned char>(needle[i])]; };
+  for (std::size_t i = 1; i < needle.size(); ++i)
+    if (count(i) < count(f.rare_at)) f.rare_at = i;
+  return f;
+}
+
+// Where the needle first stands wholly inside text_[from, to); npos when nowhere.
+std::size_t Catalog::find_in(const Finder& f, std::size_t from, std::size_t to) const {
+  const std::size_t length = f.needle.size();
+  if (to < from + length) return std::string::npos;
+  const char* const base = text_.data();
+  const char rare = f.needle[f.rare_at];
+  const char* at = base + from + f.rare_at;
+  const char* const past = base + to - length + f.rare_at + 1;  // past the last place the byte may stand
+  while (at < past) {
+    const auto* hit = static_cast<const char*>(std::memchr(at, rare, static_cast<std::size_t>(past - at)));
+    if (hit == nullptr) break;
+    const char* start = hit - f.rare_at;
+    if (std::memcmp(start, f.needle.data(), length) == 0) return static_cast<std::size_t>(start - base);
+    at = hit + 1;
   }
-  const std::uint32_t start = text_start_[product];
-  return memmem(text_.data() + start, text_start_[product + 1] - start, needle.data(), needle.size()) != nullptr;
+  return std::string::npos;
+}
+
+// The products of [first, last) whose texts hold the needle, their texts searched as one run:
+// after a hit, on from the next product's text. The product of a hit is found by galloping
+// from the last one, as hits come in text order.
+void Catalog::scan(const Finder& f, std::uint32_t first, std::uint32_t last, std::vector<std::uint32_t>& out) const {
+  const std::size_t end = text_start_[last];
+  std::uint32_t from = first;
+  while (from < last) {
+    const std::size_t offset = find_in(f, text_start_[from], end);
+    if (offset == std::string::npos) break;
+    std::uint32_t lo = from, step = 1, hi = from + 1;
+    while (hi < last && text_start_[hi] <= offset) {
+      lo = hi;
+      step *= 2;
+      hi = lo + step;
+    }
+    hi = std::min(hi, last);
+    const auto past = std::upper_bound(text_start_.begin() + lo, text_start_.begin() + hi, offset);
+    const auto product = static_cast<std::uint32_t>(past - text_start_.begin() - 1);
+    out.push_back(product);
+    from = product + 1;
+  }
 }
 
 std::size_t Catalog::search(std::string_view needle, const std::vector<std::uint32_t>* among,
                             std::vector<std::uint32_t>& out) const {
   const auto n = static_cast<std::uint32_t>(products_.size());
+  if (n == 0) return 0;  // the empty catalogue has no texts at all
   if (needle.empty()) {
     if (among != nullptr) {
       out.insert(out.end(), among->begin(), among->end());
@@ -273,41 +315,27 @@ std::size_t Catalog::search(std::string_view needle, const std::vector<std::uint
     for (std::uint32_t i = 0; i < n; ++i) out.push_back(i);
     return n;
   }
-  const bool has_separator = needle.find(kSeparator) != std::string_view::npos;
-  if (among != nullptr) {
-    for (const std::uint32_t i : *among)
-      if (text_holds(i, needle, has_separator)) out.push_back(i);
-    return among->size();
+  if (needle.find(kSeparator) != std::string_view::npos) {
+    // Only a text that holds the byte itself can hold such a query.
+    for (const std::uint32_t i : irregular_) {
+      if (among != nullptr && !std::binary_search(among->begin(), among->end(), i)) continue;
+      if (product_matches_query(products_[i], needle)) out.push_back(i);
+    }
+    return among != nullptr ? among->size() : n;
   }
-  if (has_separator) {
-    for (const std::uint32_t i : irregular_)
-      if (text_holds(i, needle, true)) out.push_back(i);
+  const Finder f = finder(needle);
+  if (among == nullptr) {
+    scan(f, 0, n, out);
     return n;
   }
-  // One pass over all the texts: after a hit, on from the next product's text. The product of
-  // a hit is found by galloping from the last one, as hits come in text order.
-  const char* const base = text_.data();
-  const std::size_t end = text_.size();
-  std::size_t at = 0;
-  std::uint32_t from = 0;
-  while (at < end) {
-    const void* hit = memmem(base + at, end - at, needle.data(), needle.size());
-    if (hit == nullptr) break;
-    const auto offset = static_cast<std::uint32_t>(static_cast<const char*>(hit) - base);
-    std::uint32_t lo = from, step = 1, hi = from + 1;
-    while (hi < n && text_start_[hi] <= offset) {
-      lo = hi;
-      step *= 2;
-      hi = lo + step;
-    }
-    hi = std::min(hi, n);
-    const auto past = std::upper_bound(text_start_.begin() + lo, text_start_.begin() + hi, offset);
-    const auto product = static_cast<std::uint32_t>(past - text_start_.begin() - 1);
-    out.push_back(product);
-    from = product + 1;
-    at = text_start_[from];
+  // Neighbouring products' texts lie side by side: each run of them is searched as one text.
+  for (std::size_t i = 0; i < among->size();) {
+    std::size_t j = i + 1;
+    while (j < among->size() && (*among)[j] == (*among)[j - 1] + 1) ++j;
+    scan(f, (*among)[i], (*among)[j - 1] + 1, out);
+    i = j;
   }
-  return n;
+  return among->size();
 }
 
 std::size_t Catalog::index_bytes() const {

@@ -9,6 +9,7 @@
 // The rules themselves (a product's model, the order of models and of sizes, which products
 // are the sizes of a card, what a search matches) are the free functions below; the index
 // gives the same answers faster.
+#include <array>
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -64,7 +65,7 @@ class Catalog {
   // Any thread; the products are kept in the order given.
   static std::shared_ptr<const Catalog> build(std::vector<Product> products);
   // The catalogue before any is read; version 0.
-  static std::shared_ptr<const Catalog> empty();
+  static const std::shared_ptr<const Catalog>& empty();
 
   explicit Catalog(Key) {}
   Catalog(const Catalog&) = delete;
@@ -107,7 +108,15 @@ class Catalog {
   std::size_t index_bytes() const;
 
  private:
-  bool text_holds(std::uint32_t product, std::string_view needle, bool needle_has_separator) const;
+  // A query as the texts are searched for it: its rarest byte is looked for with memchr and
+  // the rest compared where that byte stands.
+  struct Finder {
+    std::string_view needle;
+    std::size_t rare_at = 0;
+  };
+  Finder finder(std::string_view needle) const;
+  std::size_t find_in(const Finder& finder, std::size_t from, std::size_t to) const;
+  void scan(const Finder& finder, std::uint32_t first, std::uint32_t last, std::vector<std::uint32_t>& out) const;
   void index_texts();
   void index_groups();
   void index_lookups();
@@ -123,6 +132,7 @@ class Catalog {
   // Products whose own texts hold the separator byte (it never occurs in UTF-8 texts): a
   // query holding it is compared with them field by field.
   std::vector<std::uint32_t> irregular_;
+  std::array<std::uint32_t, 256> byte_count_{};  // of the texts, to pick a query's rarest byte
 
   std::vector<std::uint32_t> group_of_;
   std::vector<std::uint32_t> name_rank_;
