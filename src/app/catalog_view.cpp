@@ -1,8 +1,31 @@
 #include "app/catalog_view.hpp"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace brovik::app {
+
+namespace {
+
+// Sorts by eleven bits at a time, as many passes as the largest key needs: ten thousand
+// models' keys of some 30 bits in three passes, a third of what a comparison sort takes.
+void radix_sort(std::vector<std::uint64_t>& keys, std::vector<std::uint64_t>& spare) {
+  constexpr unsigned kBits = 11;
+  std::uint64_t all = 0;
+  for (const std::uint64_t k : keys) all |= k;
+  spare.resize(keys.size());
+  for (unsigned shift = 0; shift < 64 && (all >> shift) != 0; shift += kBits) {
+    std::array<std::uint32_t, 1u << kBits> at{};
+    for (const std::uint64_t k : keys) ++at[(k >> shift) & ((1u << kBits) - 1)];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& a : at) sum += std::exchange(a, sum);
+    for (const std::uint64_t k : keys) spare[at[(k >> shift) & ((1u << kBits) - 1)]++] = k;
+    keys.swap(spare);
+  }
+}
+
+}  // namespace
 
 bool CatalogView::update(const std::shared_ptr<const Catalog>& catalog, std::string_view query, bool grouped,
                          const std::set<GroupKey>& collapsed, RowHeights heights) {
@@ -67,18 +90,19 @@ void CatalogView::order() {
     stamp_ = 1;
   }
   group_order_.clear();
+  const std::uint64_t groups = c.group_count();
   for (const std::uint32_t i : matches_) {
     matched_[i] = 1;
     const std::uint32_t g = c.group_of(i);
     if (group_seen_[g] == stamp_) continue;
     group_seen_[g] = stamp_;  // the first product of the group in catalogue order
-    group_order_.push_back(std::uint64_t{c.name_rank(i)} << 32 | g);
+    group_order_.push_back(std::uint64_t{c.name_rank(i)} * groups + g);
   }
-  std::sort(group_order_.begin(), group_order_.end());
+  radix_sort(group_order_, group_spare_);
 
   ordered_.clear();
   for (const std::uint64_t key : group_order_) {
-    const auto g = static_cast<std::uint32_t>(key);
+    const auto g = static_cast<std::uint32_t>(key % groups);
     const std::size_t header = ordered_.size();
     ordered_.emplace_back();
     std::uint32_t count = 0;

@@ -113,6 +113,7 @@ class CatalogView {
   // Kept between builds so that ordering again allocates nothing.
   std::vector<std::uint32_t> scratch_;
   std::vector<std::uint64_t> group_order_;
+  std::vector<std::uint64_t> group_spare_;
   std::vector<std::uint32_t> group_seen_;
   std::vector<std::uint8_t> matched_;
   std::uint32_t stamp_ = 0;
