@@ -1,7 +1,7 @@
 #pragma once
 // The store's catalogue as the window searches, groups and scans it: the products, never
 // changed once built, and an index over them. Building it lower-cases every searched text and
-// sorts every model's sizes (a good part of a second for 50,000 products), so it is built off
+// sorts every model's sizes (a tenth of a second or more for 50,000 products), so it is built off
 // the window's thread (`CatalogBuild`, catalog_build.hpp) and the window only swaps the
 // finished catalogue in. Every catalogue built gets a version of its own, never reused in the
 // process, so that what was computed from one catalogue is never taken for another's.
@@ -74,7 +74,6 @@ class Catalog {
   std::uint64_t version() const { return version_; }
   std::span<const Product> products() const { return products_; }
   std::size_t size() const { return products_.size(); }
-  bool empty_list() const { return products_.empty(); }
 
   std::optional<std::uint32_t> index_of(std::uint64_t product_id) const;
   const Product* find(std::uint64_t product_id) const;
@@ -128,7 +127,9 @@ class Catalog {
   // colour and characteristic values, then the barcodes as stored, each ended by kSeparator.
   // A normalized query without that byte can only be found inside one of the texts.
   std::string text_;
-  std::vector<std::uint32_t> text_start_;  // one per product and one past the end
+  // One per product and one past the end; the catalogue's size limit (kMaxCatalogEstimate)
+  // keeps the texts far below 4 GiB.
+  std::vector<std::uint32_t> text_start_;
   // Products whose own texts hold the separator byte (it never occurs in UTF-8 texts): a
   // query holding it is compared with them field by field.
   std::vector<std::uint32_t> irregular_;
