@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/import_progress.hpp"
+#include "app/catalog_index.hpp"
 #include "base/result.hpp"
 #include "model/product.hpp"
 
@@ -26,14 +27,6 @@ struct ImportedCatalog;
 namespace brovik::app {
 
 struct RetailApp;
-
-// The model a product belongs to in the grouped catalogue list.
-struct GroupKey {
-  enum class Kind : std::uint8_t { Family = 0, VariantGroup = 1, Single = 2 };
-  Kind kind = Kind::Single;
-  std::uint64_t id = 0;
-  friend auto operator<=>(const GroupKey&, const GroupKey&) = default;
-};
 
 struct CatalogueState {
   std::vector<Product> products;

@@ -15,8 +15,6 @@ namespace brovik {
 
 namespace {
 
-constexpr std::size_t kMaxScannedCode = 512;
-
 constexpr std::array<std::string_view, 10> kSizeLadder = {"XXXS", "XXS", "XS", "S",    "M",
                                                           "L",    "XL",  "XXL", "XXXL", "XXXXL"};
 

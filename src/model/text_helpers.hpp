@@ -40,6 +40,9 @@ struct SizeSortKey {
 
 SizeSortKey size_sort_key(std::string_view size);
 
+// The longest code a scan may carry, in bytes.
+inline constexpr std::size_t kMaxScannedCode = 512;
+
 // The one product of the list that carries a scanned code (the scanner's trailing CR/LF
 // removed); the pointer points into `products`. Fails with a text for the cashier when the
 // code is empty or too long, when no product has it, or when several do.

@@ -1,0 +1,219 @@
+// The catalogue list at 50,000 products, the window thread's side: the index built (off the
+// window thread in the program, timed here on one), a keystroke in the search, the grouped
+// view built again, and a frame that changes nothing, whose allocations are counted.
+//
+// The products are the import benchmark's: the stand-in web service's made-up clothing
+// catalogue, imported once over HTTPS on loopback before anything is timed.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "allocator.hpp"
+#include "api/account.hpp"
+#include "api/catalog_import.hpp"
+#include "api/sign_in.hpp"
+#include "app/catalog_view.hpp"
+#include "model/json/json.hpp"
+#include "support/private_keyring.hpp"
+#include "support/temp_folder.hpp"
+#include "support/web_stand_in.hpp"
+
+// ---- every allocation through operator new counted ----
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+
+void* counted(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+void* counted(std::size_t size, std::align_val_t align) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  const auto a = static_cast<std::size_t>(align);
+  void* p = std::aligned_alloc(a, size == 0 ? a : (size + a - 1) / a * a);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return counted(size); }
+void* operator new[](std::size_t size) { return counted(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return counted(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return counted(size, a); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return counted(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace brovik {
+namespace {
+
+constexpr int kProducts = 50'000;
+constexpr std::uint64_t kStore = 11;
+
+struct Fixture {
+  Fixture() {
+    if (!service.ok()) abort();
+    api::WorkerState state(api::build_api_client());
+    if (!state.client) abort();
+    if (!api::login_password(state, "demo@brovik.test", Secret(std::string_view("brovik-demo")), "")) abort();
+    service.post("catalog", R"({"client_id":5001,"count":)" + std::to_string(kProducts) + "}");
+    auto imported = api::import_catalog(state, kStore, [](const api::ImportProgress&) {});
+    if (!imported || imported->products.size() != kProducts) abort();
+    products = std::move(imported->products);
+    for (const Product& p : products) json_bytes += json::to_json(p).value().size();
+    catalog = app::Catalog::build(products);
+  }
+
+  testing::TempFolder data;
+  testing::ScopedEnv data_home{"XDG_DATA_HOME", data.path().string()};
+  testing::NoSecretService no_keyring;
+  testing::WebStandIn service;
+  std::vector<Product> products;
+  std::size_t json_bytes = 0;
+  std::shared_ptr<const app::Catalog> catalog;
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+const std::set<app::GroupKey> kNone;
+
+void BM_Catalog_1_BuildIndex(benchmark::State& state) {
+  auto& f = fixture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Product> copy = f.products;
+    state.ResumeTiming();
+    auto built = app::Catalog::build(std::move(copy));
+    benchmark::DoNotOptimize(built.get());
+    state.PauseTiming();
+    built.reset();
+    state.ResumeTiming();
+  }
+  state.counters["products"] = kProducts;
+  state.counters["json_MB"] = static_cast<double>(f.json_bytes) / 1e6;
+  state.counters["index_MB"] = static_cast<double>(f.catalog->index_bytes()) / 1e6;
+}
+
+// A keystroke: the view stood at `from`, the search text becomes `to`.
+struct Keystroke {
+  const char* from;
+  const char* to;
+};
+constexpr Keystroke kKeystrokes[] = {
+    {"", "к"},               // the first letter, one that most products hold
+    {"", "ъ"},               // the first letter, one that few products hold
+    {"", "4"},               // the first digit of a barcode
+    {"к", "ку"},             // narrowing the largest set
+    {"куртка", "куртка у"},  // narrowing a small one
+    {"ку", "к"},             // a letter taken back
+    {"46", "4600000000"},    // a barcode pasted after two digits
+};
+
+void BM_Catalog_2_Keystroke(benchmark::State& state) {
+  auto& f = fixture();
+  const Keystroke k = kKeystrokes[state.range(0)];
+  const bool grouped = state.range(1) != 0;
+  app::CatalogView view;
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.update(f.catalog, k.from, grouped, kNone);
+    state.ResumeTiming();
+    view.update(f.catalog, k.to, grouped, kNone);
+    benchmark::DoNotOptimize(view.rows().data());
+  }
+  state.SetLabel(std::string("\"") + k.from + "\" -> \"" + k.to + "\"" + (grouped ? " grouped" : " flat"));
+  state.counters["matches"] = static_cast<double>(view.match_count());
+  state.counters["looked_at"] = static_cast<double>(view.last_work().looked_at);
+}
+
+// "По моделям" switched on over the whole catalogue: every model ordered again.
+void BM_Catalog_3_GroupedRebuild(benchmark::State& state) {
+  auto& f = fixture();
+  app::CatalogView view;
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.update(f.catalog, "", false, kNone);
+    state.ResumeTiming();
+    view.update(f.catalog, "", true, kNone);
+    benchmark::DoNotOptimize(view.rows().data());
+  }
+  state.counters["rows"] = static_cast<double>(view.rows().size());
+}
+
+// A model collapsed in the grouped view: the rows cut again, nothing searched or ordered.
+void BM_Catalog_4_Collapse(benchmark::State& state) {
+  auto& f = fixture();
+  app::CatalogView view;
+  const std::set<app::GroupKey> one{f.catalog->group(f.catalog->group_of(0))};
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.update(f.catalog, "", true, kNone);
+    state.ResumeTiming();
+    view.update(f.catalog, "", true, one);
+    benchmark::DoNotOptimize(view.rows().data());
+  }
+}
+
+// A frame that changes nothing: the view asked again with the same inputs, and the rows in
+// view found. Allocations per frame are counted over all iterations.
+void BM_Catalog_5_NothingChanged(benchmark::State& state) {
+  auto& f = fixture();
+  app::CatalogView view;
+  const std::string query = "футболка";
+  const std::set<app::GroupKey> one{f.catalog->group(f.catalog->group_of(0))};
+  view.update(f.catalog, query, true, one);
+  double top = 0;
+  std::size_t drawn = 0;
+  const std::uint64_t before = g_allocations.load();
+  for (auto _ : state) {
+    view.update(f.catalog, query, true, one);
+    const auto shown = view.visible(top, top + 700);
+    drawn += shown.end - shown.first;
+    top = top > 100'000 ? 0 : top + 37;
+  }
+  const std::uint64_t allocations = g_allocations.load() - before;
+  state.counters["allocations_per_frame"] =
+      static_cast<double>(allocations) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["rows"] = static_cast<double>(view.rows().size());
+  benchmark::DoNotOptimize(drawn);
+}
+
+BENCHMARK(BM_Catalog_1_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Catalog_2_Keystroke)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Catalog_3_GroupedRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Catalog_4_Collapse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Catalog_5_NothingChanged)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace brovik
