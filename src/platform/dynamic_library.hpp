@@ -17,6 +17,9 @@ class DynamicLibrary {
   // Loads the library with every symbol bound at once, kept to itself (not made global for
   // libraries loaded later). Fails with the loader's message, for a debugger: no user sees it.
   static Result<DynamicLibrary, std::string> load(const std::filesystem::path& path);
+  // The same for a library that stays loaded to the end of the process, whatever becomes of
+  // its owner: one that registers itself with the process (GTK's types, the GL driver).
+  static Result<DynamicLibrary, std::string> load_for_process(const std::filesystem::path& path);
 
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;

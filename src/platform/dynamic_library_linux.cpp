@@ -20,13 +20,29 @@ Result<std::filesystem::path, int> canonical_regular_file(const std::filesystem:
   return std::filesystem::path(resolved.get());
 }
 
-Result<DynamicLibrary, std::string> DynamicLibrary::load(const std::filesystem::path& path) {
-  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+namespace {
+
+Result<void*, std::string> open_library(const std::filesystem::path& path, int flags) {
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | flags);
   if (handle == nullptr) {
     const char* why = ::dlerror();
     return fail(std::string(why != nullptr ? why : "dlopen failed"));
   }
-  return DynamicLibrary(handle);
+  return handle;
+}
+
+}  // namespace
+
+Result<DynamicLibrary, std::string> DynamicLibrary::load(const std::filesystem::path& path) {
+  auto handle = open_library(path, 0);
+  if (!handle) return fail(std::move(handle).error());
+  return DynamicLibrary(*handle);
+}
+
+Result<DynamicLibrary, std::string> DynamicLibrary::load_for_process(const std::filesystem::path& path) {
+  auto handle = open_library(path, RTLD_NODELETE);
+  if (!handle) return fail(std::move(handle).error());
+  return DynamicLibrary(*handle);
 }
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "platform/desktop_modules.hpp"
 #include "platform/login_window.hpp"
 
 namespace brovik::platform {
@@ -92,7 +93,7 @@ gboolean on_tls_error(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* 
 
 }  // namespace
 
-Result<LoginWindowEnd, LoginWindowFailure> run_login_window(
+Result<LoginWindowEnd, LoginWindowFailure> modules::run_login_window_gtk(
     const LoginWindowOptions& options, const std::function<NavigationVerdict(std::string_view uri)>& navigation) {
   if (!gtk_init_check(nullptr, nullptr)) return fail(LoginWindowFailure::NoWindow);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -1,6 +1,7 @@
 #pragma once
 // The system's printers, through CUPS (the server that CUPS_SERVER or the client's
-// configuration names). Failures carry CUPS's own status code, for tests and a debugger.
+// configuration names). Failures carry CUPS's own status code, for tests and a debugger, or
+// ELIBACC when the printers' module of the program (desktop_modules.hpp) could not be loaded.
 #include <cstdint>
 #include <string>
 #include <string_view>

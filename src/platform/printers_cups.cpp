@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "platform/desktop_modules.hpp"
 #include "platform/printers.hpp"
 
 namespace brovik::platform {
@@ -49,7 +50,7 @@ int last_error() { return static_cast<int>(cupsLastError()); }
 
 }  // namespace
 
-Result<std::vector<std::string>, int> installed_printers() {
+Result<std::vector<std::string>, int> modules::installed_printers_cups() {
   Destinations dests;
   if (dests.failed()) return fail(last_error());
   std::vector<std::string> names;
@@ -58,8 +59,8 @@ Result<std::vector<std::string>, int> installed_printers() {
   return names;
 }
 
-Result<void, int> print_pdf_job(std::string_view printer, std::string_view pdf, std::uint16_t copies,
-                                std::string_view title) {
+Result<void, int> modules::print_pdf_job_cups(std::string_view printer, std::string_view pdf, std::uint16_t copies,
+                                              std::string_view title) {
   const std::string name(printer);
   const std::string job_title(title);
   Options options;
@@ -85,3 +86,10 @@ Result<void, int> print_pdf_job(std::string_view printer, std::string_view pdf, 
 }
 
 }  // namespace brovik::platform
+
+// The printers module's one export.
+extern "C" __attribute__((visibility("default"))) const brovik::platform::modules::Printers* brovik_printers_module() {
+  using namespace brovik::platform::modules;
+  static const Printers table{kAbi, installed_printers_cups, print_pdf_job_cups};
+  return &table;
+}

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/desktop_modules.hpp"
 #include "platform/web_view.hpp"
 
 namespace brovik::platform {
@@ -161,7 +162,7 @@ gboolean deadline_passed(gpointer data) {
 
 }  // namespace
 
-Result<WebViewEnd, WebViewError> run_web_view(const WebViewSetup& setup) {
+Result<WebViewEnd, WebViewError> modules::run_web_view_gtk(const WebViewSetup& setup) {
   if (!gtk_started()) return fail(WebViewError::NoDisplay);
 
   GMainLoopRef loop{g_main_loop_new(nullptr, FALSE)};
@@ -229,3 +230,10 @@ Result<WebViewEnd, WebViewError> run_web_view(const WebViewSetup& setup) {
 }
 
 }  // namespace brovik::platform
+
+// The web view module's one export; login_window_gtk.cpp is the other half of the module.
+extern "C" __attribute__((visibility("default"))) const brovik::platform::modules::WebView* brovik_web_view_module() {
+  using namespace brovik::platform::modules;
+  static const WebView table{kAbi, run_web_view_gtk, run_login_window_gtk};
+  return &table;
+}

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,7 +20,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 
-#include "platform/test_seams.hpp"
+#include "platform/desktop_modules.hpp"
 #include "platform/texts.hpp"
 #include "platform/ui_fonts.hpp"
 #include "platform/window.hpp"
@@ -233,8 +234,7 @@ void bring_forward(GLFWwindow* window) {
 }
 
 // The measurement seam: when the first frame was on screen.
-void note_first_frame() {
-  const auto path = first_frame_file();
+void note_first_frame(const std::optional<std::filesystem::path>& path) {
   if (!path) return;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -339,7 +339,8 @@ bool draw_frame(GLFWwindow* window, Screen& screen, Application& app, GlfwUiCont
 // came due draws once.
 constexpr int kFramesAfterEvent = 2;
 
-void run_frames(GLFWwindow* window, WindowLink& link, Application& app, GlfwUiContext& ui) {
+void run_frames(GLFWwindow* window, WindowLink& link, Application& app, GlfwUiContext& ui,
+                const std::optional<std::filesystem::path>& first_frame_file) {
   Screen screen;
   glfwSetWindowUserPointer(window, &screen);
   glfwSetWindowRefreshCallback(window, picture_lost);
@@ -367,7 +368,7 @@ void run_frames(GLFWwindow* window, WindowLink& link, Application& app, GlfwUiCo
     --frames_due;
     if (shown && first) {
       first = false;
-      note_first_frame();
+      note_first_frame(first_frame_file);
     }
   }
   glfwSetWindowRefreshCallback(window, nullptr);
@@ -376,7 +377,8 @@ void run_frames(GLFWwindow* window, WindowLink& link, Application& app, GlfwUiCo
 
 }  // namespace
 
-Result<void, std::string> run_window(const WindowOptions& options, const CreateApplication& create) {
+Result<void, std::string> modules::run_window_glfw(const WindowOptions& options, const CreateApplication& create,
+                                                  const WindowServices& services) {
   Glfw glfw;
   if (!glfw.ok) return fail(glfw_failure());
   const float scale = content_scale();
@@ -401,7 +403,7 @@ Result<void, std::string> run_window(const WindowOptions& options, const CreateA
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   // A blinking caret would need a frame every half second while a field has the focus.
   io.ConfigInputTextCursorBlink = false;
-  if (auto fonts = add_ui_fonts(*io.Fonts, scale); !fonts) return fail(std::move(fonts).error());
+  if (auto fonts = services.add_fonts(*io.Fonts, scale); !fonts) return fail(std::move(fonts).error());
   Backends backends(window.get());
   if (!backends.opengl) return fail(glfw_failure());
 
@@ -416,10 +418,17 @@ Result<void, std::string> run_window(const WindowOptions& options, const CreateA
     auto app = create(ui);
     // The application set its theme in points.
     if (scale != 1.0f) ImGui::GetStyle().ScaleAllSizes(scale);
-    if (app) run_frames(window.get(), *link, *app, *ui);
+    if (app) run_frames(window.get(), *link, *app, *ui, services.first_frame_file);
   }
   link->close();
   return {};
 }
 
 }  // namespace brovik::platform
+
+// The window module's one export.
+extern "C" __attribute__((visibility("default"))) const brovik::platform::modules::Window* brovik_window_module() {
+  using namespace brovik::platform::modules;
+  static const Window table{kAbi, run_window_glfw};
+  return &table;
+}

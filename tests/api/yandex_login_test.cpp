@@ -92,7 +92,8 @@ class YandexWindowTest : public StandInTest {
 
   testing::PrivateDisplay display_;
   testing::ScopedEnv yandex_{"BROVIK_TEST_YANDEX", service_.origin()};
-  testing::ScopedEnv leaks_{"LSAN_OPTIONS", "suppressions=" BROVIK_SOURCE_DIR "/tests/support/lsan_desktop.supp"};
+  testing::ScopedEnv leaks_{"LSAN_OPTIONS",
+                           "use_tls=0:suppressions=" BROVIK_SOURCE_DIR "/tests/support/lsan_desktop.supp"};
 };
 
 TEST_F(YandexWindowTest, ACodeReturnsAndSignsIn) {

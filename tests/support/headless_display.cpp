@@ -17,9 +17,12 @@ HeadlessDisplay::~HeadlessDisplay() = default;
 
 namespace {
 
-// Adds the suppressions to whatever LSAN_OPTIONS the run already has.
+// Adds the suppressions to whatever LSAN_OPTIONS the run already has. The web view's libraries
+// are loaded at run time (the program's web view module), and LeakSanitizer's tracer faults on
+// the thread-local blocks the loader then hands out: thread-local storage is not scanned for
+// references (use_tls=0), which can only report more, never hide a leak.
 void suppress_desktop_leaks() {
-  std::string options = "suppressions=" BROVIK_LSAN_SUPPRESSIONS ":print_suppressions=0";
+  std::string options = "suppressions=" BROVIK_LSAN_SUPPRESSIONS ":print_suppressions=0:use_tls=0";
   if (const char* given = getenv("LSAN_OPTIONS"); given != nullptr && given[0] != '\0')
     options = std::string(given) + ":" + options;
   setenv("LSAN_OPTIONS", options.c_str(), 1);
