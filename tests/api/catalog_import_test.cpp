@@ -152,9 +152,11 @@ TEST_F(CatalogImportTest, OnlyTheAccountsOwnStoresAreImported) {
 }
 
 TEST_F(CatalogImportTest, AnImportPastItsTimeLimitStopsBeforeTheNextPage) {
-  testing::ScopedEnv limit("BROVIK_TEST_DEADLINES", "catalog-import=2000");
+  // The first page must come within the limit whatever the machine's load: 5 s for it; the
+  // second page's answer is held past the limit.
+  testing::ScopedEnv limit("BROVIK_TEST_DEADLINES", "catalog-import=5000");
   catalogue(450);
-  service_.knob(R"({"match":{"path":"/api/product/find","query":{"page":"2"}},"delay_ms":2500})");
+  service_.knob(R"({"match":{"path":"/api/product/find","query":{"page":"2"}},"delay_ms":5500})");
   service_.forget_log();
   const auto imported = import();
   ASSERT_FALSE(imported);

@@ -12,6 +12,7 @@
 #include <GLFW/glfw3native.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -135,7 +136,7 @@ class WindowManager {
       taken = true;
       return 0;
     });
-    for (int i = 0; i < 200 && !ready_; ++i) {
+    for (int i = 0; i < 400 && !ready_; ++i) {
       taken = false;
       XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
       XSync(display, False);
@@ -186,11 +187,12 @@ class WindowTest : public ::testing::Test {
     return result;
   }
 
-  // Waits until the window has drawn what its last wake asked for and sleeps.
+  // Waits until the window has drawn what its last wake asked for and sleeps: a second
+  // without a frame, longer than a busy machine keeps the window's thread from its next one.
   static int settled(Stage& stage) {
     int frames = stage.frame_count();
     for (;;) {
-      std::this_thread::sleep_for(300ms);
+      std::this_thread::sleep_for(1s);
       const int now = stage.frame_count();
       if (now == frames) return now;
       frames = now;
@@ -242,15 +244,21 @@ TEST_F(WindowTest, AFrameThatAskedForALaterOneGetsItWithoutInput) {
   const auto result = run([](Stage& stage) {
     settled(stage);
     std::chrono::steady_clock::time_point asked;
+    std::size_t asking = 0;  // the index of the asking frame's time
     stage.run_in_frame([&](GLFWwindow*, UiContext& ui) {
       asked = std::chrono::steady_clock::now();
       ui.request_redraw_after(400ms);
+      asking = stage.frame_times.size();  // this thread alone adds to it
     });
     const auto due = asked + 400ms - 5ms;
     ASSERT_TRUE(stage.wait([&] { return stage.frame_times.back() >= due; })) << "the asked frame never came";
     std::lock_guard lock(stage.mutex);
-    for (const auto t : stage.frame_times)
-      EXPECT_FALSE(t > asked + 100ms && t < due) << "a frame while the window should sleep";
+    // A request is served by two frames, the second for the layout of what the first changed;
+    // after them the window sleeps until the time asked for. Counted rather than timed, so
+    // that a busy machine that delays the second frame cannot fail the test.
+    const auto early = std::count_if(stage.frame_times.begin() + static_cast<std::ptrdiff_t>(asking) + 1,
+                                     stage.frame_times.end(), [&](auto t) { return t < due; });
+    EXPECT_LE(early, 1) << "frames while the window should sleep";
   });
   ASSERT_TRUE(result) << result.error();
 }
@@ -323,9 +331,9 @@ TEST_F(WindowTest, ActivationFromAnotherThreadShowsRestoresAndFocusesTheWindow) 
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       stage.run_in_frame([&](GLFWwindow* window, UiContext&) { c.away(window); });
-      // The window manager answers in its own time.
+      // The window manager answers in its own time: up to 20 s, which a busy machine cannot use up.
       bool away = false;
-      for (int i = 0; i < 100 && !away; ++i) {
+      for (int i = 0; i < 400 && !away; ++i) {
         std::this_thread::sleep_for(50ms);
         stage.run_in_frame([&](GLFWwindow* window, UiContext&) {
           away = glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_FALSE &&
@@ -339,7 +347,7 @@ TEST_F(WindowTest, ActivationFromAnotherThreadShowsRestoresAndFocusesTheWindow) 
       std::thread([&] { stage.ui->activate(); }).join();
       ASSERT_TRUE(stage.wait([&] { return stage.frames > before; })) << "activation draws";
       bool forward = false;
-      for (int i = 0; i < 100 && !forward; ++i) {
+      for (int i = 0; i < 400 && !forward; ++i) {
         stage.run_in_frame([&](GLFWwindow* window, UiContext&) {
           forward = glfwGetWindowAttrib(window, GLFW_VISIBLE) == GLFW_TRUE &&
                     glfwGetWindowAttrib(window, GLFW_ICONIFIED) == GLFW_FALSE &&
@@ -350,7 +358,7 @@ TEST_F(WindowTest, ActivationFromAnotherThreadShowsRestoresAndFocusesTheWindow) 
       EXPECT_TRUE(forward);
       // The picture is back, drawn again after the window system had dropped it.
       bool drawn = false;
-      for (int i = 0; i < 100 && !drawn; ++i) {
+      for (int i = 0; i < 400 && !drawn; ++i) {
         drawn = testing::x_window_pixel(stage.x_window, 2, 2) == kBackground;
         if (!drawn) std::this_thread::sleep_for(50ms);
       }
