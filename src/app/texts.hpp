@@ -177,4 +177,22 @@ inline constexpr std::string_view register_wait_previous = "Дождитесь �
 inline constexpr std::string_view register_checking = "Проверяем кассу…";
 inline constexpr std::string_view register_module_busy = "Модуль кассы занят.";
 
+// ---- register connection settings ----
+inline constexpr std::string_view register_description_atol =
+    "USB через официальный ДККТ 10. Укажите абсолютный путь к libfptr10.so; разрядность драйвера и приложения "
+    "должна совпадать.";
+inline constexpr std::string_view register_description_evotor =
+    "Power в режиме внешнего ФР, HTTP по локальной сети. Публичный протокол — ФФД 1.05. USB и остальные "
+    "смарт-терминалы Эвотор этим адаптером не подключаются.";
+inline constexpr std::string_view register_description_shtrih =
+    "Linux: официальный драйвер ККТ через программу-посредник, заданную при сборке. USB определяется как "
+    "последовательный порт. Пароль оператора вводится для подключения и не сохраняется.";
+inline constexpr std::string_view register_description_dreamkas =
+    "USB через установленную службу VikiDriver на этом компьютере. Заводской номер обязателен: он исключает "
+    "отправку команды другой кассе.";
+// Followed by the driver host program's full path, then the suffix.
+inline constexpr std::string_view shtrih_host_note_prefix = "Программа драйвера: ";
+inline constexpr std::string_view shtrih_host_note_suffix =
+    ". Настройте имя и ИНН оператора для его пароля в официальном драйвере.";
+
 }  // namespace brovik::text

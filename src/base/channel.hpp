@@ -19,6 +19,8 @@
 #include <optional>
 #include <utility>
 
+#include "base/doorbell.hpp"
+
 namespace brovik {
 
 enum class TrySend {
@@ -39,7 +41,14 @@ namespace channel_detail {
 
 template <class T>
 struct State {
-  explicit State(std::size_t cap) : capacity(cap) { assert(capacity >= 1); }
+  State(std::size_t cap, std::shared_ptr<Doorbell> bell) : capacity(cap), doorbell(std::move(bell)) {
+    assert(capacity >= 1);
+  }
+
+  // Rung outside the channel's lock, after the change it announces is in place.
+  void ring() const {
+    if (doorbell) doorbell->ring();
+  }
 
   void check() const {
     assert(queue.size() <= capacity);
@@ -51,6 +60,7 @@ struct State {
   std::condition_variable not_full;
   std::deque<T> queue;
   const std::size_t capacity;
+  const std::shared_ptr<Doorbell> doorbell;  // may be none
   std::size_t senders = 1;
   bool receiver_alive = true;
 };
@@ -86,6 +96,7 @@ class Sender {
     state_->queue.push_back(std::move(message));
     lock.unlock();
     state_->not_empty.notify_one();
+    state_->ring();
     return TrySend::Sent;
   }
 
@@ -101,6 +112,7 @@ class Sender {
     state_->queue.push_back(std::move(message));
     lock.unlock();
     state_->not_empty.notify_one();
+    state_->ring();
     return true;
   }
 
@@ -113,7 +125,10 @@ class Sender {
       assert(state_->senders > 0);
       last = --state_->senders == 0;
     }
-    if (last) state_->not_empty.notify_all();
+    if (last) {
+      state_->not_empty.notify_all();
+      state_->ring();
+    }
     state_.reset();
   }
 
@@ -194,10 +209,11 @@ class Receiver {
   std::shared_ptr<channel_detail::State<T>> state_;
 };
 
-// A channel that holds at most `capacity` (at least 1) messages.
+// A channel that holds at most `capacity` (at least 1) messages; `doorbell`, when given, is
+// rung by every message queued and by the last sender's leaving.
 template <class T>
-std::pair<Sender<T>, Receiver<T>> make_channel(std::size_t capacity) {
-  auto state = std::make_shared<channel_detail::State<T>>(capacity);
+std::pair<Sender<T>, Receiver<T>> make_channel(std::size_t capacity, std::shared_ptr<Doorbell> doorbell = nullptr) {
+  auto state = std::make_shared<channel_detail::State<T>>(capacity, std::move(doorbell));
   return {Sender<T>(state), Receiver<T>(state)};
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <chrono>
 #include <system_error>
 #include <thread>
 
@@ -12,7 +11,6 @@ namespace brovik::media {
 namespace {
 
 constexpr std::size_t kMaxPreloadItems = 50'000;
-constexpr auto kIdleWait = std::chrono::milliseconds(100);
 
 struct Snapshot {
   std::uint64_t revision = 0;
@@ -24,10 +22,15 @@ class Worker {
  public:
   explicit Worker(MediaWorkerEnds ends) : ends_(std::move(ends)) {}
 
+  // Each turn does one thing: a request, a queued item, or, with nothing to do, a sleep until
+  // a channel rings the bell (a request, a list, or a sender gone). The bell's count is read
+  // before the channels are looked into, so a message that comes after the look still wakes it.
   void run() {
     for (;;) {
+      const std::uint64_t seen = ends_.doorbell->rings();
       take_preload_list();
-      if (auto request = ends_.requests.try_receive(); request.value) {
+      auto request = ends_.requests.try_receive();
+      if (request.value) {
         if (!process(request.value->url, request.value->product_id, request.value->generation, false)) return;
         continue;
       }
@@ -40,12 +43,9 @@ class Worker {
         if (!process(item.url, item.product_id, item.generation, true)) return;
         continue;
       }
-      auto waited = ends_.requests.receive_for(kIdleWait);
-      if (waited.value) {
-        if (!process(waited.value->url, waited.value->product_id, waited.value->generation, false)) return;
-      } else if (waited.closed) {
-        return;
-      }
+      if (request.closed) return;
+      if (ends_.on_sleep) ends_.on_sleep();
+      ends_.doorbell->wait_past(seen);
     }
   }
 
@@ -193,13 +193,14 @@ void set_photo_cache(MediaShared& shared, std::optional<PhotoCache> cache, std::
 }
 
 std::pair<MediaHandle, MediaWorkerEnds> make_media_channels(GuiContext gui, HostResolver resolve) {
-  auto [request_tx, request_rx] = make_channel<PhotoRequest>(worker_capacity::photo_requests);
-  auto [preload_tx, preload_rx] = make_channel<PreloadList>(worker_capacity::photo_preloads);
+  auto doorbell = std::make_shared<Doorbell>();
+  auto [request_tx, request_rx] = make_channel<PhotoRequest>(worker_capacity::photo_requests, doorbell);
+  auto [preload_tx, preload_rx] = make_channel<PreloadList>(worker_capacity::photo_preloads, doorbell);
   auto [event_tx, event_rx] = make_channel<MediaEvent>(worker_capacity::media_events);
   auto shared = std::make_shared<MediaShared>();
   return {MediaHandle{std::move(request_tx), std::move(preload_tx), std::move(event_rx), shared},
           MediaWorkerEnds{std::move(request_rx), std::move(preload_rx), std::move(event_tx), shared, std::move(gui),
-                          std::move(resolve)}};
+                          std::move(resolve), std::move(doorbell), {}}};
 }
 
 void media_worker_loop(MediaWorkerEnds ends) { Worker(std::move(ends)).run(); }

@@ -21,6 +21,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/doorbell.hpp"
 #include "base/result.hpp"
 #include "base/worker_channel.hpp"
 #include "media/photo_cache_dir.hpp"
@@ -85,6 +86,10 @@ struct MediaWorkerEnds {
   std::shared_ptr<MediaShared> shared;
   GuiContext gui;  // asked for a frame after each event, from the worker's thread
   HostResolver resolve;
+  std::shared_ptr<Doorbell> doorbell;  // rung by both receivers' channels; the worker sleeps on it
+  // Called on the worker's thread each time it finds nothing to do, just before it sleeps: how
+  // a test counts the worker's turns. None in the program.
+  std::function<void()> on_sleep;
 };
 
 // Replaces the cache, raises the revision and stores the generation, all under the lock.
@@ -94,7 +99,8 @@ void set_photo_cache(MediaShared& shared, std::optional<PhotoCache> cache, std::
 std::pair<MediaHandle, MediaWorkerEnds> make_media_channels(GuiContext gui, HostResolver resolve);
 
 // The worker's body: returns when the window's request sender is gone (noticed while idle) or
-// an event finds the window's receiver gone.
+// an event finds the window's receiver gone. It sleeps until a request, a preload list or the
+// end of a channel comes, never on a timer.
 void media_worker_loop(MediaWorkerEnds ends);
 
 // Starts the worker on a detached thread with the system's resolver; none when the system

@@ -14,7 +14,6 @@ constexpr std::size_t kMaxCashier = 128;
 constexpr std::size_t kCashierInnLength = 12;
 constexpr std::size_t kMaxLibraryPath = 4096;
 constexpr std::size_t kMaxHost = 15;  // "255.255.255.255"
-constexpr std::array<std::uint32_t, 7> kBaudRates{2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
 // Exactly four parts of one to three digits, each at most 255, no leading zero but "0" itself.
 std::optional<Ipv4Address> parse_dotted_quad(std::string_view host) {
@@ -55,7 +54,7 @@ Result<Ipv4Address, std::string> check_evotor_address(const Config& config) {
 
 Result<void, std::string> validate_fiscal_config(const Config& c) {
   const bool ok = !c.serial.empty() && c.serial.size() <= kMaxSerial && all_ascii_digits(c.serial) && c.com >= 1 &&
-                  c.com <= 256 && std::find(kBaudRates.begin(), kBaudRates.end(), c.baud) != kBaudRates.end() &&
+                  c.com <= 256 && std::find(kShtrihBaudRates.begin(), kShtrihBaudRates.end(), c.baud) != kShtrihBaudRates.end() &&
                   c.cashier.size() <= kMaxCashier && !has_control_character(c.cashier) &&
                   (c.cashier_inn.empty() || (c.cashier_inn.size() == kCashierInnLength && all_ascii_digits(c.cashier_inn))) &&
                   c.library.size() <= kMaxLibraryPath && c.service_port != 0;

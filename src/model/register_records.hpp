@@ -69,6 +69,9 @@ inline constexpr std::size_t kMaxFiscalMessageBytes = 131'072;
 
 using Ipv4Address = std::array<std::uint8_t, 4>;
 
+// The serial line speeds a Shtrih-M connection may name, in the order they are offered.
+inline constexpr std::array<std::uint32_t, 7> kShtrihBaudRates{2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
 Config default_fiscal_config();
 
 // Checked before a connection is saved or used; success or the text for the cashier.

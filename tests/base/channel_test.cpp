@@ -89,6 +89,47 @@ TEST(Channel, ATimedWaitIsWokenByTheLastSenderLeaving) {
   EXPECT_TRUE(waiting.get().closed);
 }
 
+// A worker of two channels sleeps on one bell: each message and the last sender's leaving ring
+// it, and nothing else does.
+TEST(Channel, ABellSharedByTwoChannelsRingsForEachMessageAndForTheLastSenderLeaving) {
+  auto bell = std::make_shared<Doorbell>();
+  auto [requests, request_rx] = make_channel<int>(1, bell);
+  auto [lists, list_rx] = make_channel<int>(1, bell);
+  EXPECT_EQ(bell->rings(), 0u);
+  ASSERT_EQ(requests.try_send(1), TrySend::Sent);
+  ASSERT_TRUE(lists.send(2));
+  EXPECT_EQ(bell->rings(), 2u);
+  EXPECT_EQ(requests.try_send(3), TrySend::Full);  // refused: nothing new to wake for
+  EXPECT_EQ(request_rx.try_receive().value, 1);
+  EXPECT_EQ(list_rx.try_receive().value, 2);
+  EXPECT_EQ(bell->rings(), 2u);  // taking does not ring
+  { auto copy = requests; }
+  EXPECT_EQ(bell->rings(), 2u);  // a copy leaving is not the end of the channel
+  { auto gone = std::move(requests); }
+  EXPECT_EQ(bell->rings(), 3u);
+}
+
+TEST(Channel, ASleepOnTheBellEndsAtTheNextRingAndNotBefore) {
+  auto bell = std::make_shared<Doorbell>();
+  auto [tx, rx] = make_channel<int>(1, bell);
+  // A ring that came after the count was read, before the sleep, is not lost.
+  const std::uint64_t seen = bell->rings();
+  ASSERT_EQ(tx.try_send(1), TrySend::Sent);
+  EXPECT_EQ(bell->wait_past(seen), seen + 1);
+
+  std::atomic<bool> woke{false};
+  const std::uint64_t now = bell->rings();
+  auto sleeper = std::async(std::launch::async, [&] {
+    bell->wait_past(now);
+    woke = true;
+  });
+  EXPECT_EQ(sleeper.wait_for(50ms), std::future_status::timeout);
+  EXPECT_FALSE(woke);
+  { auto gone = std::move(tx); }
+  ASSERT_EQ(sleeper.wait_for(kEnds), std::future_status::ready);
+  EXPECT_TRUE(woke);
+}
+
 // The shape of every worker: block on commands, answer each with a blocking send, end when
 // the window's sender is gone. The window side never blocks.
 TEST(Channel, WorkerLoopAnswersEveryCommandAndEndsWhenTheSendersAreDropped) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "media/image_samples.hpp"
@@ -39,6 +41,13 @@ class WorkerRun {
   WorkerRun() {
     auto [handle, ends] = make_media_channels(redraws_, testing::loopback_resolver());
     handle_ = std::move(handle);
+    ends.on_sleep = [this] {
+      {
+        std::lock_guard lock(sleeps_mutex_);
+        ++sleeps_;
+      }
+      slept_.notify_all();
+    };
     thread_ = std::thread([this, ends = std::move(ends)]() mutable {
       media_worker_loop(std::move(ends));
       ended_ = true;
@@ -89,7 +98,18 @@ class WorkerRun {
   }
   int redraws() const { return redraws_->count.load(); }
 
+  // How many times the worker has gone to sleep, once it has done so `n` times (or after a
+  // generous bound, which fails the test's count).
+  int sleeps_once(int n) {
+    std::unique_lock lock(sleeps_mutex_);
+    slept_.wait_for(lock, 30s, [&] { return sleeps_ >= n; });
+    return sleeps_;
+  }
+
  private:
+  std::mutex sleeps_mutex_;
+  std::condition_variable slept_;
+  int sleeps_ = 0;
   MediaHandle handle_;
   std::thread thread_;
   std::atomic<bool> ended_{false};
@@ -297,6 +317,35 @@ TEST_F(MediaWorkerTest, SettingsChangedDuringSavesLeaveOnlyWholePhotos) {
       EXPECT_EQ(image->width, 64u);
     }
   }
+}
+
+// The worker sleeps until it has something to do: each request and each preload list wakes it
+// for exactly one more sleep, and nothing else does, not the passing of time nor a change of
+// settings (which matters only to the next item). The quiet spell below would hold several
+// turns of a worker that polled every 100 ms, each one counted; a worker that sleeps cannot
+// fail it however loaded the machine is.
+TEST_F(MediaWorkerTest, SleepsUntilARequestOrAListComes) {
+  WorkerRun worker;
+  worker.set_cache(cache(), 1);
+  EXPECT_EQ(worker.sleeps_once(1), 1);  // nothing to do from the start
+  worker.request(photo("a"), 1, 1);
+  EXPECT_EQ(worker.next(1), std::vector<std::string>{"photo 1 gen 1: 64x32"});
+  EXPECT_EQ(worker.sleeps_once(2), 2);
+  worker.preload({{photo("b"), 2, 1}, {photo("c"), 3, 1}});
+  EXPECT_EQ(worker.next(2), (std::vector<std::string>{"preload gen 1: 1/2 failures 0", "preload gen 1: 2/2 failures 0 finished"}));
+  EXPECT_EQ(worker.sleeps_once(3), 3);
+  worker.set_cache(cache("12-35"), 2);
+  worker.preload({{photo("a"), 1, 1}});  // of an older generation: dropped, back to sleep
+  EXPECT_EQ(worker.sleeps_once(4), 4);
+
+  std::this_thread::sleep_for(400ms);
+  EXPECT_EQ(worker.sleeps_once(4), 4);
+
+  worker.request(photo("d"), 4, 2);
+  EXPECT_EQ(worker.next(1), std::vector<std::string>{"photo 4 gen 2: 64x32"});
+  EXPECT_EQ(worker.sleeps_once(5), 5);
+  EXPECT_TRUE(worker.finish().empty());  // the end of the request channel wakes it to end
+  EXPECT_EQ(worker.sleeps_once(5), 5);
 }
 
 TEST_F(MediaWorkerTest, EndsWhenTheWindowIsGone) {
