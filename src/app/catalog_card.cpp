@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/catalog_texts.hpp"
+#include "app/texts.hpp"
 #include "model/text_helpers.hpp"
 #include "model/unicode_text.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/catalog_texts.hpp"
+#include "app/texts.hpp"
 #include "model/text_helpers.hpp"
 
 namespace brovik::app {
