@@ -1,6 +1,8 @@
 // The catalogue list at 50,000 products, the window thread's side: the index built (off the
 // window thread in the program, timed here on one), a keystroke in the search, the grouped
-// view built again, and a frame that changes nothing, whose allocations are counted.
+// view built again, and a frame that changes nothing, whose allocations are counted. Then the
+// same as whole frames of the section "Товары" drawn headless (the toolkit's frame, the
+// navigation, the status block, the list's rows in view and the product card).
 //
 // The products are the import benchmark's: the stand-in web service's made-up clothing
 // catalogue, imported once over HTTPS on loopback before anything is timed.
@@ -18,7 +20,10 @@
 #include "api/account.hpp"
 #include "api/catalog_import.hpp"
 #include "api/sign_in.hpp"
+#include "app/app_fixture.hpp"
 #include "app/catalog_view.hpp"
+#include "app/headless_ui.hpp"
+#include "app/retail_window.hpp"
 #include "model/json/json.hpp"
 #include "support/private_keyring.hpp"
 #include "support/temp_folder.hpp"
@@ -209,11 +214,79 @@ void BM_Catalog_5_NothingChanged(benchmark::State& state) {
   benchmark::DoNotOptimize(drawn);
 }
 
+// The window's state signed in on the catalogue screen with the 50,000 products, a product in
+// the card, and the toolkit drawing without a display.
+struct ScreenFrames {
+  ScreenFrames() {
+    auto [links, worker_peers] = app::testing::test_links();
+    peers = std::make_unique<app::testing::WorkerPeers>(std::move(worker_peers));
+    const auto start = std::chrono::steady_clock::now();
+    app = std::make_unique<app::RetailApp>(std::move(links),
+                                           app::AppClock{[start] { return start; }, [] { return std::uint64_t{1'800'000'000}; }});
+    app->sale_scope = app::testing::test_scope();
+    app->sale_scope->expires_at = ~std::uint64_t{0};
+    app->selected_store = app->sale_scope->warehouses.front().id;
+    app->main_busy = false;
+    app->section = app::Section::Products;
+    app->session.catalogue.catalog = fixture().catalog;
+    app->session.card.product = fixture().catalog->products()[0];
+    ui.draw_with([this] { app::draw_frame(*app, false); });
+    // The photo worker's part: the requests of the rows in view taken, so that the frames
+    // measured ask for none (a full channel would have every frame ask again).
+    for (int i = 0; i < 5; ++i) {
+      ui.frame();
+      while (peers->media.requests.try_receive().value) {
+      }
+    }
+  }
+  std::unique_ptr<app::testing::WorkerPeers> peers;
+  std::unique_ptr<app::RetailApp> app;
+  app::HeadlessUi ui;
+};
+
+void BM_Screen_1_NothingChanged(benchmark::State& state) {
+  ScreenFrames s;
+  const std::uint64_t before = g_allocations.load();
+  for (auto _ : state) s.ui.frame();
+  state.counters["allocations_per_frame"] = static_cast<double>(g_allocations.load() - before) /
+                                           static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
+// The first letter typed into an empty search, grouped or flat (the second argument).
+void BM_Screen_2_Keystroke(benchmark::State& state) {
+  ScreenFrames s;
+  s.app->group_catalog = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.app->session.catalogue.picker_query.clear();
+    s.ui.frame();
+    state.ResumeTiming();
+    s.app->session.catalogue.picker_query = "к";
+    s.ui.frame();
+  }
+}
+
+// "По моделям" switched on over the whole catalogue.
+void BM_Screen_3_GroupedRebuild(benchmark::State& state) {
+  ScreenFrames s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    s.app->group_catalog = false;
+    s.ui.frame();
+    state.ResumeTiming();
+    s.app->group_catalog = true;
+    s.ui.frame();
+  }
+}
+
 BENCHMARK(BM_Catalog_1_BuildIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Catalog_2_Keystroke)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1, 0}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Catalog_3_GroupedRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Catalog_4_Collapse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Catalog_5_NothingChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Screen_1_NothingChanged)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Screen_2_Keystroke)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Screen_3_GroupedRebuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace brovik

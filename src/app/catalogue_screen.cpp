@@ -126,35 +126,33 @@ void product_row(const RetailApp& app, const Product& product, std::uint32_t ind
                .margin = 10.0f,
                .rounding = 8.0f,
                .width = ImGui::GetContentRegionAvail().x});
+  // Each column is placed from the row's corner and the row's content is the photo's height
+  // whatever the name's length, so that every product row keeps the height the offsets count on.
   const float width = ImGui::GetContentRegionAvail().x;
-  photo_cell(app, product, index, clicks);
-  ImGui::SameLine();
-
-  // The text column: its own width for the wrapped name, its height the photo's whatever the
-  // name's length, so that every product row keeps the height the offsets count on.
   const float column = std::max(width - 224.0f, 150.0f);
-  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const ImVec2 corner = ImGui::GetCursorScreenPos();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   const ImVec2 content_max = window->DC.CursorMaxPos;
-  ImGui::BeginGroup();
-  ImGui::PushClipRect(start, ImVec2(start.x + column, start.y + kPhotoSide), true);
-  {
-    Frame texts({.fill = 0, .width = column});
-    text(product.name, {.size = 16.0f, .bold = true, .wrap = true});
-    if (ImGui::IsItemClicked()) clicks.name = index;
-    text(filled_line(text::article_line, product.article), kWeakSmall);
-    text(filled_line(text::barcode_line, product.barcodes.empty() ? text::no_value : product.barcodes.front()),
-         kWeakSmall);
-    TextLine& sizes = TextLine::start();
-    text((sizes << product.details.size << "  " << product.details.color).view(), {.size = 13.0f});
-  }
-  ImGui::PopClipRect();
-  ImGui::EndGroup();
-  window->DC.CursorMaxPos = ImMax(content_max, ImVec2(start.x + column, start.y + kPhotoSide));
-  ImGui::SetCursorScreenPos(start);
-  ImGui::Dummy(ImVec2(column, kPhotoSide));
-  ImGui::SameLine();
+  photo_cell(app, product, index, clicks);
 
+  const ImVec2 texts(corner.x + kPhotoSide + 10.0f, corner.y);
+  ImGui::SetCursorScreenPos(texts);
+  const float work_max = window->WorkRect.Max.x;
+  window->WorkRect.Max.x = texts.x + column;  // where the name wraps
+  ImGui::PushClipRect(texts, ImVec2(texts.x + column, texts.y + kPhotoSide), true);
+  ImGui::BeginGroup();
+  text(product.name, {.size = 16.0f, .bold = true, .wrap = true});
+  if (ImGui::IsItemClicked()) clicks.name = index;
+  text(filled_line(text::article_line, product.article), kWeakSmall);
+  text(filled_line(text::barcode_line, product.barcodes.empty() ? text::no_value : product.barcodes.front()),
+       kWeakSmall);
+  TextLine& sizes = TextLine::start();
+  text((sizes << product.details.size << "  " << product.details.color).view(), {.size = 13.0f});
+  ImGui::EndGroup();
+  ImGui::PopClipRect();
+  window->WorkRect.Max.x = work_max;
+
+  ImGui::SetCursorScreenPos(ImVec2(texts.x + column + 10.0f, corner.y));
   ImGui::BeginGroup();
   text(price_text(product.reference_price_minor), {.size = 18.0f, .bold = true});
   space(12.0f);
@@ -162,6 +160,10 @@ void product_row(const RetailApp& app, const Product& product, std::uint32_t ind
   if (cart_icon_button()) clicks.cart = index;
   ImGui::EndDisabled();
   ImGui::EndGroup();
+
+  window->DC.CursorMaxPos = ImMax(content_max, ImVec2(corner.x + width, corner.y + kPhotoSide));
+  ImGui::SetCursorScreenPos(corner);
+  ImGui::Dummy(ImVec2(width, kPhotoSide));
 }
 
 void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
@@ -182,7 +184,8 @@ void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
   const GroupKey key = group_key(first);
   const bool collapsed = app.session.catalogue.collapsed_groups.contains(key);
   ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
-  const bool clicked = ImGui::Button((collapsed ? text::expand_mark : text::collapse_mark).data());
+  TextLine& label = TextLine::start();
+  const bool clicked = ImGui::Button((label << (collapsed ? text::expand_mark : text::collapse_mark) << "##model").c_str());
   ImGui::PopStyleColor();
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", (collapsed ? text::expand_sizes : text::collapse_sizes).data());
   // The one change the list makes while drawing: the rows follow in the next frame.
@@ -252,9 +255,7 @@ void product_list(RetailApp& app, float width) {
       const CatalogRow row = rows[r];
       ImGui::PushID(static_cast<int>(row.product));
       if (row.header()) {
-        ImGui::PushID("model");
         header_row(app, list.product(row), row.count);
-        ImGui::PopID();
       } else {
         product_row(app, list.product(row), row.product, clicks);
         catalogue.drawn.push_back(row.product);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.hpp"
+#include "app/catalogue_lines.hpp"
 #include "app/texts.hpp"
 #include "app/screens.hpp"
 #include "app/sign_in.hpp"
@@ -142,10 +143,10 @@ void show_navigation(RetailApp& app) {
   ImGui::Separator();
   const TextLook small{.size = 12.0f};
   const Session& session = app.session;
-  text(fill_in(text::catalogue_count, std::to_string(session.catalogue.catalog->size())), small);
+  text(filled_line(text::catalogue_count, session.catalogue.catalog->size()), small);
   if (session.catalogue.updated)
     text(fill_in(text::catalogue_updated, format_stored_time(*session.catalogue.updated)), small);
-  text(fill_in(text::outbox_queue, std::to_string(session.outbox.count)), small);
+  text(filled_line(text::outbox_queue, session.outbox.count), small);
   ImGui::EndChild();
 }
 

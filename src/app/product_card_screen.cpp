@@ -97,7 +97,7 @@ std::optional<Product> size_rows(RetailApp& app) {
       ImGui::TableNextColumn();
       text(*row.stock.location, kSmall);
       ImGui::TableNextColumn();
-      text(row.stock.time.value_or(std::string()), kSmall);
+      if (row.stock.time) text(*row.stock.time, kSmall);
     }
     ImGui::PopID();
   }

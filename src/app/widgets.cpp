@@ -3,6 +3,8 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -173,14 +175,32 @@ FrameLook card_frame() {
 
 FrameLook note_frame() { return {.fill = colour::hovered_fill.u32(), .margin = 10.0f, .rounding = 8.0f}; }
 
+namespace {
+
+// The splitters of the frames open now and of those that were: their channels keep their room
+// between frames. Window thread only.
+struct SplitterPool {
+  std::vector<std::unique_ptr<ImDrawListSplitter>> kept;
+  std::size_t open = 0;
+};
+SplitterPool& splitter_pool() {
+  static SplitterPool pool;
+  return pool;
+}
+
+}  // namespace
+
 Frame::Frame(const FrameLook& look) : look_(look) {
+  SplitterPool& pool = splitter_pool();
+  if (pool.open == pool.kept.size()) pool.kept.push_back(std::make_unique<ImDrawListSplitter>());
+  splitter_ = pool.kept[pool.open++].get();
   ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (look_.width <= 0.0f) look_.width = ImGui::GetContentRegionAvail().x;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   // The contents go to the upper channel; the fill, known only once they are laid out, goes
   // below them when the frame ends.
-  splitter_.Split(draw, 2);
-  splitter_.SetCurrentChannel(draw, 1);
+  splitter_->Split(draw, 2);
+  splitter_->SetCurrentChannel(draw, 1);
   outer_min_ = ImGui::GetCursorScreenPos();
   const float inset = look_.margin + look_.border_width;
   ImGui::SetCursorScreenPos(add(outer_min_, ImVec2(inset, inset)));
@@ -200,12 +220,13 @@ Frame::~Frame() {
   const float inset = look_.margin + look_.border_width;
   const ImVec2 outer_max(outer_min_.x + look_.width, ImGui::GetItemRectMax().y + inset);
   ImDrawList* draw = ImGui::GetWindowDrawList();
-  splitter_.SetCurrentChannel(draw, 0);
+  splitter_->SetCurrentChannel(draw, 0);
   if ((look_.fill & IM_COL32_A_MASK) != 0)
     draw->AddRectFilled(outer_min_, outer_max, ImGui::GetColorU32(look_.fill), look_.rounding);
   if (look_.border_width > 0.0f && (look_.border & IM_COL32_A_MASK) != 0)
     draw->AddRect(outer_min_, outer_max, ImGui::GetColorU32(look_.border), look_.rounding, 0, look_.border_width);
-  splitter_.Merge(draw);
+  splitter_->Merge(draw);
+  --splitter_pool().open;
   ImGui::SetCursorScreenPos(outer_min_);
   ImGui::Dummy(ImVec2(outer_max.x - outer_min_.x, outer_max.y - outer_min_.y));
 }
@@ -239,7 +260,9 @@ bool printer_entries(std::span<const std::string> printers, std::string& chosen)
 }
 
 bool text_field(const char* id, std::string& value, std::size_t max_chars, const FieldLook& look) {
-  std::string buffer(room_for(max_chars), '\0');
+  // Kept between fields and frames (window thread only): a field drawn again allocates nothing.
+  static std::string buffer;
+  buffer.assign(room_for(max_chars), '\0');
   value.copy(buffer.data(), std::min(value.size(), buffer.size() - 1));
   if (!field_over(id, buffer, max_chars, look)) return false;
   value.assign(buffer.c_str());

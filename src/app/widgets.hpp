@@ -70,7 +70,8 @@ class Frame {
 
  private:
   FrameLook look_;
-  ImDrawListSplitter splitter_;
+  // One kept per nesting depth, so that a frame drawn again allocates no channels.
+  ImDrawListSplitter* splitter_ = nullptr;
   ImVec2 outer_min_;
   float saved_work_max_ = 0.0f;
   float saved_content_max_ = 0.0f;
