@@ -8,3 +8,8 @@ open_shift=(307 239)
 close_shift=(441 239)
 confirm=(301 317)
 sign_out=(333 286)
+# The catalogue section: its navigation button, its search field, and the cart button of the
+# list's first product row (under its model's header).
+nav_products=(115 166)
+catalogue_search=(600 177)
+first_row_cart=(780 378)
