@@ -15,6 +15,8 @@ void drop_card_stock(ProductCardState& card, std::string_view why) {
   card.stock_loading = false;
 }
 
+void show_in_card(ProductCardState& card, const Product& product) { card.product = product; }
+
 void card_follow_catalogue(ProductCardState& card, const std::vector<Product>& catalogue) {
   if (!card.product) return;
   const std::uint64_t shown = card.product->id;
