@@ -93,6 +93,8 @@ void show_sale_line_quantity(const CartLine& line, std::size_t index, LineClicks
   if (ImGui::Button(text::line_remove.data())) clicks.edits.push_back({index, LineEdit::Remove});
   if (const auto total = line_total(line)) {
     ImGui::SameLine();
+    // On the buttons' text line.
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetStyle().FramePadding.y);
     text(price_text(*total), kName);
   }
 }
