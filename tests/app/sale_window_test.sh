@@ -11,40 +11,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${artifacts:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$artifacts/sale-failure.png" 2>/dev/null
-  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
-  [ -n "${work:-}" ] && [ -f "$work/program.out" ] && tail -n 40 "$work/program.out" >&2
-  exit 1
-}
+fail() { window_test_failed "$@"; }
 
-if [ "${1:-}" != "--steps" ]; then
-  if [ $# -ne 5 ]; then
-    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
-    exit 2
-  fi
-  program=$1 atol_library=$2 register_tool=$3 close_tool=$4 artifacts=$5
-  work=$(mktemp -d -t brovik-sale-window-XXXXXX)
-  XVFB_PID=
-  finish() {
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$work"
-  }
-  trap finish EXIT
-  mkdir -p "$artifacts"
-  rm -f "$artifacts"/sale*.png
-  start_display "$work"
-  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  status=0
-  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
-    "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
-  exit "$status"
-fi
-
-shift
-program=$1 close_tool=$2 artifacts=$3 work=$4
+window_test_steps "$@"
 store_file="$XDG_DATA_HOME/Brovik.retail/5001-7001/retail.sqlite"
 program_pid=
 
@@ -75,14 +44,8 @@ sys.exit(1)
 PY
 }
 scanned_once() { [ "$(store quantity "$code" 2>/dev/null)" = "$1" ]; }
-running() { kill -0 "$program_pid" 2>/dev/null; }
 
-preload=
-asan_runtime=$(ldd "$program" | awk '/libasan/ {print $3}')
-gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
-[ -n "$asan_runtime" ] && [ -e "$gl_driver" ] && preload="$asan_runtime $gl_driver"
-
-LD_PRELOAD="$preload" "$program" >"$work/program.out" 2>&1 &
+LD_PRELOAD="$(program_preload "$program")" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
 wait_until "the window appears" 30 one_window
 sign_in_demo_cashier
@@ -109,14 +72,5 @@ press Return
 wait_until "the second scan makes two" 10 scanned_once 2
 shot "$artifacts/sale.png"
 
-"$close_tool" "Brovik Розница" || fail "the window could not be asked to close"
-for _ in $(seq 1 300); do
-  running || break
-  sleep 0.1
-done
-running && fail "the program is still running 30 s after its window was closed"
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "the program ended with $status"
+close_and_wait
 echo "PASS: a barcode typed with Enter put its product in the stored draft, twice without a click"
