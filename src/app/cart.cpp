@@ -132,7 +132,7 @@ void add_product_to_cart(RetailApp& app, Product product) {
 
 void scan_barcode(RetailApp& app) {
   std::string& code = app.session.catalogue.scan_input;
-  auto found = find_product_by_barcode(app.session.catalogue.products, code);
+  auto found = app.session.catalogue.catalog->find_by_barcode(code);
   if (!found) return set_status_line(app, std::move(found).error());
   code.clear();
   add_product_to_cart(app, **found);

@@ -243,7 +243,7 @@ TEST_F(CartActions, TheScannedCodeFindsItsProduct) {
   socks.barcodes = {"4600000000028"};
   Product socks_twin = sellable_product(12, "Носки детские", 400);
   socks_twin.barcodes = {"4600000000028"};
-  app().session.catalogue.products = {shirt, socks, socks_twin};
+  app().session.catalogue.catalog = Catalog::build({shirt, socks, socks_twin});
   struct Case {
     std::string_view typed;
     std::string_view status;

@@ -29,8 +29,8 @@ class SaleScreen : public ::testing::Test, public SignedInWindow {
  protected:
   SaleScreen() {
     sign_in();
-    app().session.catalogue.products = {with_code(10, "Футболка", "4600000000011"),
-                                         with_code(11, "Носки", "4600000000028")};
+    app().session.catalogue.catalog =
+        Catalog::build({with_code(10, "Футболка", "4600000000011"), with_code(11, "Носки", "4600000000028")});
     ui_.draw_with([this] { draw_frame(app(), false); });
     ui_.frame();
   }
