@@ -116,7 +116,10 @@ void show_payment_buttons(const RetailApp& app, PanelClicks& clicks) {
 void show_outbox_button(const RetailApp& app, PanelClicks& clicks) {
   ImGui::Separator();
   const OutboxState& outbox = app.session.outbox;
-  clicks.sales_window = ImGui::Button((TextLine::start() << text::sales_waiting_prefix << outbox.count).c_str());
+  // The count is not part of the button's identity: a sale sent between press and release
+  // keeps the click.
+  clicks.sales_window =
+      ImGui::Button((TextLine::start() << text::sales_waiting_prefix << outbox.count << "###sales-window").c_str());
   if (!outbox.status.empty()) text(outbox.status, kSmall);
 }
 

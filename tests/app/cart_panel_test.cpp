@@ -145,7 +145,16 @@ TEST_F(CartPanel, ARecordedCheckoutOffersItsCheckAndCancel) {
 TEST_F(CartPanel, TheOutboxButtonOpensTheSalesWindow) {
   app().session.outbox.count = 3;
   ui_.frame();
-  click("Продажи · ожидают Brovik: 3");
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = button("###sales-window").GetCenter();
+  ui_.frame();
+  io.MouseDown[0] = true;
+  ui_.frame();
+  // A sale sent while the button is held.
+  app().session.outbox.count = 2;
+  ui_.frame();
+  io.MouseDown[0] = false;
+  ui_.frame();
   EXPECT_TRUE(app().session.outbox.sales_window_open);
 }
 
