@@ -133,6 +133,23 @@ TEST_F(SaleScreen, ThePlusButtonOpensTheProductWindowWithAnEmptySearch) {
   EXPECT_NE(ui_.window("Добавить товары в продажу"), nullptr);
 }
 
+TEST_F(SaleScreen, ALoadedPhotoIsAThumbnailThatOpensThePhotoWindow) {
+  store_cart({{sellable_product(10, "Футболка", 15000), 1}, {sellable_product(11, "Носки", 500), 1}});
+  const auto texture = std::make_shared<testing::RecordingUi::Plain>(200, 100);
+  app().session.photos.entries[10] = photo_entry::Loaded{texture, 200, 100};
+  ui_.frame();
+  // Left of the details, where the thumbnail stands; the line without a photo has nothing there
+  // and its details start at the card's edge.
+  const ImRect with_photo = ui_.item("central/sale-lines", 0, "−");
+  const ImRect without_photo = ui_.item("central/sale-lines", 1, "−");
+  EXPECT_GT(with_photo.Min.x, without_photo.Min.x + 90.0f);
+  ui_.click(ImVec2(without_photo.Min.x + 40.0f, without_photo.Min.y - 30.0f));
+  EXPECT_FALSE(app().session.photos.product);
+  ui_.click(ImVec2(without_photo.Min.x + 40.0f, with_photo.Min.y - 30.0f));
+  ASSERT_TRUE(app().session.photos.product);
+  EXPECT_EQ(app().session.photos.product->id, 10u);
+}
+
 class SalePhotos : public SaleScreen {
  protected:
   static constexpr std::uint64_t kFirst = 100;
