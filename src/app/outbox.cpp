@@ -49,4 +49,6 @@ void recount_outbox(RetailApp& app) {
   if (auto count = count_outbox(*app.local_store)) app.session.outbox.count = static_cast<std::uint64_t>(*count);
 }
 
+void open_sales_window(OutboxState& outbox) { outbox.sales_window_open = true; }
+
 }  // namespace brovik::app

@@ -34,4 +34,7 @@ void outbox_pass_failed(RetailApp& app, const SignInError& error);
 // The count as the store holds it now, after a sale was stored.
 void recount_outbox(RetailApp& app);
 
+// The sales window, opened by the cart panel's outbox button.
+void open_sales_window(OutboxState& outbox);
+
 }  // namespace brovik::app

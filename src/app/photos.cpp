@@ -68,6 +68,11 @@ void request_product_photo(RetailApp& app, const Product& product) {
     entries[product.id] = photo_entry::Pending{};
 }
 
+void open_photo_window(RetailApp& app, const Product& product) {
+  app.session.photos.product = product;
+  request_product_photo(app, product);
+}
+
 void start_photo_preload(RetailApp& app) {
   PhotosState& photos = app.session.photos;
   if (!app.sale_scope || !photos.settings.enabled || !photos.settings.preload || photos.preload_running) return;

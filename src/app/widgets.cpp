@@ -260,7 +260,8 @@ bool printer_entries(std::span<const std::string> printers, std::string& chosen)
 }
 
 bool text_field(const char* id, std::string& value, std::size_t max_chars, const FieldLook& look) {
-  // Kept between fields and frames (window thread only): a field drawn again allocates nothing.
+  // One buffer for every plain field, kept from frame to frame: a field drawn in every frame,
+  // such as the scan field, allocates nothing once the buffer has its room.
   static std::string buffer;
   buffer.assign(room_for(max_chars), '\0');
   value.copy(buffer.data(), std::min(value.size(), buffer.size() - 1));

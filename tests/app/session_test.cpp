@@ -66,6 +66,17 @@ std::vector<Field> fields() {
       FIELD(session.cart.new_customer_open, true),
       FIELD(session.cart.clear_cart_confirm, true),
       FIELD(session.cart.add_products_open, true),
+      {"customer_choices", [](RetailApp& a) { a.session.cart.choices = {"Ан", {0}, false}; },
+       [](const RetailApp& a, const RetailApp& b) {
+         return a.session.cart.choices.query == b.session.cart.choices.query &&
+                a.session.cart.choices.matches == b.session.cart.choices.matches &&
+                a.session.cart.choices.stale == b.session.cart.choices.stale;
+       }},
+      {"line_photo_asks", [](RetailApp& a) { a.session.cart.photo_asks = {7, {10}}; },
+       [](const RetailApp& a, const RetailApp& b) {
+         return a.session.cart.photo_asks.generation == b.session.cart.photo_asks.generation &&
+                a.session.cart.photo_asks.products == b.session.cart.photo_asks.products;
+       }},
       FIELD(session.payment.received_input, "500"),
       FIELD(session.payment.prepared_intent, intent),
       {"active_checkout", [intent](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },

@@ -1,6 +1,6 @@
 # Where the cashier clicks, in screen pixels of the 1280 × 820 window at the top left of the
 # display, as the screens draw it: the sign-in card's login field, the navigation's buttons and
-# the shift screen's. A change of those screens' layout moves these.
+# the shift screen's and the sale screen's scan field. A change of those screens' layout moves these.
 login_field=(836 319)
 nav_shift=(115 264)
 nav_settings=(115 362)
@@ -13,3 +13,4 @@ sign_out=(333 286)
 nav_products=(115 166)
 catalogue_search=(600 177)
 first_row_cart=(780 378)
+scan_field=(500 160)
