@@ -8,3 +8,12 @@ open_shift=(307 239)
 close_shift=(441 239)
 confirm=(301 317)
 sign_out=(333 286)
+# The equipment tab of the settings (ATOL chosen, nothing typed yet): the tab, the connection's
+# fields at the tab's first view, and after scrolling to its end (over `equipment_tab_scroll`)
+# the cashier's field and "Проверить связь".
+equipment_tab=(439 147)
+register_serial=(426 664)
+register_library=(526 736)
+equipment_tab_scroll=(700 400)
+register_cashier_scrolled=(426 236)
+register_check_scrolled=(507 361)
