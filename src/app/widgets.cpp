@@ -239,7 +239,10 @@ bool printer_entries(std::span<const std::string> printers, std::string& chosen)
 }
 
 bool text_field(const char* id, std::string& value, std::size_t max_chars, const FieldLook& look) {
-  std::string buffer(room_for(max_chars), '\0');
+  // Every plain field of the window thread edits through this one buffer, which keeps its room
+  // between frames: a frame that changes nothing allocates nothing for its fields.
+  static std::string buffer;
+  buffer.assign(room_for(max_chars), '\0');
   value.copy(buffer.data(), std::min(value.size(), buffer.size() - 1));
   if (!field_over(id, buffer, max_chars, look)) return false;
   value.assign(buffer.c_str());
