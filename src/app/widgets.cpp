@@ -239,9 +239,9 @@ bool printer_entries(std::span<const std::string> printers, std::string& chosen)
 }
 
 bool text_field(const char* id, std::string& value, std::size_t max_chars, const FieldLook& look) {
-  // Every plain field of the window thread edits through this one buffer, which keeps its room
-  // between frames: a frame that changes nothing allocates nothing for its fields.
-  static std::string buffer;
+  // Every plain field of a thread edits through this one buffer, which keeps its room between
+  // frames: a frame that changes nothing allocates nothing for its fields.
+  thread_local std::string buffer;
   buffer.assign(room_for(max_chars), '\0');
   value.copy(buffer.data(), std::min(value.size(), buffer.size() - 1));
   if (!field_over(id, buffer, max_chars, look)) return false;

@@ -199,6 +199,27 @@ TEST_F(EquipmentTab, SaleSettingsTakeEffectOnlyOnceSaved) {
   EXPECT_EQ(app().session.payment.status, "Настройки продажи сохранены для магазина.");
   EXPECT_EQ(stored_sale_settings(), chosen);
   EXPECT_EQ(app().session.payment.sale_settings, chosen);
+  auto other = load_checkout_settings(*app().local_store, checkout_settings_key(kOtherStore));
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other.value(), checkout::Settings{});
+}
+
+TEST_F(EquipmentTab, TheFormsFollowTheSelectedStore) {
+  type_atol_connection();
+  click(text::save_register_connection);
+  ASSERT_TRUE(choose("##checkout-sno", "Патент"));
+  choose_store(app(), kOtherStore);
+  ui_.frame();
+  EXPECT_EQ(app().session.till.config, fiscal::Config{});
+  EXPECT_EQ(app().session.payment.sale_settings_form.edited, checkout::Settings{});
+  // Typed for the other store and left unsaved: nothing of it reaches the first.
+  type_into("##fiscal-serial", "77");
+  ASSERT_TRUE(choose("##checkout-vat", "НДС 10%"));
+  choose_store(app(), kStore);
+  ui_.frame();
+  EXPECT_EQ(app().session.till.config.serial, "00106700000001");
+  EXPECT_EQ(app().session.payment.sale_settings_form.edited, checkout::Settings{});
+  EXPECT_EQ(stored_connection(kOtherStore), fiscal::Config{});
 }
 
 TEST_F(EquipmentTab, SaleSettingsAreClosedWhileAPaymentIsUnderWay) {
