@@ -51,9 +51,9 @@ shift
 program=$1 atol_library=$2 close_tool=$3 artifacts=$4 work=$5
 program_pid=
 serial=00106700000001
-cashier="Кассир Настройки"
-
-running() { kill -0 "$program_pid" 2>/dev/null; }
+# Latin letters: xdotool types a letter outside the display's keyboard map by remapping a key
+# for it, which the window can read before the map has changed, and the letter is lost.
+cashier="Kassir Test"
 
 # Whether the register answered a status query with its serial number (the driver's check
 # that the register at the end of the line is the one configured).
@@ -86,12 +86,7 @@ for path in glob.glob(sys.argv[1] + "/Brovik.retail/**/retail.sqlite", recursive
 PY
 }
 
-preload=
-asan_runtime=$(ldd "$program" | awk '/libasan/ {print $3}')
-gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
-[ -n "$asan_runtime" ] && [ -e "$gl_driver" ] && preload="$asan_runtime $gl_driver"
-
-LD_PRELOAD="$preload" "$program" >"$work/program.out" 2>&1 &
+LD_PRELOAD="$(program_preload "$program")" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
 wait_until "the window appears" 30 one_window
 sign_in_demo_cashier
@@ -107,8 +102,7 @@ type_text "$atol_library"
 /usr/bin/xdotool mousemove --sync "${equipment_tab_scroll[@]}" click --repeat 12 --delay 30 5
 sleep 0.4
 click "${register_cashier_scrolled[@]}"
-# Letters outside the keyboard map are typed one at a time, each through a key remapped for it.
-/usr/bin/xdotool type --delay 120 "$cashier"
+type_text "$cashier"
 shot "$artifacts/equipment-filled.png"
 click "${register_check_scrolled[@]}"
 wait_until "the register answers the check from the settings" 30 register_checked
@@ -122,14 +116,6 @@ config = json.loads(sys.argv[1])
 sys.exit(0 if config["serial"] == sys.argv[2] and config["library"] == sys.argv[3] and config["cashier"] == sys.argv[4] else 1)
 PY
 
-"$close_tool" "Brovik Розница" || fail "the window could not be asked to close"
-for _ in $(seq 1 300); do
-  running || break
-  sleep 0.1
-done
-running && fail "the program is still running 30 s after its window was closed"
-status=0
-wait "$program_pid" || status=$?
+close_window_and_wait "$close_tool" "$program_pid"
 program_pid=
-[ "$status" -eq 0 ] || fail "the program ended with $status"
 echo "PASS: a connection typed in the equipment settings was stored and checked on the ATOL register"

@@ -89,3 +89,26 @@ sign_in_demo_cashier() {
   answered POST /auth/jwt/login 200 || fail "the sign-in reaches the web service"
   wait_until "the session starts with the account's stores" 30 answered GET /api/knowledge/getApplicationData 200
 }
+
+# What the program is started with in LD_PRELOAD. Mesa unloads its GL driver when the display
+# closes, after which LeakSanitizer can no longer name it in the suppressions; preloaded, the
+# driver stays to the end of the process. The sanitizer's runtime must come first.
+program_preload() {
+  local asan_runtime gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+  asan_runtime=$(ldd "$1" | awk '/libasan/ {print $3}')
+  if [ -n "$asan_runtime" ] && [ -e "$gl_driver" ]; then echo "$asan_runtime $gl_driver"; fi
+}
+
+# Asks the window to close as a window manager's close button does (CLOSE_TOOL, built from
+# tests/app/close_window.cpp), then waits for the program PID to end with code 0.
+close_window_and_wait() {
+  local close_tool=$1 pid=$2 status=0
+  "$close_tool" "Brovik Розница" || fail "the window could not be asked to close"
+  for _ in $(seq 1 300); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$pid" 2>/dev/null && fail "the program is still running 30 s after its window was closed"
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with $status"
+}

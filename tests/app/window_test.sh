@@ -66,13 +66,8 @@ PY
 
 running() { kill -0 "$program_pid" 2>/dev/null; }
 
-# Mesa unloads its GL driver when the display closes, after which LeakSanitizer can no longer
-# name it in the suppressions. Preloaded, the driver stays to the end of the process; the
-# sanitizer's runtime must come first. Only the program gets it.
-preload=
-asan_runtime=$(ldd "$program" | awk '/libasan/ {print $3}')
-gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
-[ -n "$asan_runtime" ] && [ -e "$gl_driver" ] && preload="$asan_runtime $gl_driver"
+# Only the program gets it.
+preload=$(program_preload "$program")
 
 before_submit() { shot "$artifacts/welcome.png"; }
 
@@ -126,15 +121,7 @@ one_window || fail "the second start left $(window_count) windows"
 running || fail "the first instance ended after the second start"
 
 # Closing the window ends the program cleanly, and it takes its address file with it.
-"$close_tool" "Brovik Розница" || fail "the window could not be asked to close"
-for _ in $(seq 1 300); do
-  running || break
-  sleep 0.1
-done
-running && fail "the program is still running 30 s after its window was closed"
-status=0
-wait "$program_pid" || status=$?
+close_window_and_wait "$close_tool" "$program_pid"
 program_pid=
-[ "$status" -eq 0 ] || fail "the program ended with $status"
 [ ! -e "$address_file" ] || fail "the address file is left behind"
 echo "PASS: signed in, opened and closed a shift, signed out; one window; the address file is gone"
