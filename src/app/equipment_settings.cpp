@@ -1,5 +1,6 @@
-// The equipment tab. Nothing here allocates in a frame that changes nothing but what the
-// toolkit's text fields do: every shown name is a constant, numbers are formatted on the stack.
+// The equipment tab. A frame that changes nothing allocates nothing here: every shown name is a
+// constant, numbers are formatted on the stack and the fields edit through the widgets' kept
+// buffer (equipment_tab_bench counts it).
 #include "app/equipment_settings.hpp"
 
 #include <array>
