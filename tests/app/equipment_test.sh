@@ -5,8 +5,8 @@
 # cashier types the register's serial number, the driver library's path and their name into
 # the equipment tab and presses "Проверить связь". The outcome is read from what the register
 # was asked (its call log: the status query that answers with its serial number) and from the
-# connection the program stored for the store, never from pixels. Screenshots of the filled
-# form and of the checked connection go to ARTIFACTS.
+# connection the program stored for the store, never from pixels. Screenshots of the tab, the
+# filled form and the checked connection go to ARTIFACTS.
 #
 #   tests/app/equipment_test.sh PROGRAM ATOL_LIBRARY CLOSE_WINDOW_TOOL ARTIFACTS
 set -euo pipefail
@@ -94,6 +94,7 @@ sign_in_demo_cashier
 
 click "${nav_settings[@]}"
 click "${equipment_tab[@]}"
+shot "$artifacts/equipment-tab.png"
 click "${register_serial[@]}"
 type_text "$serial"
 click "${register_library[@]}"
