@@ -271,6 +271,15 @@ TEST_F(EquipmentTab, TheChosenPrinterIsKeptOnceSavedAsTheDefault) {
   EXPECT_EQ(stored.value().printer, "Zebra ZD421");
 }
 
+TEST_F(EquipmentTab, TheAccountTabSwitchesTheAutomaticCatalogueRefresh) {
+  app().settings_tab = 0;
+  ui_.frame();
+  click(text::auto_refresh_catalogue);
+  EXPECT_TRUE(app().session.catalogue.auto_refresh);
+  click(text::auto_refresh_catalogue);
+  EXPECT_FALSE(app().session.catalogue.auto_refresh);
+}
+
 TEST_F(EquipmentTab, PrintersAreNotAskedForWhileThePrintWorkerIsBusy) {
   app().print_busy = true;
   ui_.frame();
