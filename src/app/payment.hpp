@@ -26,6 +26,15 @@ struct CheckoutScope {
   friend bool operator==(const CheckoutScope&, const CheckoutScope&) = default;
 };
 
+// The equipment tab's form of the store's sale settings. It is edited apart from
+// `sale_settings`, which the sales take, so that a choice takes effect only once it is saved;
+// it starts again from `sale_settings` whenever they were loaded for another account or store.
+struct SaleSettingsForm {
+  std::optional<CheckoutScope> scope;  // the `checkout_scope` it was started for
+  checkout::Settings edited;
+  friend bool operator==(const SaleSettingsForm&, const SaleSettingsForm&) = default;
+};
+
 struct PaymentState {
   std::string received_input;
   std::optional<Intent> prepared_intent;  // the cash payment window is open while present
@@ -36,6 +45,7 @@ struct PaymentState {
   bool service_unreachable = false;
   std::optional<CheckoutScope> checkout_scope;
   checkout::Settings sale_settings;
+  SaleSettingsForm sale_settings_form;
 };
 
 // A payment is being prepared, recorded or run by the checkout worker.
@@ -57,6 +67,11 @@ void prepare_sale_intent(RetailApp& app);
 // false) or `Cancel` for the store's recorded checkout.
 void start_cash_payment(RetailApp& app);
 void start_payment_preparation(RetailApp& app, bool cancel);
+
+// "Сохранить настройки продажи": the form's settings, once complete and with the session there,
+// are stored for the selected store and become the ones the sales take. The outcome is the
+// payment's status line.
+void save_sale_settings(RetailApp& app);
 
 // The checkout worker's events waiting now; then the store's settings and recorded checkout
 // loaded again when the account or the store changed (a recorded checkout is taken up again).

@@ -5,6 +5,7 @@
 
 #include "api/sale_scope.hpp"
 #include "app/app_state.hpp"
+#include "app/register_settings_rules.hpp"
 #include "app/texts.hpp"
 #include "app/workers.hpp"
 #include "base/texts.hpp"
@@ -72,6 +73,24 @@ void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation) {
   app.fiscal_busy = true;
   till.status = std::string(text::register_checking);
   till.operator_password.erase();
+}
+
+void change_register_kind(RegisterState& till, fiscal::FiscalKind kind) {
+  if (choose_register_kind(till.config, kind)) till.state.reset();
+}
+
+void save_register_connection(RetailApp& app) {
+  RegisterState& till = app.session.till;
+  till.state.reset();
+  // The connection belongs to the store it was loaded for; until the panel has followed a
+  // store change it is saved for none.
+  const bool session_present = app.local_store && app.selected_store && till.config_store == app.selected_store;
+  if (auto refusal = register_connection_refusal(till.config, session_present)) {
+    till.status = std::move(*refusal);
+    return;
+  }
+  auto saved = save_fiscal_config(*app.local_store, fiscal_config_key(*app.selected_store), till.config);
+  till.status = saved ? std::string(text::register_connection_saved) : session_error_text(saved.error());
 }
 
 void wipe_operator_password(RegisterState& till) { till.operator_password.erase(); }

@@ -34,6 +34,13 @@ std::optional<std::string> fiscal_command_refusal(const RetailApp& app, fiscal::
 // once the command is on its way, `fiscal_busy` set and the operator password wiped.
 void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation);
 
+// The equipment settings' connection form: another register family chosen (the state shown
+// was the other register's), and "Сохранить подключение", which checks the connection and the
+// session and stores the connection for the store it was loaded for. Either way the shown state
+// is forgotten; the outcome is the register status.
+void change_register_kind(RegisterState& till, fiscal::FiscalKind kind);
+void save_register_connection(RetailApp& app);
+
 // The register worker's events waiting now (of this session and the selected store); then the
 // panel follows the selected store: its connection loaded, everything else of the old store
 // forgotten, once no command is outstanding.
@@ -48,5 +55,9 @@ void wipe_operator_password(RegisterState& till);
 void show_shift_screen(RetailApp& app);
 void show_shift_controls(RetailApp& app);
 void show_operator_password(RegisterState& till);
+
+// The register's row on the shift screen and under the connection form: a spinner while the
+// register works, the confirmed shift state, the last register text.
+void show_register_state_row(const RetailApp& app);
 
 }  // namespace brovik::app

@@ -8,6 +8,41 @@
 
 namespace brovik::app {
 
+std::string_view register_kind_name(fiscal::FiscalKind kind) {
+  switch (kind) {
+    case fiscal::FiscalKind::Atol: return text::register_kind_atol;
+    case fiscal::FiscalKind::Evotor: return text::register_kind_evotor;
+    case fiscal::FiscalKind::Shtrih: return text::register_kind_shtrih;
+    case fiscal::FiscalKind::Dreamkas: return text::register_kind_dreamkas;
+  }
+  return text::register_kind_atol;
+}
+
+std::string_view tax_system_name(std::optional<checkout::TaxSystem> system) {
+  if (!system) return text::tax_system_prompt;
+  switch (*system) {
+    case checkout::TaxSystem::General: return text::tax_system_general;
+    case checkout::TaxSystem::SimplifiedIncome: return text::tax_system_simplified_income;
+    case checkout::TaxSystem::SimplifiedProfit: return text::tax_system_simplified_profit;
+    case checkout::TaxSystem::Agricultural: return text::tax_system_agricultural;
+    case checkout::TaxSystem::Patent: return text::tax_system_patent;
+  }
+  return text::tax_system_prompt;
+}
+
+std::string_view vat_rate_name(std::optional<checkout::VatRate> vat) {
+  if (!vat) return text::vat_prompt;
+  switch (*vat) {
+    case checkout::VatRate::None: return text::vat_none;
+    case checkout::VatRate::Zero: return text::vat_zero;
+    case checkout::VatRate::Ten: return text::vat_ten;
+    case checkout::VatRate::TwentyTwo: return text::vat_twenty_two;
+    case checkout::VatRate::Five: return text::vat_five;
+    case checkout::VatRate::Seven: return text::vat_seven;
+  }
+  return text::vat_prompt;
+}
+
 RegisterForm register_form(fiscal::FiscalKind kind) {
   switch (kind) {
     case fiscal::FiscalKind::Atol: return {.description = text::register_description_atol, .library = true};

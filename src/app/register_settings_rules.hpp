@@ -3,6 +3,7 @@
 // each register family, what choosing another family changes, the ranges its number fields
 // keep, and the checks the two save buttons make before anything is written. They read and
 // change only the records they are given, so the settings screen and a table test share them.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -13,6 +14,20 @@
 #include "model/sale_settings.hpp"
 
 namespace brovik::app {
+
+// The register families, tax systems and VAT rates in the order the drop-downs list them, and
+// the names they are shown by; a choice not made yet shows the drop-down's prompt.
+inline constexpr std::array kRegisterKinds{fiscal::FiscalKind::Atol, fiscal::FiscalKind::Evotor,
+                                           fiscal::FiscalKind::Shtrih, fiscal::FiscalKind::Dreamkas};
+inline constexpr std::array kTaxSystems{checkout::TaxSystem::General, checkout::TaxSystem::SimplifiedIncome,
+                                        checkout::TaxSystem::SimplifiedProfit, checkout::TaxSystem::Agricultural,
+                                        checkout::TaxSystem::Patent};
+inline constexpr std::array kVatRates{checkout::VatRate::None, checkout::VatRate::Zero, checkout::VatRate::Ten,
+                                      checkout::VatRate::TwentyTwo, checkout::VatRate::Five,
+                                      checkout::VatRate::Seven};
+std::string_view register_kind_name(fiscal::FiscalKind kind);
+std::string_view tax_system_name(std::optional<checkout::TaxSystem> system);
+std::string_view vat_rate_name(std::optional<checkout::VatRate> vat);
 
 // What the connection form shows for one family besides the serial number, the cashier's name
 // and INN (shown for every family).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.hpp"
+#include "app/equipment_settings.hpp"
 #include "app/register_commands.hpp"
 #include "app/sign_in.hpp"
 #include "app/texts.hpp"
@@ -59,15 +60,23 @@ void show_central_section(RetailApp& app) {
     case Section::Orders: placeholder(kOrders); break;
     case Section::Shift: show_shift_screen(app); break;
     case Section::SettingsPage:
-      // Of the settings, the heading, the tab row and the first tab's account block (where the
-      // cashier signs out) are here; the equipment and photo tabs and the refresh switch come
-      // with their screens.
+      // Of the settings, the heading, the tab row, the first tab's account block (where the
+      // cashier signs out) with the refresh switch, and the equipment tab are here; the photo
+      // tab comes with its screens.
       if (ImGui::BeginChild("settings-scroll")) {
         text(text::section_settings, kHeading);
         space(10.0f);
         show_settings_tabs(app.settings_tab);
         ImGui::Separator();
-        if (app.settings_tab == 0) show_login_screen(app);
+        if (app.settings_tab == 0) {
+          show_login_screen(app);
+          ImGui::Separator();
+          // The switch belongs to the session: it starts off with every sign-in and start.
+          ImGui::BeginDisabled(!app.sale_scope);
+          ImGui::Checkbox(text::auto_refresh_catalogue.data(), &app.session.catalogue.auto_refresh);
+          ImGui::EndDisabled();
+        }
+        if (app.settings_tab == 1) show_equipment_settings(app);
       }
       ImGui::EndChild();
       break;

@@ -5,6 +5,7 @@
 
 #include "app/app_state.hpp"
 #include "app/register_commands.hpp"
+#include "app/register_settings_rules.hpp"
 #include "app/texts.hpp"
 #include "app/widgets.hpp"
 
@@ -12,16 +13,6 @@ namespace brovik::app {
 namespace {
 
 const TextLook kHeading{.size = 24.0f};
-
-std::string_view kind_name(fiscal::FiscalKind kind) {
-  switch (kind) {
-    case fiscal::FiscalKind::Atol: return text::register_kind_atol;
-    case fiscal::FiscalKind::Evotor: return text::register_kind_evotor;
-    case fiscal::FiscalKind::Shtrih: return text::register_kind_shtrih;
-    case fiscal::FiscalKind::Dreamkas: return text::register_kind_dreamkas;
-  }
-  return text::register_kind_atol;
-}
 
 std::string_view shift_name(fiscal::ShiftState shift) {
   switch (shift) {
@@ -33,8 +24,9 @@ std::string_view shift_name(fiscal::ShiftState shift) {
   return text::shift_unknown;
 }
 
-// A spinner while the register works; the confirmed shift state; the last register text.
-void register_state_row(const RetailApp& app) {
+}  // namespace
+
+void show_register_state_row(const RetailApp& app) {
   if (app.fiscal_busy) {
     spinner();
     ImGui::SameLine();
@@ -43,19 +35,17 @@ void register_state_row(const RetailApp& app) {
     text(shift_name(app.session.till.state->shift), {});
     ImGui::SameLine();
   }
-  if (!app.session.till.status.empty()) text(app.session.till.status, {.wrap = true});
+  text(app.session.till.status, {.wrap = true});
 }
-
-}  // namespace
 
 void show_shift_screen(RetailApp& app) {
   text(text::shift_heading, kHeading);
-  text(kind_name(app.session.till.config.kind), {});
+  text(register_kind_name(app.session.till.config.kind), {});
   text(text::register_where_configured, {.wrap = true});
   ImGui::BeginDisabled(app.fiscal_busy);
   show_shift_controls(app);
   ImGui::EndDisabled();
-  register_state_row(app);
+  show_register_state_row(app);
   ImGui::Separator();
   text(text::cash_not_yet, {.wrap = true});
 }

@@ -125,6 +125,7 @@ inline constexpr std::string_view sign_out_button = "Выйти из Brovik";
 inline constexpr std::string_view settings_tab_connection = "Подключение к Brovik";
 inline constexpr std::string_view settings_tab_equipment = "Оборудование";
 inline constexpr std::string_view settings_tab_photos = "Фотографии и кэш";
+inline constexpr std::string_view auto_refresh_catalogue = "Обновлять каталог каждые 5 минут";
 
 // ---- session check ----
 inline constexpr std::string_view session_check = "Проверка сессии Brovik…";
@@ -239,6 +240,58 @@ inline constexpr std::string_view register_description_dreamkas =
 inline constexpr std::string_view shtrih_host_note_prefix = "Программа драйвера: ";
 inline constexpr std::string_view shtrih_host_note_suffix =
     ". Настройте имя и ИНН оператора для его пароля в официальном драйвере.";
+
+// ---- equipment settings tab ----
+inline constexpr std::string_view equipment_heading = "Оборудование";
+inline constexpr std::string_view register_heading = "Фискальная касса текущего магазина";
+inline constexpr std::string_view register_serial_label = "Заводской номер кассы";
+inline constexpr std::string_view register_library_label = "Путь к библиотеке ДККТ 10";
+inline constexpr std::string_view register_host_label = "Локальный IPv4-адрес Power";
+inline constexpr std::string_view register_host_note =
+    "Порт 54345. ФФД 1.2 требует отдельной спецификации производителя.";
+inline constexpr std::string_view register_com_label = "COM-порт";
+inline constexpr std::string_view register_service_port_label = "Порт локальной службы VikiDriver";
+inline constexpr std::string_view register_cashier_label = "Имя кассира";
+inline constexpr std::string_view register_cashier_inn_label = "ИНН кассира (если используется)";
+inline constexpr std::string_view save_register_connection = "Сохранить подключение";
+inline constexpr std::string_view check_register_connection = "Проверить связь";
+inline constexpr std::string_view register_connection_saved = "Настройки кассы сохранены для этого магазина.";
+inline constexpr std::string_view sale_heading = "Продажа в текущем магазине";
+inline constexpr std::string_view sale_settings_hint = "СНО и ставка должны соответствовать регистрации кассы и продаваемым товарам.";
+inline constexpr std::string_view tax_system_prompt = "Выберите СНО";
+inline constexpr std::string_view tax_system_general = "ОСНО";
+inline constexpr std::string_view tax_system_simplified_income = "УСН доходы";
+inline constexpr std::string_view tax_system_simplified_profit = "УСН доходы минус расходы";
+inline constexpr std::string_view tax_system_agricultural = "ЕСХН";
+inline constexpr std::string_view tax_system_patent = "Патент";
+inline constexpr std::string_view vat_prompt = "Выберите НДС";
+inline constexpr std::string_view vat_none = "Без НДС";
+inline constexpr std::string_view vat_zero = "НДС 0%";
+inline constexpr std::string_view vat_ten = "НДС 10%";
+inline constexpr std::string_view vat_twenty_two = "НДС 22%";
+inline constexpr std::string_view vat_five = "НДС 5%";
+inline constexpr std::string_view vat_seven = "НДС 7%";
+inline constexpr std::string_view card_prices_rub = "Использовать цену карточки Brovik в рублях для розничной продажи";
+inline constexpr std::string_view sale_goods_note =
+    "Поддерживаются штучные немаркированные товары. Касса сверяется с ИНН организации из Brovik.";
+inline constexpr std::string_view save_sale_settings = "Сохранить настройки продажи";
+inline constexpr std::string_view sale_settings_saved = "Настройки продажи сохранены для магазина.";
+inline constexpr std::string_view card_terminal_heading = "Терминал оплаты картой";
+inline constexpr std::string_view card_terminal_description =
+    "Сбер: UPOS; Т-Банк: Smart Sale. Для ВТБ и Альфа-Банка нужен комплект интеграции конкретного терминала от банка. "
+    "Подключение банковских терминалов в этой версии ещё не реализовано.";
+inline constexpr std::string_view card_terminal_note =
+    "Оплата картой и фискальный чек — отдельные операции. Сборка приложения для macOS не подтверждает совместимость "
+    "банковского USB-драйвера с macOS.";
+inline constexpr std::string_view label_printer_heading = "Принтер этикеток";
+inline constexpr std::string_view label_printer_hint =
+    "Добавьте принтер и установите размер этикетки в настройках операционной системы.";
+inline constexpr std::string_view printer_prompt = "Выберите принтер";
+inline constexpr std::string_view refresh_printers = "Обновить принтеры";
+inline constexpr std::string_view save_default_printer = "Сохранить принтер по умолчанию";
+inline constexpr std::string_view label_printing_note =
+    "Печать доступна из строки товара и из карточки справа. Используются шаблоны товаров из Brovik и стандартная "
+    "этикетка розницы.";
 
 // Product card
 inline constexpr std::string_view no_value = "—";

@@ -260,9 +260,9 @@ bool printer_entries(std::span<const std::string> printers, std::string& chosen)
 }
 
 bool text_field(const char* id, std::string& value, std::size_t max_chars, const FieldLook& look) {
-  // One buffer for every plain field, kept from frame to frame: a field drawn in every frame,
-  // such as the scan field, allocates nothing once the buffer has its room.
-  static std::string buffer;
+  // Every plain field of a thread edits through this one buffer, which keeps its room between
+  // frames: a frame that changes nothing allocates nothing for its fields.
+  thread_local std::string buffer;
   buffer.assign(room_for(max_chars), '\0');
   value.copy(buffer.data(), std::min(value.size(), buffer.size() - 1));
   if (!field_over(id, buffer, max_chars, look)) return false;

@@ -11,13 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${artifacts:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$artifacts/failure.png" 2>/dev/null
-  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
-  [ -n "${work:-}" ] && [ -f "$work/program.out" ] && tail -n 40 "$work/program.out" >&2
-  exit 1
-}
+fail() { window_test_failed "$@"; }
 
 if [ "${1:-}" != "--steps" ]; then
   if [ $# -ne 4 ]; then

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "app/texts.hpp"
 #include "base/texts.hpp"
@@ -176,6 +177,24 @@ TEST(RegisterSettingsRules, SaleSettingsNeedTheTaxSystemTheVatAndTheCardPricesTh
     SCOPED_TRACE(c.name);
     EXPECT_EQ(sale_settings_refusal(c.settings, c.session), c.refusal);
   }
+}
+
+TEST(RegisterSettingsRules, DropDownsListEveryChoiceInOrderByItsShownName) {
+  const auto names = [](const auto& values, auto name) {
+    std::vector<std::string_view> out;
+    for (auto value : values) out.push_back(name(value));
+    return out;
+  };
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(names(kRegisterKinds, register_kind_name),
+            (V{"АТОЛ · ДККТ 10", "Эвотор Power · внешний ФР", "Штрих-М · Драйвер ККТ",
+               "Дримкас / Viki Print · VikiDriver"}));
+  EXPECT_EQ(names(kTaxSystems, [](checkout::TaxSystem t) { return tax_system_name(t); }),
+            (V{"ОСНО", "УСН доходы", "УСН доходы минус расходы", "ЕСХН", "Патент"}));
+  EXPECT_EQ(names(kVatRates, [](checkout::VatRate v) { return vat_rate_name(v); }),
+            (V{"Без НДС", "НДС 0%", "НДС 10%", "НДС 22%", "НДС 5%", "НДС 7%"}));
+  EXPECT_EQ(tax_system_name(std::nullopt), "Выберите СНО");
+  EXPECT_EQ(vat_rate_name(std::nullopt), "Выберите НДС");
 }
 
 }  // namespace
