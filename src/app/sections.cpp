@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app_state.hpp"
+#include "app/photos.hpp"
 #include "app/register_commands.hpp"
 #include "app/sign_in.hpp"
 #include "app/texts.hpp"
@@ -60,7 +61,7 @@ void show_central_section(RetailApp& app) {
     case Section::Shift: show_shift_screen(app); break;
     case Section::SettingsPage:
       // Of the settings, the heading, the tab row and the first tab's account block (where the
-      // cashier signs out) are here; the equipment and photo tabs and the refresh switch come
+      // cashier signs out) and the photo tab are here; the equipment tab and the refresh switch come
       // with their screens.
       if (ImGui::BeginChild("settings-scroll")) {
         text(text::section_settings, kHeading);
@@ -68,6 +69,7 @@ void show_central_section(RetailApp& app) {
         show_settings_tabs(app.settings_tab);
         ImGui::Separator();
         if (app.settings_tab == 0) show_login_screen(app);
+        if (app.settings_tab == 2) show_photo_tab(app);
       }
       ImGui::EndChild();
       break;
