@@ -116,6 +116,19 @@ TEST_F(Photos, ThePreloadsStates) {
   }
 }
 
+TEST_F(Photos, AListNeverHoldsMoreThanTheWorkerTakes) {
+  // The worker drops a longer list unanswered, which would leave the preload marked running.
+  std::vector<Product> catalogue(50'001, with_photo(1));
+  for (std::uint64_t i = 0; i < catalogue.size(); ++i) catalogue[i].id = i + 1;
+  app().session.catalogue.products = std::move(catalogue);
+  saved_settings(true, false);
+  preload_now(app());
+  auto list = peers().media.preload.try_receive().value;
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->size(), 50'000u);
+  EXPECT_EQ(list->back().product_id, 50'000u);
+}
+
 TEST_F(Photos, PreloadNowSendsTheListWithoutTurningPreloadOn) {
   app().session.catalogue.products = {with_photo(1), with_photo(2)};
   saved_settings(true, false);
