@@ -68,7 +68,7 @@ void make_room(PhotosState& photos) {
 // be dropped without an answer, leaving the preload marked as running.
 media::PreloadList preload_list(const RetailApp& app) {
   media::PreloadList list;
-  for (const Product& product : app.session.catalogue.products) {
+  for (const Product& product : app.session.catalogue.catalog->products()) {
     if (list.size() == media::kMaxPreloadItems) break;
     if (product.image_url) list.push_back({*product.image_url, product.id, app.photo_generation});
   }
@@ -200,7 +200,6 @@ void open_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id)
 void restart_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id) {
   auto cache = media::photo_cache_dir(app.session.photos.settings, client_id, user_id);
   raise_photo_generation(app, cache ? std::move(cache).value() : std::nullopt);
-  start_photo_preload(app);
 }
 
 void open_photo_window(RetailApp& app, const Product& product) {

@@ -90,7 +90,8 @@ void save_photo_settings_ui(RetailApp& app);
 void raise_photo_generation(RetailApp& app, std::optional<media::PhotoCache> cache);
 
 // A new catalogue: a new photo generation, the photos of the old one forgotten, the cache
-// published again for the account, and the preload started afresh.
+// published again for the account. The preload starts afresh when the new catalogue is
+// installed (`install_built_catalogue`).
 void restart_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id);
 
 // The photo window ("Фотография товара") opened on a product, whose photo is asked for.

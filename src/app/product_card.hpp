@@ -17,6 +17,7 @@ struct StockLoaded;
 
 namespace brovik::app {
 
+class Catalog;
 struct RetailApp;
 
 // The stock shown in the product card and the store it belongs to.
@@ -37,7 +38,7 @@ void drop_card_stock(ProductCardState& card, std::string_view why);
 
 // A new catalogue: the product shown becomes the catalogue's copy of it, or none when the
 // catalogue no longer holds it.
-void card_follow_catalogue(ProductCardState& card, const std::vector<Product>& catalogue);
+void card_follow_catalogue(ProductCardState& card, const Catalog& catalogue);
 
 // The main worker's stock answer: taken only for the selected store and the session's account.
 void apply_stock_loaded(RetailApp& app, worker::event::StockLoaded& loaded);

@@ -117,7 +117,7 @@ TEST_F(PhotoLabelScreens, ThePhotoTabEditsOnlyItsFormUntilSaved) {
   EXPECT_TRUE(app().session.photos.form.enabled);
   EXPECT_FALSE(app().session.photos.settings.enabled);
   // The saved settings still keep caching off: no preload now.
-  app().session.catalogue.products = {product(true)};
+  app().session.catalogue.catalog = Catalog::build({product(true)});
   click("central/settings-scroll", text::preload_now);
   EXPECT_FALSE(peers().media.preload.try_receive().value.has_value());
 

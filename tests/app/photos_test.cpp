@@ -89,7 +89,7 @@ TEST_F(Photos, EveryNewPhotoGenerationClearsThePreloadMark) {
 }
 
 TEST_F(Photos, ThePreloadsStates) {
-  app().session.catalogue.products = {with_photo(1), sellable_product(2, "Без фото", 10), with_photo(3)};
+  set_catalogue({with_photo(1), sellable_product(2, "Без фото", 10), with_photo(3)});
   struct Case {
     const char* name;
     bool enabled, preload, running;
@@ -120,7 +120,7 @@ TEST_F(Photos, AListNeverHoldsMoreThanTheWorkerTakes) {
   // The worker drops a longer list unanswered, which would leave the preload marked running.
   std::vector<Product> catalogue(50'001, with_photo(1));
   for (std::uint64_t i = 0; i < catalogue.size(); ++i) catalogue[i].id = i + 1;
-  app().session.catalogue.products = std::move(catalogue);
+  set_catalogue(std::move(catalogue));
   saved_settings(true, false);
   preload_now(app());
   auto list = peers().media.preload.try_receive().value;
@@ -130,7 +130,7 @@ TEST_F(Photos, AListNeverHoldsMoreThanTheWorkerTakes) {
 }
 
 TEST_F(Photos, PreloadNowSendsTheListWithoutTurningPreloadOn) {
-  app().session.catalogue.products = {with_photo(1), with_photo(2)};
+  set_catalogue({with_photo(1), with_photo(2)});
   saved_settings(true, false);
   preload_now(app());
   EXPECT_TRUE(photos().preload_running);
@@ -158,7 +158,7 @@ TEST_F(Photos, PreloadNowSendsTheListWithoutTurningPreloadOn) {
 }
 
 TEST_F(Photos, ThePreloadButtonsFollowTheSavedSettingsNotTheEdits) {
-  app().session.catalogue.products = {with_photo(1)};
+  set_catalogue({with_photo(1)});
   photos().form.enabled = true;
   photos().form.preload = true;
   EXPECT_FALSE(preload_now_allowed(photos()));

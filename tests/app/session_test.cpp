@@ -37,7 +37,9 @@ std::vector<Field> fields() {
       FIELD(sign_in.show_password, true),
       FIELD(sign_in.code_required, true),
       FIELD(sign_in.yandex_challenge, Secret(std::string_view("challenge"))),
-      FIELD(session.catalogue.products, std::vector<Product>{product}),
+      FIELD(session.catalogue.catalog, Catalog::build({product})),
+      {"catalogue build", [=](RetailApp& a) { a.session.catalogue.build.emplace(std::vector<Product>{product}); },
+       [](const RetailApp& a, const RetailApp& b) { return a.session.catalogue.build.has_value() == b.session.catalogue.build.has_value(); }},
       FIELD(session.catalogue.updated, "1700000000"),
       {"collapsed_groups", [](RetailApp& a) { a.session.catalogue.collapsed_groups.insert({GroupKey::Kind::Family, 5}); },
        [](const RetailApp& a, const RetailApp& b) { return a.session.catalogue.collapsed_groups == b.session.catalogue.collapsed_groups; }},
@@ -179,7 +181,7 @@ TEST_F(SessionReset, TheSignedOutValues) {
       {"catalogue: no products, never imported, nothing typed or collapsed, no import, no refresh",
        [](const RetailApp& a) {
          const CatalogueState& c = a.session.catalogue;
-         return c.products.empty() && !c.updated && c.collapsed_groups.empty() && c.picker_query.empty() &&
+         return c.catalog == Catalog::empty() && !c.build && !c.updated && c.collapsed_groups.empty() && c.picker_query.empty() &&
                 c.scan_input.empty() && !c.import_progress && !c.import_started && !c.import_error && !c.auto_refresh;
        }},
       {"product card: none, no stock",
