@@ -1,8 +1,10 @@
-// The cart's actions: the cart of a session's start and of a store chosen, and the cart
-// emptied by a printed receipt.
+// The cart's actions: the cart of a session's start and of a store chosen, a product added,
+// and the cart emptied by a printed receipt.
 #include <utility>
 
+#include "app/app_state.hpp"
 #include "app/cart.hpp"
+#include "base/texts.hpp"
 #include "store/customers.hpp"
 #include "store/drafts.hpp"
 
@@ -33,6 +35,20 @@ void empty_cart(CartState& cart) {
   cart.lines.clear();
   cart.customer.reset();
   cart.clear_cart_confirm = false;
+}
+
+void add_product_to_cart(RetailApp& app, Product product) {
+  show_in_card(app.session.card, product);
+  request_product_photo(app, product);
+  std::vector<CartLine> lines = app.session.cart.lines;
+  if (auto added = add_cart_line(lines, product); !added) return set_status_line(app, std::move(added).error());
+  if (!app.selected_store || !app.local_store) return set_status_line(app, std::string(text::session_invalid));
+  CartState& cart = app.session.cart;
+  // Stored first: a cart that cannot be stored (a payment under way) is not shown changed.
+  if (auto saved = save_draft(*app.local_store, static_cast<std::int64_t>(*app.selected_store), lines, cart.customer);
+      !saved)
+    return set_status_line(app, session_error_text(saved.error()));
+  cart.lines = std::move(lines);
 }
 
 }  // namespace brovik::app

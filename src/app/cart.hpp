@@ -16,6 +16,8 @@ class LocalStore;
 
 namespace brovik::app {
 
+struct RetailApp;
+
 // The new-customer form of the cart panel.
 struct NewCustomerForm {
   std::string name;
@@ -46,5 +48,10 @@ void take_checked_lines(CartState& cart, std::vector<CartLine> lines);
 
 // The sale is over: the cart is empty and no question about it is open.
 void empty_cart(CartState& cart);
+
+// One unit of `product` more, saved in the selected store's draft before the cart shows it; the
+// product card shows the product and its photo is asked for. A refusal (the line's limits, the
+// card's checks, the store) is shown in the status line and the cart stays as it was.
+void add_product_to_cart(RetailApp& app, Product product);
 
 }  // namespace brovik::app

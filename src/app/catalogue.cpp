@@ -81,4 +81,11 @@ void catalogue_import_failed(RetailApp& app, const SignInError& error) {
   set_status_line(app, session_error_text(error));
 }
 
+void set_group_catalog(RetailApp& app, bool grouped) {
+  app.group_catalog = grouped;
+  if (!app.local_store) return;
+  if (auto saved = save_group_catalog(*app.local_store, kGroupCatalogKey, grouped); !saved)
+    set_status_line(app, session_error_text(saved.error()));
+}
+
 }  // namespace brovik::app

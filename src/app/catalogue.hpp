@@ -17,6 +17,8 @@
 #include "api/import_progress.hpp"
 #include "app/catalog_build.hpp"
 #include "app/catalog_index.hpp"
+#include "app/catalog_status.hpp"
+#include "app/catalog_view.hpp"
 #include "base/result.hpp"
 #include "model/product.hpp"
 
@@ -46,6 +48,12 @@ struct CatalogueState {
   std::optional<std::chrono::steady_clock::time_point> import_started;
   std::optional<std::string> import_error;
   bool auto_refresh = false;
+
+  // The screen's own caches: the list's rows and the status block, composed again only when
+  // what they show changes, and the products whose rows the last frame drew.
+  CatalogView list;
+  CatalogStatusCache status_block;
+  std::vector<std::uint32_t> drawn;
 };
 
 // The catalogue the account's store holds, for a session's start: its build is started, and
@@ -70,5 +78,20 @@ void request_catalog_refresh(RetailApp& app);
 void apply_import_progress(RetailApp& app, const api::ImportProgress& progress);
 void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported);
 void catalogue_import_failed(RetailApp& app, const SignInError& error);
+
+// The switch "По моделям": kept in the account's store at once; a failure to store it leaves it
+// changed for this window and says so in the status line.
+void set_group_catalog(RetailApp& app, bool grouped);
+
+// ---- The screens (catalogue_screen.cpp) ----
+
+// The section "Товары": the import status, the search bar, the list and the product card.
+void show_catalogue_screen(RetailApp& app);
+// Where the catalogue stands; also drawn on the sale screen.
+void show_catalogue_status(RetailApp& app);
+// The list of `picker_query`'s matches with its toolbar; the window "Добавить товары в
+// продажу" draws it under its own search field (`show_product_picker`).
+void show_product_list(RetailApp& app);
+void show_product_picker(RetailApp& app);
 
 }  // namespace brovik::app

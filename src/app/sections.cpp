@@ -53,9 +53,7 @@ void show_central_section(RetailApp& app) {
       // The sale screen comes with the cart and payment screens; it is drawn here disabled
       // while a payment is in progress.
       break;
-    case Section::Products:
-      // The catalogue section comes with the catalogue screens.
-      break;
+    case Section::Products: show_catalogue_screen(app); break;
     case Section::Returns: placeholder(kReturns); break;
     case Section::Orders: placeholder(kOrders); break;
     case Section::Shift: show_shift_screen(app); break;

@@ -254,4 +254,39 @@ inline constexpr std::string_view label_choose_printer = "Выберите пр�
 inline constexpr std::string_view label_refresh_printers = "Обновить принтеры";
 inline constexpr std::string_view label_operation_running = "Дождитесь завершения текущей операции с этикеткой.";
 
+// Catalogue screen and product card ("{}" stands where a number or a text goes)
+inline constexpr std::string_view catalogue_search_hint = "Поиск по названию, артикулу, штрихкоду или характеристике";
+inline constexpr std::string_view picker_search_hint = "Название, артикул, штрихкод или характеристика";
+inline constexpr std::string_view refresh_from_brovik = "Обновить из Brovik";
+inline constexpr std::string_view catalogue_match_count = "Товаров: {}";
+inline constexpr std::string_view group_by_model = "По моделям";
+inline constexpr std::string_view catalogue_loading = "Загрузка каталога…";
+inline constexpr std::string_view model_variants = "{} вариантов";
+inline constexpr std::string_view expand_sizes = "Развернуть размеры";
+inline constexpr std::string_view collapse_sizes = "Свернуть размеры";
+inline constexpr std::string_view expand_mark = "+";
+inline constexpr std::string_view collapse_mark = "−";
+inline constexpr std::string_view photo_pending = "…";
+inline constexpr std::string_view photo_placeholder = "Фото";
+inline constexpr std::string_view article_line = "Артикул: {}";
+inline constexpr std::string_view barcode_line = "ШК: {}";
+inline constexpr std::string_view print_label = "Печать этикетки";
+inline constexpr std::string_view to_cart = "В корзину";
+inline constexpr std::string_view card_heading = "Карточка товара";
+inline constexpr std::string_view card_choose_product =
+    "Выберите товар в каталоге. Здесь появятся фотография, характеристики и остатки по размерам.";
+inline constexpr std::string_view card_price_source = "Цена из Brovik";
+inline constexpr std::string_view card_characteristics = "Характеристики";
+inline constexpr std::string_view card_size = "Размер";
+inline constexpr std::string_view card_colour = "Цвет";
+inline constexpr std::string_view card_no_characteristics = "В карточке Brovik характеристики не заполнены.";
+inline constexpr std::string_view card_barcodes = "Штрихкоды: {}";
+inline constexpr std::string_view card_sizes_and_stock = "Размеры и остатки";
+inline constexpr std::string_view card_refresh_stock = "Обновить";
+inline constexpr std::string_view card_stock_note = "В выбранном магазине · сохранённые данные могут устареть";
+inline constexpr std::string_view size_column = "Размер / цвет";
+inline constexpr std::string_view stock_column = "Остаток";
+inline constexpr std::string_view reserve_column = "Резерв";
+
+
 }  // namespace brovik::text
