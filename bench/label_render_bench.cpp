@@ -20,9 +20,8 @@
 #include "labels/render_job.hpp"
 #include "labels/template_checks.hpp"
 #include "model/json/json.hpp"
-#include "platform/child_process.hpp"
-#include "support/run_program.hpp"
 
+#include "own_display.hpp"
 namespace {
 
 using brovik::json::JsonValue;
@@ -104,19 +103,7 @@ int main(int argc, char** argv) {
     return brovik::labels::render_label_child_main() ? 0 : 1;
   }
   std::optional<brovik::platform::ChildProcess> xvfb;
-  if (getenv("DISPLAY") == nullptr) {
-    const std::vector<std::string> args{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1400x900x24"};
-    auto started = brovik::platform::ChildProcess::start(brovik::testing::program_path("Xvfb"), args,
-                                                         brovik::platform::ProcessGroup::Own);
-    if (!started) return 2;
-    xvfb.emplace(std::move(started).value());
-    std::string number;
-    char c = 0;
-    while (::read(xvfb->output().get(), &c, 1) == 1 && c != '\n') number += c;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    setenv("NO_AT_BRIDGE", "1", 1);
-    if (getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
-  }
+  if (!brovik::bench::ensure_display(xvfb)) return 2;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -39,6 +39,7 @@ struct ListClicks {
   std::optional<std::uint32_t> photo;
   std::optional<std::uint32_t> name;
   std::optional<std::uint32_t> cart;
+  std::optional<std::uint32_t> label;
 };
 
 TextLook status_look(CatalogStatus::Style style) {
@@ -79,12 +80,21 @@ void paint_cart(ImDrawList* draw, ImVec2 at, ImU32 ink) {
   draw->AddCircle(p(21, 23), 1.6f, ink, 8, 1.5f);
 }
 
-bool cart_icon_button() {
-  const bool clicked = ImGui::Button("##cart", ImVec2(kIconSide, kIconSide));
+// The printer outline: the paper in, the body, the printed sheet out, in `ink`.
+void paint_printer(ImDrawList* draw, ImVec2 at, ImU32 ink) {
+  const auto p = [&](float x, float y) { return ImVec2(at.x + x, at.y + y); };
+  draw->AddRect(p(11, 7), p(23, 13), ink, 0.0f, 0, 1.5f);
+  draw->AddRect(p(7, 13), p(27, 22), ink, 2.0f, 0, 1.5f);
+  draw->AddRect(p(11, 19), p(23, 27), ink, 0.0f, 0, 1.5f);
+}
+
+// An icon button with its hover text; `paint` draws the icon over the button.
+template <class Paint>
+bool icon_button(const char* id, std::string_view hover, Paint&& paint) {
+  const bool clicked = ImGui::Button(id, ImVec2(kIconSide, kIconSide));
   const bool hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled);
-  paint_cart(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(),
-             (hovered ? colour::text : colour::weak_text).u32());
-  if (hovered) ImGui::SetTooltip("%s", text::to_cart.data());
+  paint(ImGui::GetWindowDrawList(), ImGui::GetItemRectMin(), (hovered ? colour::text : colour::weak_text).u32());
+  if (hovered) ImGui::SetTooltip("%.*s", static_cast<int>(hover.size()), hover.data());
   return clicked;
 }
 
@@ -156,8 +166,10 @@ void product_row(const RetailApp& app, const Product& product, std::uint32_t ind
   ImGui::BeginGroup();
   text(price_text(product.reference_price_minor), {.size = 18.0f, .bold = true});
   space(12.0f);
+  if (icon_button("##label", text::print_label, paint_printer)) clicks.label = index;
+  ImGui::SameLine();
   ImGui::BeginDisabled(!app.selected_store);
-  if (cart_icon_button()) clicks.cart = index;
+  if (icon_button("##cart", text::to_cart, paint_cart)) clicks.cart = index;
   ImGui::EndDisabled();
   ImGui::EndGroup();
 
@@ -273,12 +285,13 @@ void product_list(RetailApp& app, float width) {
   const std::shared_ptr<const Catalog> shown_catalog = catalogue.catalog;
   const auto product = [&](std::uint32_t index) -> const Product& { return shown_catalog->products()[index]; };
   for (const std::uint32_t index : catalogue.drawn) request_product_photo(app, product(index));
-  if (clicks.photo) request_product_photo(app, product(*clicks.photo));
+  if (clicks.photo) open_photo_window(app, product(*clicks.photo));
   if (clicks.name) select_product(app, product(*clicks.name));
   if (clicks.cart) {
     select_product(app, product(*clicks.cart));
     add_product_to_cart(app, product(*clicks.cart));
   }
+  if (clicks.label) print_product_label(app, product(*clicks.label));
   if (switched) set_group_catalog(app, grouped);
 }
 

@@ -130,20 +130,6 @@ void show_sale_settings(RetailApp& app) {
   if (ImGui::Button(text::save_sale_settings.data())) save_sale_settings(app);
 }
 
-void show_label_printer_combo(RetailApp& app) {
-  LabelsState& labels = app.session.labels;
-  const char* shown = labels.print_settings.printer.empty() ? text::printer_prompt.data()
-                                                             : labels.print_settings.printer.c_str();
-  ImGui::SetNextItemWidth(kFieldWidth);
-  if (ImGui::BeginCombo("##label-printer", shown)) {
-    printer_entries(labels.printers, labels.print_settings.printer);
-    ImGui::EndCombo();
-  }
-  ImGui::BeginDisabled(app.print_busy);
-  if (ImGui::Button(text::refresh_printers.data())) send_print_command(app, printing::print_command::ListPrinters{});
-  ImGui::EndDisabled();
-}
-
 void show_printer_settings(RetailApp& app) {
   text(text::label_printer_heading, {.size = 20.0f, .bold = true});
   text(text::label_printer_hint, {.wrap = true});

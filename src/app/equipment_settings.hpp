@@ -15,7 +15,5 @@ void show_equipment_settings(RetailApp& app);
 void show_register_connection(RetailApp& app);
 void show_sale_settings(RetailApp& app);
 void show_printer_settings(RetailApp& app);
-// The label printer drop-down with its "refresh" button, shared with the label dialog.
-void show_label_printer_combo(RetailApp& app);
 
 }  // namespace brovik::app

@@ -24,6 +24,7 @@ bool session_expired(const RetailApp& app) {
 }  // namespace
 
 FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
+  begin_photo_frame(app.session.photos);
   poll_worker_events(app);
   install_built_catalogue(app);
   poll_photo_events(app, ui);

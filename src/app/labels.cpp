@@ -1,5 +1,6 @@
-// The labels' actions: the choices of a session's start, the print worker's sender and its
-// answers. An answer of an ended or expired session is dropped, its busy mark included.
+// The labels' actions: the choices of a session's start, the dialog's, the print worker's
+// sender and its answers. An answer of an ended or expired session is dropped, its busy mark included.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "app/workers.hpp"
 #include "base/texts.hpp"
 #include "labels/template_checks.hpp"
+#include "printing/pdf_viewer.hpp"
 #include "store/settings.hpp"
 
 namespace brovik::app {
@@ -17,6 +19,13 @@ namespace {
 bool print_event_current(const RetailApp& app, const printing::PrintEvent& event) {
   return event.generation == app.session_generation && app.sale_scope &&
          app.clock.unix_seconds() < app.sale_scope->expires_at;
+}
+
+// The chosen template and the dialog's product, copied for the print worker.
+std::optional<printing::PrintCommand> render_command(const LabelsState& labels) {
+  const labels::LabelTemplate* chosen = chosen_template(labels);
+  if (chosen == nullptr || !labels.product) return std::nullopt;
+  return printing::PrintCommand{printing::print_command::RenderLabel{*chosen, *labels.product}};
 }
 
 void apply_print_event(RetailApp& app, printing::PrintEvent event) {
@@ -54,7 +63,104 @@ void open_labels(RetailApp& app, const api::SaleScope& scope) {
 }
 
 void refresh_label_templates(LabelsState& labels, const api::SaleScope& scope) {
-  labels.templates = build_label_template_list(scope);
+  std::vector<labels::LabelTemplate> rebuilt = build_label_template_list(scope);
+  if (labels.chosen) {
+    const labels::LabelTemplate* held = chosen_template(labels);
+    auto now = std::find_if(rebuilt.begin(), rebuilt.end(),
+                            [&](const labels::LabelTemplate& t) { return t.id == labels.chosen->id; });
+    if (now == rebuilt.end() || (labels.product && !labels::template_matches_category(*now, *labels.product))) {
+      labels.chosen.reset();
+      labels.rendered_pdf.reset();
+    } else if (held != nullptr) {
+      // The size set in the dialog is the cashier's; what else the import changed shows in
+      // the next render, not in the label already rendered.
+      now->width = held->width;
+      now->height = held->height;
+      if (*now != *held) labels.rendered_pdf.reset();
+    }
+  }
+  labels.templates = std::move(rebuilt);
+}
+
+std::optional<TemplateChoice> preselected_template(const std::vector<labels::LabelTemplate>& templates,
+                                                   const printing::PrintSettings& settings, const Product& product) {
+  const auto first_fitting = [&](const std::optional<std::uint64_t>& id) -> std::optional<TemplateChoice> {
+    for (const labels::LabelTemplate& t : templates)
+      if (t.id == id && labels::template_matches_category(t, product)) return TemplateChoice{t.id};
+    return std::nullopt;
+  };
+  if (settings.template_id)
+    if (auto saved = first_fitting(settings.template_id)) return saved;
+  if (auto built_in = first_fitting(std::nullopt)) return built_in;
+  if (templates.empty()) return std::nullopt;
+  return TemplateChoice{templates.front().id};
+}
+
+labels::LabelTemplate* chosen_template(LabelsState& labels) {
+  return const_cast<labels::LabelTemplate*>(chosen_template(std::as_const(labels)));
+}
+
+const labels::LabelTemplate* chosen_template(const LabelsState& labels) {
+  if (!labels.chosen) return nullptr;
+  for (const labels::LabelTemplate& t : labels.templates)
+    if (t.id == labels.chosen->id) return &t;
+  return nullptr;
+}
+
+bool print_allowed(const LabelsState& labels) {
+  return std::find(labels.printers.begin(), labels.printers.end(), labels.print_settings.printer) !=
+         labels.printers.end();
+}
+
+void print_product_label(RetailApp& app, const Product& product) {
+  if (app.print_busy) return set_status_line(app, std::string(text::label_operation_running));
+  LabelsState& labels = app.session.labels;
+  labels.chosen = preselected_template(labels.templates, labels.print_settings, product);
+  labels.print_after_render = false;
+  labels.product = product;
+  labels.copies = 1;
+  labels.rendered_pdf.reset();
+  labels.status.clear();
+  if (labels.printers.empty()) send_print_command(app, printing::print_command::ListPrinters{});
+}
+
+void close_label_dialog(RetailApp& app) {
+  LabelsState& labels = app.session.labels;
+  labels.print_after_render = false;
+  labels.product.reset();
+  labels.rendered_pdf.reset();
+}
+
+void choose_label_template(LabelsState& labels, TemplateChoice choice) {
+  if (labels.chosen == choice) return;
+  labels.chosen = choice;
+  labels.rendered_pdf.reset();
+}
+
+void render_label(RetailApp& app) {
+  if (auto command = render_command(app.session.labels)) send_print_command(app, std::move(*command));
+}
+
+void print_label(RetailApp& app) {
+  LabelsState& labels = app.session.labels;
+  if (labels.rendered_pdf) return print_rendered_label(app);
+  auto command = render_command(labels);
+  // The print follows the render only when the render went: a refused one must not leave a
+  // later render printing by itself.
+  if (command && send_print_command(app, std::move(*command))) labels.print_after_render = true;
+}
+
+void open_rendered_pdf(RetailApp& app) {
+  LabelsState& labels = app.session.labels;
+  if (!labels.rendered_pdf) return;
+  auto opened = printing::open_pdf_in_viewer(*labels.rendered_pdf);
+  if (!opened) {
+    labels.status = session_error_text(opened.error());
+    return;
+  }
+  labels.opened_pdf.reset();
+  labels.opened_pdf.emplace(std::move(opened).value());
+  labels.status = text::label_pdf_opened;
 }
 
 std::vector<labels::LabelTemplate> build_label_template_list(const api::SaleScope& scope) {
@@ -63,18 +169,19 @@ std::vector<labels::LabelTemplate> build_label_template_list(const api::SaleScop
   return list;
 }
 
-void send_print_command(RetailApp& app, printing::PrintCommand command) {
+bool send_print_command(RetailApp& app, printing::PrintCommand command) {
   LabelsState& labels = app.session.labels;
   if (!app.sale_scope || app.clock.unix_seconds() >= app.sale_scope->expires_at) {
     labels.status = text::session_invalid;
-    return;
+    return false;
   }
   if (app.workers->print.commands.try_send({app.session_generation, std::move(command)}) != TrySend::Sent) {
     labels.status = text::print_worker_busy;
-    return;
+    return false;
   }
   app.print_busy = true;
   labels.status.clear();
+  return true;
 }
 
 void save_print_settings_ui(RetailApp& app) {
@@ -89,8 +196,7 @@ void save_print_settings_ui(RetailApp& app) {
 
 void print_rendered_label(RetailApp& app) {
   LabelsState& labels = app.session.labels;
-  if (labels.selected_template < labels.templates.size())
-    labels.print_settings.template_id = labels.templates[labels.selected_template].id;
+  if (const labels::LabelTemplate* chosen = chosen_template(labels)) labels.print_settings.template_id = chosen->id;
   save_print_settings_ui(app);
   if (!labels.rendered_pdf) return;
   send_print_command(app, printing::print_command::PrintPdf{labels.print_settings.printer, labels.copies,

@@ -21,6 +21,14 @@ namespace brovik::app {
 
 struct RetailApp;
 
+// The template the dialog uses, by its identity: the account's identifier, none for the
+// built-in template. The list of templates is rebuilt by every catalogue import, so a place
+// in it would name another template afterwards; the identity names the same one or none.
+struct TemplateChoice {
+  std::optional<std::uint64_t> id;
+  friend bool operator==(const TemplateChoice&, const TemplateChoice&) = default;
+};
+
 struct LabelsState {
   printing::PrintSettings print_settings;
   std::vector<labels::LabelTemplate> templates;
@@ -29,7 +37,7 @@ struct LabelsState {
   std::string status;
   std::optional<std::string> rendered_pdf;
   std::optional<platform::TempFile> opened_pdf;
-  std::size_t selected_template = 0;  // out of range: no template chosen
+  std::optional<TemplateChoice> chosen;  // none: no template chosen
   std::uint16_t copies = 1;
   bool print_after_render = false;
 };
@@ -38,16 +46,47 @@ struct LabelsState {
 // cannot be read) and the account's templates.
 void open_labels(RetailApp& app, const api::SaleScope& scope);
 
-// The account's templates as a refreshed scope names them.
+// The account's templates as a refreshed scope names them. The dialog keeps its choice by
+// identity, with the size it was given; a choice the new list no longer offers for the
+// dialog's product is dropped, and so is a rendered label that no longer shows the choice.
 void refresh_label_templates(LabelsState& labels, const api::SaleScope& scope);
 
 // The built-in template followed by the account's templates.
 std::vector<labels::LabelTemplate> build_label_template_list(const api::SaleScope& scope);
 
-// The print worker's one sender, and the print of the rendered label with the current choice.
-void send_print_command(RetailApp& app, printing::PrintCommand command);
+// The template the dialog proposes for a product: the saved template when it suits the
+// product's category, else the first suitable one without an identifier (the built-in), else
+// the first of the list; none for an empty list.
+std::optional<TemplateChoice> preselected_template(const std::vector<labels::LabelTemplate>& templates,
+                                                   const printing::PrintSettings& settings, const Product& product);
+
+// The chosen template in the list; none when nothing is chosen or the list lacks it.
+labels::LabelTemplate* chosen_template(LabelsState& labels);
+const labels::LabelTemplate* chosen_template(const LabelsState& labels);
+
+// "Напечатать на принтере" is offered only for a printer the print worker last listed.
+bool print_allowed(const LabelsState& labels);
+
+// The dialog: opened for a product (refused while a print command is out), closed, a template
+// chosen (the rendered label no longer shows it), and its three buttons.
+void print_product_label(RetailApp& app, const Product& product);
+void close_label_dialog(RetailApp& app);
+void choose_label_template(LabelsState& labels, TemplateChoice choice);
+void render_label(RetailApp& app);
+void print_label(RetailApp& app);
+void open_rendered_pdf(RetailApp& app);
+
+// The print worker's one sender, true when the command went; and the print of the rendered
+// label with the current choice.
+bool send_print_command(RetailApp& app, printing::PrintCommand command);
 void print_rendered_label(RetailApp& app);
 void save_print_settings_ui(RetailApp& app);
+
+// The screens: the dialog's contents, the printer drop-down it shares with the equipment
+// settings, and the dialog's window, which the frame draws while its product is set.
+void show_label_dialog(RetailApp& app);
+void show_label_printer_combo(RetailApp& app);
+void draw_label_dialog(RetailApp& app);
 
 // The print worker's events of this session waiting now.
 void drain_print_events(RetailApp& app);

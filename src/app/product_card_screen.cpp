@@ -12,6 +12,7 @@
 #include "app/app_state.hpp"
 #include "app/catalog_card.hpp"
 #include "app/catalogue_lines.hpp"
+#include "app/labels.hpp"
 #include "app/texts.hpp"
 #include "app/widgets.hpp"
 
@@ -119,6 +120,7 @@ void show_product_card(RetailApp& app) {
   request_product_photo(app, *card.product);
   const Product& product = *card.product;
   bool add_to_cart = false;
+  bool print_label = false;
   bool refresh = false;
   std::optional<Product> size_clicked;
   {
@@ -132,6 +134,8 @@ void show_product_card(RetailApp& app) {
     ImGui::BeginDisabled(!app.selected_store);
     add_to_cart = styled_button(text::to_cart.data());
     ImGui::EndDisabled();
+    ImGui::SameLine();
+    print_label = ImGui::Button(text::print_label.data(), ImVec2(0.0f, 42.0f));
 
     characteristics(product);
 
@@ -153,6 +157,8 @@ void show_product_card(RetailApp& app) {
   if (add_to_cart) {
     Product copy = product;
     add_product_to_cart(app, std::move(copy));
+  } else if (print_label) {
+    print_product_label(app, product);
   } else if (refresh) {
     request_size_stocks(app);
   } else if (size_clicked) {

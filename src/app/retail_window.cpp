@@ -9,6 +9,8 @@
 #include "app/app_state.hpp"
 #include "app/assets.hpp"
 #include "app/frame_rules.hpp"
+#include "app/labels.hpp"
+#include "app/photos.hpp"
 #include "app/screens.hpp"
 #include "app/sign_in.hpp"
 #include "app/workers.hpp"
@@ -83,6 +85,9 @@ void draw_frame(RetailApp& app, bool session_expired) {
   }
   // The cash payment, cancel and sales queue windows come with the payment screens.
   panel("central", central_min, central_size, central, [&] { show_central_section(app); });
+  // The photo window and the label dialog float above the panels.
+  draw_photo_window(app);
+  draw_label_dialog(app);
 }
 
 RetailWindow::RetailWindow(std::unique_ptr<RetailApp> app, platform::UiContext& ui) : app_(std::move(app)) {

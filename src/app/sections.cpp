@@ -5,6 +5,7 @@
 
 #include "app/app_state.hpp"
 #include "app/equipment_settings.hpp"
+#include "app/photos.hpp"
 #include "app/register_commands.hpp"
 #include "app/sign_in.hpp"
 #include "app/texts.hpp"
@@ -60,9 +61,8 @@ void show_central_section(RetailApp& app) {
     case Section::Orders: placeholder(kOrders); break;
     case Section::Shift: show_shift_screen(app); break;
     case Section::SettingsPage:
-      // Of the settings, the heading, the tab row, the first tab's account block (where the
-      // cashier signs out) with the refresh switch, and the equipment tab are here; the photo
-      // tab comes with its screens.
+      // The settings: the account tab (where the cashier signs out) with the refresh switch, the
+      // equipment tab and the photo tab.
       if (ImGui::BeginChild("settings-scroll")) {
         text(text::section_settings, kHeading);
         space(10.0f);
@@ -77,6 +77,7 @@ void show_central_section(RetailApp& app) {
           ImGui::EndDisabled();
         }
         if (app.settings_tab == 1) show_equipment_settings(app);
+        if (app.settings_tab == 2) show_photo_tab(app);
       }
       ImGui::EndChild();
       break;

@@ -66,8 +66,7 @@ void start_session(RetailApp& app, api::SaleScope scope) {
 void reset_session_state(RetailApp& app) {
   ++app.session_generation;
   printing::set_print_generation(*app.workers->print_generation, app.session_generation);
-  ++app.photo_generation;
-  media::set_photo_cache(*app.workers->media.shared, std::nullopt, app.photo_generation);
+  raise_photo_generation(app, std::nullopt);
 
   // Every slice at once: a replaced secret zeros its buffer, the opened label PDF is removed.
   app.session = Session{};

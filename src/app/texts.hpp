@@ -286,8 +286,6 @@ inline constexpr std::string_view card_terminal_note =
 inline constexpr std::string_view label_printer_heading = "Принтер этикеток";
 inline constexpr std::string_view label_printer_hint =
     "Добавьте принтер и установите размер этикетки в настройках операционной системы.";
-inline constexpr std::string_view printer_prompt = "Выберите принтер";
-inline constexpr std::string_view refresh_printers = "Обновить принтеры";
 inline constexpr std::string_view save_default_printer = "Сохранить принтер по умолчанию";
 inline constexpr std::string_view label_printing_note =
     "Печать доступна из строки товара и из карточки справа. Используются шаблоны товаров из Brovik и стандартная "
@@ -314,6 +312,43 @@ inline constexpr std::string_view catalogue_imported_count = "Товары за�
 inline constexpr std::string_view catalogue_last_update = "Последнее успешное обновление: {}";
 inline constexpr std::string_view catalogue_came_empty =
     "Brovik вернул пустой каталог. Проверьте кабинет и доступ к товарам.";
+
+// ---- photo settings, preload and the photo window ----
+inline constexpr std::string_view photos_heading = "Фотографии товаров";
+inline constexpr std::string_view photos_offline_note = "Сохранённые фотографии доступны без сети после входа в Brovik.";
+inline constexpr std::string_view photo_cache_enabled = "Кэшировать фотографии на компьютере";
+inline constexpr std::string_view photo_preload_after_import = "Предзагружать все фотографии после импорта";
+inline constexpr std::string_view photo_folder_label = "Папка на компьютере";
+inline constexpr std::string_view photo_folder_hint = "Пусто — стандартная папка приложения";
+inline constexpr std::string_view photo_limit_label = "Лимит папки, МБ";
+inline constexpr std::string_view photo_folder_note =
+    "В выбранной папке создаётся отдельный каталог для этого кабинета и пользователя. Существующие файлы не удаляются.";
+inline constexpr std::string_view photo_settings_save = "Сохранить настройки";
+inline constexpr std::string_view photo_settings_saved = "Настройки фотографий сохранены.";
+inline constexpr std::string_view photo_profile_folder = "Каталог фотографий этого профиля:";
+inline constexpr std::string_view preload_now = "Предзагрузить фотографии сейчас";
+inline constexpr std::string_view preload_stop = "Остановить";
+inline constexpr std::string_view preload_stopped = "Предзагрузка остановлена.";
+inline constexpr std::string_view photo_window_title = "Фотография товара";
+inline constexpr std::string_view photo_none_in_brovik = "У товара нет фотографии в Brovik.";
+inline constexpr std::string_view photo_retry = "Повторить загрузку";
+
+// ---- label printing dialog ----
+inline constexpr std::string_view label_dialog_title = "Печать этикетки товара";
+inline constexpr std::string_view label_article_prefix = "Артикул: ";
+inline constexpr std::string_view label_working = "Выполняется…";
+inline constexpr std::string_view label_choose_template = "Выберите шаблон";
+inline constexpr std::string_view label_size_label = "Размер, мм";
+inline constexpr std::string_view label_size_times = "×";
+inline constexpr std::string_view label_paper_note = "Размер бумаги в драйвере должен совпадать с размером шаблона.";
+inline constexpr std::string_view label_copies_label = "Количество копий";
+inline constexpr std::string_view label_render = "Сформировать этикетку";
+inline constexpr std::string_view label_open_pdf = "Открыть PDF";
+inline constexpr std::string_view label_pdf_opened = "PDF открыт в системной программе просмотра.";
+inline constexpr std::string_view label_print = "Напечатать на принтере";
+inline constexpr std::string_view label_choose_printer = "Выберите принтер";
+inline constexpr std::string_view label_refresh_printers = "Обновить принтеры";
+inline constexpr std::string_view label_operation_running = "Дождитесь завершения текущей операции с этикеткой.";
 
 // Catalogue screen and product card ("{}" stands where a number or a text goes)
 inline constexpr std::string_view catalogue_search_hint = "Поиск по названию, артикулу, штрихкоду или характеристике";

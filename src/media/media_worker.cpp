@@ -10,8 +10,6 @@
 namespace brovik::media {
 namespace {
 
-constexpr std::size_t kMaxPreloadItems = 50'000;
-
 struct Snapshot {
   std::uint64_t revision = 0;
   std::uint64_t generation = 0;

@@ -41,7 +41,9 @@ struct PreloadItem {
   std::uint64_t product_id = 0;
   std::uint64_t generation = 0;
 };
-using PreloadList = std::vector<PreloadItem>;  // taken when it holds 1 to 50,000 items
+using PreloadList = std::vector<PreloadItem>;
+// The most items a preload list may hold; a longer one, like an empty one, is dropped unread.
+inline constexpr std::size_t kMaxPreloadItems = 50'000;
 
 // The answer to a request: the photo, or the text of why there is none.
 struct PhotoEvent {

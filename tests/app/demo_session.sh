@@ -11,7 +11,7 @@
 # requires); REGISTER_CONNECTION_TOOL is tests/app/register_connection.cpp built. COMMAND
 # runs with the environment that points the workstation at the stand-ins:
 #   XDG_DATA_HOME            the private data folder ($FOLDER/data)
-#   BROVIK_TEST_SERVICE      "https://localhost:PORT $FOLDER/ca/ca.pem"
+#   BROVIK_TEST_SERVICE      "https://localhost:PORT $FOLDER/ca/ca.pem" (or STAND_IN_HOST's)
 #   BROVIK_ATOL_STATE        the register's state file ($FOLDER/atol/state.json)
 #   BROVIK_ATOL_LOG          the register's call log
 #   STAND_IN_WEB_LOG         every request the web service answered, one JSON object a line
@@ -50,9 +50,14 @@ HOME="$folder/keyring" XDG_DATA_HOME="$folder/keyring" \
 pids+=($!)
 /usr/bin/gdbus wait --session --timeout 15 org.freedesktop.secrets
 
+# The host of the addresses the web service hands out, photo addresses among them, and of the
+# workstation's service address: STAND_IN_HOST when set (127.0.0.1 keeps the photo download on
+# that one address, whatever the hosts file says localhost is), else localhost.
+host=${STAND_IN_HOST:-localhost}
 "$root/tests/support/make_test_ca.sh" "$folder/ca" >/dev/null
 /usr/bin/python3 "$root/tests/stand_ins/web/standin.py" --demo --bind 127.0.0.1 --cert-dir "$folder/ca" --port 0 \
-  --port-file "$folder/web.json" --control-port 0 --log-file "$folder/web-requests.jsonl" >"$folder/web.out" 2>&1 &
+  --port-file "$folder/web.json" --control-port 0 --log-file "$folder/web-requests.jsonl" --public-host "$host" \
+  >"$folder/web.out" 2>&1 &
 pids+=($!)
 for _ in $(seq 1 150); do
   [ -s "$folder/web.json" ] && break
@@ -67,7 +72,7 @@ read -r port control_port < <(/usr/bin/python3 -c \
   'import json,sys; d=json.load(open(sys.argv[1])); print(d["port"], d["control_port"])' "$folder/web.json")
 
 export XDG_DATA_HOME="$folder/data"
-export BROVIK_TEST_SERVICE="https://localhost:$port $folder/ca/ca.pem"
+export BROVIK_TEST_SERVICE="https://$host:$port $folder/ca/ca.pem"
 export BROVIK_ATOL_STATE="$folder/atol/state.json"
 export BROVIK_ATOL_LOG="$folder/atol/calls.log"
 export STAND_IN_WEB_LOG="$folder/web-requests.jsonl"

@@ -249,7 +249,7 @@ TEST_F(EquipmentTab, SaleSettingsAreClosedWhileAPaymentIsUnderWay) {
 }
 
 TEST_F(EquipmentTab, TheChosenPrinterIsKeptOnceSavedAsTheDefault) {
-  click(text::refresh_printers);
+  click(text::label_refresh_printers);
   auto listed = peers().print.commands().try_receive().value;
   ASSERT_TRUE(listed);
   EXPECT_TRUE(std::holds_alternative<printing::print_command::ListPrinters>(listed->second));
@@ -283,7 +283,7 @@ TEST_F(EquipmentTab, TheAccountTabSwitchesTheAutomaticCatalogueRefresh) {
 TEST_F(EquipmentTab, PrintersAreNotAskedForWhileThePrintWorkerIsBusy) {
   app().print_busy = true;
   ui_.frame();
-  click(text::refresh_printers);
+  click(text::label_refresh_printers);
   EXPECT_FALSE(peers().print.commands().try_receive().value);
 }
 

@@ -145,8 +145,12 @@ TEST_F(Senders, APhotoIsAskedForOnceAndTheMapStaysSmall) {
   request_product_photo(app(), other);
   EXPECT_FALSE(app().session.photos.entries.contains(11));
   ASSERT_TRUE(peers().media.requests.try_receive().value.has_value());
+  // Two frames later nothing of the map is drawn any more: a request that finds it full lets
+  // go of all of it.
   for (std::uint64_t id = 100; id < 123; ++id) app().session.photos.entries[id] = photo_entry::Pending{};
   ASSERT_EQ(app().session.photos.entries.size(), 24u);
+  begin_photo_frame(app().session.photos);
+  begin_photo_frame(app().session.photos);
   request_product_photo(app(), other);
   EXPECT_EQ(app().session.photos.entries.size(), 1u);
 }

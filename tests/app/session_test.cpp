@@ -99,6 +99,9 @@ std::vector<Field> fields() {
       FIELD(session.till.pending_shift_operation, fiscal::FiscalOperation::OpenShift),
       FIELD(session.till.operator_password, Secret(std::string_view("30"))),
       FIELD(session.photos.settings, (media::PhotoSettings{true, true, "/srv/photos", 2048})),
+      FIELD(session.photos.form, (media::PhotoSettings{true, false, "/srv/edited", 4096})),
+      FIELD(session.photos.drawn_now, (std::vector<std::uint64_t>{10})),
+      FIELD(session.photos.drawn_before, (std::vector<std::uint64_t>{11})),
       {"photos", [](RetailApp& a) { a.session.photos.entries[10] = photo_entry::Failed{"Нет"}; },
        [](const RetailApp& a, const RetailApp& b) { return a.session.photos.entries.size() == b.session.photos.entries.size(); }},
       FIELD(session.photos.product, product),
@@ -117,7 +120,7 @@ std::vector<Field> fields() {
          a.session.labels.opened_pdf = std::move(file).value();
        },
        [](const RetailApp& a, const RetailApp& b) { return a.session.labels.opened_pdf.has_value() == b.session.labels.opened_pdf.has_value(); }},
-      FIELD(session.labels.selected_template, 1u),
+      FIELD(session.labels.chosen, (TemplateChoice{7u})),
       FIELD(session.labels.copies, 3),
       FIELD(session.labels.print_after_render, true),
   };
@@ -226,7 +229,8 @@ TEST_F(SessionReset, TheSignedOutValues) {
       {"photos: off, 1024 MB, none asked",
        [](const RetailApp& a) {
          const PhotosState& p = a.session.photos;
-         return p.settings == media::PhotoSettings{false, false, "", 1024} && p.entries.empty() && !p.product &&
+         return p.settings == media::PhotoSettings{false, false, "", 1024} && p.form == p.settings &&
+                p.entries.empty() && p.drawn_now.empty() && p.drawn_before.empty() && !p.product &&
                 !p.preload_running && p.status.empty();
        }},
       {"labels: no printer or template, one copy",
@@ -234,7 +238,7 @@ TEST_F(SessionReset, TheSignedOutValues) {
          const LabelsState& l = a.session.labels;
          return l.print_settings == printing::PrintSettings{} && l.templates.empty() && !l.product &&
                 l.printers.empty() && l.status.empty() && !l.rendered_pdf && !l.opened_pdf &&
-                l.selected_template == 0 && l.copies == 1 && !l.print_after_render;
+                !l.chosen && l.copies == 1 && !l.print_after_render;
        }},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,32 @@
+#pragma once
+// For the benchmarks that start a web view: an Xvfb of their own when DISPLAY is not set, kept
+// for the life of the program, with GTK kept off the session's buses.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/child_process.hpp"
+#include "support/run_program.hpp"
+
+namespace brovik::bench {
+
+// False when the display was needed and could not be started.
+inline bool ensure_display(std::optional<platform::ChildProcess>& xvfb) {
+  if (getenv("DISPLAY") != nullptr) return true;
+  const std::vector<std::string> args{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1400x900x24"};
+  auto started = platform::ChildProcess::start(testing::program_path("Xvfb"), args, platform::ProcessGroup::Own);
+  if (!started) return false;
+  xvfb.emplace(std::move(started).value());
+  std::string number;
+  char c = 0;
+  while (::read(xvfb->output().get(), &c, 1) == 1 && c != '\n') number += c;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  setenv("NO_AT_BRIDGE", "1", 1);
+  if (getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  return true;
+}
+
+}  // namespace brovik::bench

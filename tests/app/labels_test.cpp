@@ -1,0 +1,225 @@
+// The label dialog's rules without drawing: the template it proposes, when it may print, its
+// opening, and its choice kept by identity when an import rebuilds the list of templates.
+#include <gtest/gtest.h>
+
+#include "app/app_fixture.hpp"
+#include "labels/template_checks.hpp"
+#include "store/settings.hpp"
+
+namespace brovik::app::testing {
+namespace {
+
+using printing::print_command::ListPrinters;
+using printing::print_command::PrintPdf;
+using printing::print_command::RenderLabel;
+
+json::JsonValue category(std::uint64_t id) {
+  return json::JsonValue(json::JsonValue::Object{
+      {"categoryId", json::JsonValue(json::JsonNumber{json::JsonNumber::Class::Unsigned, id, 0, 0})}});
+}
+
+// An account's template for products of `in_category` (every product when none).
+labels::LabelTemplate account_template(std::uint64_t id, std::string name, std::optional<std::uint64_t> in_category) {
+  labels::LabelTemplate t;
+  t.id = id;
+  t.name = std::move(name);
+  t.width = 40;
+  t.height = 30;
+  if (in_category) t.categories = {category(*in_category)};
+  return t;
+}
+
+Product in_category(std::uint64_t category_id) {
+  Product product = sellable_product(10, "Футболка", 1500);
+  product.details.category_id = category_id;
+  return product;
+}
+
+TEST(LabelTemplatePreselection, SavedThenBuiltInThenFirst) {
+  const auto built_in = labels::default_label_template();
+  const std::vector<labels::LabelTemplate> list{built_in, account_template(5, "A", 1), account_template(7, "B", 2)};
+  struct Case {
+    const char* name;
+    std::vector<labels::LabelTemplate> templates;
+    std::optional<std::uint64_t> saved;
+    std::uint64_t product_category;
+    std::optional<TemplateChoice> proposed;
+  };
+  const Case cases[] = {
+      {"the saved template fits", list, 7, 2, TemplateChoice{7}},
+      {"the saved template no longer fits", list, 7, 1, TemplateChoice{}},
+      {"nothing saved", list, std::nullopt, 2, TemplateChoice{}},
+      {"the saved template is gone", list, 99, 2, TemplateChoice{}},
+      {"no category covers the product", list, 5, 3, TemplateChoice{}},
+      {"no built-in template, none fits", {account_template(5, "A", 1)}, std::nullopt, 2, TemplateChoice{5}},
+      {"no templates", {}, 7, 2, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(preselected_template(c.templates, printing::PrintSettings{"", c.saved}, in_category(c.product_category)),
+              c.proposed);
+  }
+}
+
+TEST(LabelPrintButton, OnlyForAPrinterOfTheList) {
+  struct Case {
+    const char* name;
+    std::string printer;
+    std::vector<std::string> printers;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"listed", "Этикетки", {"Офис", "Этикетки"}, true},
+      {"no printer chosen", "", {"Этикетки"}, false},
+      {"the list not asked for yet", "Этикетки", {}, false},
+      {"a saved printer since removed", "Этикетки", {"Офис"}, false},
+      {"a name that differs in case", "этикетки", {"Этикетки"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LabelsState labels;
+    labels.print_settings.printer = c.printer;
+    labels.printers = c.printers;
+    EXPECT_EQ(print_allowed(labels), c.allowed);
+  }
+}
+
+class LabelDialog : public AppTest {
+ protected:
+  void SetUp() override {
+    api::SaleScope scope = test_scope();
+    scope.label_templates = {account_template(5, "A", 2), account_template(7, "B", 2)};
+    start_session(scope);
+    main_commands();
+  }
+
+  LabelsState& labels() { return app().session.labels; }
+  std::optional<printing::PrintPair> sent() { return peers().print.commands().try_receive().value; }
+
+  // The print worker's answer to the command sent last, applied as the frame's pump applies it.
+  void answer(printing::PrintKind kind, printing::PrintOutcome outcome) {
+    ASSERT_TRUE(peers().print.answer({app().session_generation, kind, std::move(outcome)}));
+    poll_worker_events(app());
+  }
+
+  void import_templates(std::vector<labels::LabelTemplate> templates) {
+    api::SaleScope scope = test_scope();
+    scope.label_templates = std::move(templates);
+    main_event(worker::event::CatalogImported{worker::ImportedCatalog{scope, {in_category(2)}, 1'700'000'500}});
+    main_commands();
+  }
+
+  // The label the worker was asked to render.
+  std::optional<labels::LabelTemplate> rendered_template() {
+    render_label(app());
+    auto pair = sent();
+    if (!pair) return std::nullopt;
+    app().print_busy = false;
+    return std::get<RenderLabel>(pair->second).label;
+  }
+};
+
+TEST_F(LabelDialog, OpeningAsksForThePrintersOnlyWhenNoneAreKnown) {
+  print_product_label(app(), in_category(2));
+  ASSERT_TRUE(labels().product.has_value());
+  EXPECT_EQ(labels().chosen, TemplateChoice{});
+  EXPECT_EQ(labels().copies, 1);
+  auto asked = sent();
+  ASSERT_TRUE(asked.has_value());
+  EXPECT_TRUE(std::holds_alternative<ListPrinters>(asked->second));
+  answer(printing::PrintKind::ListPrinters, printing::PrintersListed{{"Этикетки"}});
+
+  close_label_dialog(app());
+  labels().copies = 5;
+  print_product_label(app(), in_category(2));
+  EXPECT_FALSE(sent().has_value());
+  EXPECT_EQ(labels().copies, 1);
+}
+
+TEST_F(LabelDialog, NotOpenedWhileALabelCommandIsOut) {
+  app().print_busy = true;
+  print_product_label(app(), in_category(2));
+  EXPECT_FALSE(labels().product.has_value());
+  EXPECT_EQ(app().status_text, "Дождитесь завершения текущей операции с этикеткой.");
+}
+
+TEST_F(LabelDialog, AnImportKeepsTheChosenTemplateByIdentity) {
+  print_product_label(app(), in_category(2));
+  sent();
+  app().print_busy = false;
+  choose_label_template(labels(), TemplateChoice{7});
+  chosen_template(labels())->width = 70;  // set in the dialog
+  labels().rendered_pdf = "%PDF-1.7";
+
+  // B moves from third place to second: the dialog still renders B, at the size it was given,
+  // and the label already rendered still shows it.
+  import_templates({account_template(7, "B", 2), account_template(9, "C", 2)});
+  EXPECT_EQ(labels().chosen, TemplateChoice{7});
+  EXPECT_TRUE(labels().rendered_pdf.has_value());
+  auto rendered = rendered_template();
+  ASSERT_TRUE(rendered.has_value());
+  EXPECT_EQ(rendered->id, 7u);
+  EXPECT_EQ(rendered->width, 70);
+
+  // B changed on the service: the next render shows the change, the old PDF is dropped.
+  labels().rendered_pdf = "%PDF-1.7";
+  import_templates({account_template(7, "B, новый", 2), account_template(9, "C", 2)});
+  EXPECT_EQ(labels().chosen, TemplateChoice{7});
+  EXPECT_FALSE(labels().rendered_pdf.has_value());
+
+  // B is gone: nothing is chosen, so nothing is rendered or printed in its place.
+  labels().rendered_pdf = "%PDF-1.7";
+  labels().printers = {"Этикетки"};
+  labels().print_settings.printer = "Этикетки";
+  import_templates({account_template(9, "C", 2)});
+  EXPECT_FALSE(labels().chosen.has_value());
+  EXPECT_FALSE(labels().rendered_pdf.has_value());
+  EXPECT_FALSE(rendered_template().has_value());
+  print_label(app());
+  EXPECT_FALSE(sent().has_value());
+}
+
+TEST_F(LabelDialog, PrintingWithoutARenderRendersFirstAndPrintsOnArrival) {
+  labels().printers = {"Этикетки"};
+  labels().print_settings = {"Этикетки", 7u};
+  print_product_label(app(), in_category(2));
+  choose_label_template(labels(), TemplateChoice{});  // the built-in one
+  labels().copies = 3;
+  print_label(app());
+  auto render = sent();
+  ASSERT_TRUE(render.has_value());
+  EXPECT_FALSE(std::get<RenderLabel>(render->second).label.id.has_value());
+  EXPECT_TRUE(labels().print_after_render);
+
+  answer(printing::PrintKind::RenderLabel, printing::LabelRendered{"%PDF-1.7"});
+  auto print = sent();
+  ASSERT_TRUE(print.has_value());
+  const auto& pdf = std::get<PrintPdf>(print->second);
+  EXPECT_EQ(pdf.printer, "Этикетки");
+  EXPECT_EQ(pdf.copies, 3);
+  // Printed with the built-in template: the setting keeps no template identifier.
+  auto stored = load_print_settings(*app().local_store, kPrintSettingsKey);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(*stored, (printing::PrintSettings{"Этикетки", std::nullopt}));
+}
+
+TEST_F(LabelDialog, ARefusedRenderLeavesNoPrintPending) {
+  labels().printers = {"Этикетки"};
+  labels().print_settings.printer = "Этикетки";
+  print_product_label(app(), in_category(2));
+  // Another command still waits in the print channel.
+  ASSERT_TRUE(send_print_command(app(), ListPrinters{}));
+  app().print_busy = false;
+  print_label(app());
+  EXPECT_FALSE(labels().print_after_render);
+  EXPECT_EQ(labels().status, "Модуль печати занят. Повторите после завершения операции.");
+  // The render asked for later by "Сформировать этикетку" is not printed.
+  sent();
+  render_label(app());
+  ASSERT_TRUE(sent().has_value());
+  answer(printing::PrintKind::RenderLabel, printing::LabelRendered{"%PDF-1.7"});
+  EXPECT_FALSE(sent().has_value());
+}
+
+}  // namespace
+}  // namespace brovik::app::testing
