@@ -110,10 +110,14 @@ void begin_photo_frame(PhotosState& photos) {
   photos.drawn_now.clear();
 }
 
+void mark_photo_drawn(PhotosState& photos, std::uint64_t product_id) {
+  if (photos.drawn_now.empty() || photos.drawn_now.back() != product_id) photos.drawn_now.push_back(product_id);
+}
+
 void request_product_photo(RetailApp& app, const Product& product) {
   PhotosState& photos = app.session.photos;
   if (!product.image_url) return;
-  if (photos.drawn_now.empty() || photos.drawn_now.back() != product.id) photos.drawn_now.push_back(product.id);
+  mark_photo_drawn(photos, product.id);
   if (photos.entries.contains(product.id)) return;
   make_room(photos);
   media::PhotoRequest request{*product.image_url, product.id, app.photo_generation};

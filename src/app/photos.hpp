@@ -69,6 +69,10 @@ void poll_photo_events(RetailApp& app, platform::UiContext& ui);
 // A new frame begins: what the last one drew becomes what was drawn before.
 void begin_photo_frame(PhotosState& photos);
 
+// The product's photo is on screen in this frame, so the photo map keeps it when it makes room.
+// Asking for a photo marks it too; a screen that asks once and draws on marks it every frame.
+void mark_photo_drawn(PhotosState& photos, std::uint64_t product_id);
+
 // The photo of a product, asked for once until its entry leaves the photo map; and the
 // preload of every catalogue photo when the saved settings ask for it.
 void request_product_photo(RetailApp& app, const Product& product);

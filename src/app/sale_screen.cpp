@@ -232,8 +232,10 @@ void show_sale_screen(RetailApp& app) {
     if (!clicks.edits.empty()) save_cart_draft(app, edited_lines(app.session.cart.lines, clicks.edits));
     // The lines saved above may be fewer than those drawn.
     const auto& lines = app.session.cart.lines;
-    for (std::size_t i = in_view.first; i < std::min(in_view.second, lines.size()); ++i)
+    for (std::size_t i = in_view.first; i < std::min(in_view.second, lines.size()); ++i) {
+      mark_photo_drawn(app.session.photos, lines[i].product.id);
       ask_line_photo(app, lines[i].product);
+    }
     if (clicks.photo) open_photo_window(app, *clicks.photo);
   }
   if (app.session.cart.add_products_open) show_add_products_window(app);

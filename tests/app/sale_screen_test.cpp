@@ -31,7 +31,12 @@ class SaleScreen : public ::testing::Test, public SignedInWindow {
     sign_in();
     app().session.catalogue.catalog =
         Catalog::build({with_code(10, "Футболка", "4600000000011"), with_code(11, "Носки", "4600000000028")});
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    // As the window's frame does before drawing: the photos drawn in the last frame become those
+    // drawn before.
+    ui_.draw_with([this] {
+      begin_photo_frame(app().session.photos);
+      draw_frame(app(), false);
+    });
     ui_.frame();
   }
 
@@ -198,8 +203,8 @@ TEST_F(SalePhotos, OnlyTheCardsInViewAskForTheirPhotos) {
 
 TEST_F(SalePhotos, ALongCartAsksForEachPhotoOncePerGeneration) {
   std::vector<std::uint64_t> asked = frames_taking_requests(10);
-  // Down the whole list and back up, a few cards at a time: the map of photos empties itself
-  // at 24 entries on the way, and still no photo is asked for twice.
+  // Down the whole list and back up, a few cards at a time: at 24 entries the map of photos lets
+  // go of those no longer in view on the way, and still no photo is asked for twice.
   for (const float notches : {-2.0f, 2.0f}) {
     for (int step = 0; step < 40; ++step) {
       scroll_lines(notches);

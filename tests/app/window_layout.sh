@@ -12,14 +12,14 @@ sign_out=(333 286)
 # list's first product row (under its model's header).
 nav_products=(115 166)
 catalogue_search=(600 177)
-first_row_cart=(780 378)
+first_row_cart=(835 378)
 scan_field=(500 160)
 # The equipment tab of the settings (ATOL chosen, nothing typed yet): the tab, the connection's
 # fields at the tab's first view, and after scrolling to its end (over `equipment_tab_scroll`)
 # the cashier's field and "Проверить связь".
 equipment_tab=(439 147)
-register_serial=(426 664)
-register_library=(526 736)
+register_serial=(426 620)
+register_library=(526 692)
 equipment_tab_scroll=(700 400)
 register_cashier_scrolled=(426 236)
 register_check_scrolled=(507 361)
