@@ -75,9 +75,11 @@ void draw_frame(RetailApp& app, bool session_expired) {
     panel("central", central_min, central_size, central, [] { show_session_check(); });
     return;
   }
-  // The cart panel on the right of the sale section, and the cash payment, cancel and sales
-  // queue windows, come with the cart and payment screens.
+  // The cart panel on the right of the sale section comes with the cart screens.
   panel("central", central_min, central_size, central, [&] { show_central_section(app); });
+  // The payment's and the sales' windows, above the panels.
+  show_payment_windows(app);
+  show_sales_queue_window(app);
 }
 
 RetailWindow::RetailWindow(std::unique_ptr<RetailApp> app, platform::UiContext& ui) : app_(std::move(app)) {
