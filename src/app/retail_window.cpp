@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <utility>
 
@@ -46,6 +47,13 @@ void panel(const char* id, ImVec2 min, ImVec2 size, const PanelLook& look, Draw&
   ImGui::PopStyleVar(3);
   draw();
   ImGui::End();
+}
+
+// The payment's and the sales' windows that are open.
+std::array<bool, 3> open_windows(const RetailApp& app) {
+  const Session& session = app.session;
+  return {session.payment.prepared_intent.has_value(), session.payment.cancel_dialog_open,
+          session.outbox.sales_window_open};
 }
 
 }  // namespace
@@ -92,11 +100,14 @@ void RetailWindow::update(platform::UiContext& ui) {
   const FrameRules rules = apply_frame_rules(*app_, ui);
   const Section section = app_->section;
   const std::optional<std::uint64_t> store = app_->selected_store;
+  const std::array windows = open_windows(*app_);
   draw_frame(*app_, rules.session_expired);
   // A click takes effect in the middle of the frame: what was drawn before it (the previous
   // section's highlighted button, the store list's closed line) still shows the old choice,
   // and a window that sleeps between events would leave it so until the next input.
-  if (app_->section != section || app_->selected_store != store) ui.request_redraw_after(kNextFrame);
+  // So does a window closed or a payment confirmed after its window was drawn.
+  if (app_->section != section || app_->selected_store != store || open_windows(*app_) != windows)
+    ui.request_redraw_after(kNextFrame);
   if (spinner_drawn()) ui.request_redraw_after(kSpinnerStep);
   scrub_idle_text_edit();
 }

@@ -63,15 +63,6 @@ class PaymentWindows : public ::testing::Test, public SignedInWindow {
     ui_.type(typed);
   }
   void click(std::string_view window, std::string_view label) { ui_.click(ui_.item(window, label)); }
-  // The title bar's close button, where the toolkit puts it: one font size square at the right.
-  void click_close(std::string_view name) {
-    ImGuiWindow* window = ui_.window(name);
-    ASSERT_NE(window, nullptr);
-    const ImRect bar = window->TitleBarRect();
-    const float size = window->CalcFontSize();
-    const ImVec2 at(bar.Max.x - ImGui::GetStyle().FramePadding.x - size * 0.5f, bar.GetCenter().y);
-    ui_.click(at);
-  }
   bool drawn(std::string_view window, std::string_view label) { return ui_.item(window, label).GetArea() > 0.0f; }
   std::optional<ActiveCheckout> stored_checkout() { return active_checkout(*app().local_store).value(); }
 
@@ -139,7 +130,8 @@ TEST_F(PaymentWindows, TheRetryIsOfferedOnlyAfterAFailedCheckWithNothingInFlight
 }
 
 TEST_F(PaymentWindows, ClosingTheWindowLeavesNoCheckoutAndTheLateCheckOnlyUpdatesItsLine) {
-  click_close(kCashWindow);
+  ASSERT_NE(ui_.window(kCashWindow), nullptr);
+  ui_.click(ui_.close_button(kCashWindow));
   ui_.frame();
   EXPECT_EQ(ui_.window(kCashWindow), nullptr);
   EXPECT_FALSE(app().session.payment.prepared_intent);
