@@ -14,8 +14,9 @@
 //   BM_ReceiptChildStart  "--receipt-job" started, handed "{}", its reply read, reaped
 //   BM_FiscalChildStart   the same with "--fiscal-job"
 //
-// Each sale starts from a fresh data folder and a register with its shift open, prepared
-// outside the timing.
+// Each sale of BM_CashSale starts from a fresh data folder and a register with its shift open,
+// prepared outside the timing; BM_CashSaleFromConfirm keeps one signed-in window, whose draft
+// and prepared intent are set up outside the timing, and one register that goes on counting.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -198,7 +199,7 @@ std::string operation_id(unsigned n) {
 void BM_CashSaleFromConfirm(benchmark::State& state) {
   brovik::testing::TempFolder data;
   brovik::testing::ScopedEnv xdg{"XDG_DATA_HOME", data.path().string()};
-  AtolStandIn register_;
+  AtolStandIn register_;  // its shift open
   Window window;
   Intent intent = brovik::testing::atol_intent();
   if (!window.sign_in(intent)) return state.SkipWithError("the account's store could not be opened");
@@ -206,7 +207,7 @@ void BM_CashSaleFromConfirm(benchmark::State& state) {
   unsigned sale = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    register_.set_state(brovik::testing::open_shift_state());
+    // The register goes on counting its documents, so each sale has a number of its own.
     intent.operation_id = operation_id(++sale);
     if (!window.prepare(intent)) return state.SkipWithError("the draft could not be saved");
     app::RetailApp& app = window.app();
