@@ -10,42 +10,9 @@
 #   tests/app/window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/window_driver.sh"
+source "$here/window_script.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${artifacts:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$artifacts/failure.png" 2>/dev/null
-  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
-  [ -n "${work:-}" ] && [ -f "$work/program.out" ] && tail -n 40 "$work/program.out" >&2
-  exit 1
-}
-
-if [ "${1:-}" != "--steps" ]; then
-  if [ $# -ne 5 ]; then
-    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
-    exit 2
-  fi
-  program=$1 atol_library=$2 register_tool=$3 close_tool=$4 artifacts=$5
-  work=$(mktemp -d -t brovik-window-XXXXXX)
-  XVFB_PID=
-  finish() {
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$work"
-  }
-  trap finish EXIT
-  mkdir -p "$artifacts"
-  rm -f "$artifacts"/*.png
-  start_display "$work"
-  # The desktop libraries keep caches for the life of the process; the program's own
-  # allocations stay checked.
-  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  status=0
-  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
-    "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
-  exit "$status"
-fi
-
+[ "${1:-}" = "--steps" ] || run_in_demo_session "$0" "$@"
 shift
 program=$1 close_tool=$2 artifacts=$3 work=$4
 address_file="$XDG_DATA_HOME/Brovik.retail/instance-address.json"
