@@ -16,6 +16,12 @@ class CheckoutReload : public AppTest {
  protected:
   const Intent intent_ = valid_intent();
 
+  // The cashier's confirmed cash: the cart saved as the draft, the checkout recorded from it.
+  void record_checkout() {
+    LocalStore store = account_store();
+    ASSERT_TRUE(save_draft(store, 3, intent_.draft.lines, intent_.draft.customer));
+    ASSERT_TRUE(begin_checkout(store, intent_));
+  }
   // The checkout worker's side of the recorded checkout, as far as the sale stored and the
   // checkout complete: the draft is gone with it.
   void finish_sale_in_store() {
@@ -39,11 +45,7 @@ class CheckoutReload : public AppTest {
 };
 
 TEST_F(CheckoutReload, ASessionResetWhileAPayRunsEndsWithTheSoldCartEmpty) {
-  {
-    LocalStore store = account_store();
-    ASSERT_TRUE(save_draft(store, 3, intent_.draft.lines, intent_.draft.customer));
-    ASSERT_TRUE(begin_checkout(store, intent_));
-  }
+  record_checkout();
   start_session_and_follow();
   ASSERT_TRUE(app().checkout_busy);
   ASSERT_TRUE(taken_by_worker()) << "the first Pay";
@@ -73,11 +75,7 @@ TEST_F(CheckoutReload, ASessionResetWhileAPayRunsEndsWithTheSoldCartEmpty) {
 }
 
 TEST_F(CheckoutReload, ALateAnswerWithNothingInFlightTakesTheStoresCart) {
-  {
-    LocalStore store = account_store();
-    ASSERT_TRUE(save_draft(store, 3, intent_.draft.lines, intent_.draft.customer));
-    ASSERT_TRUE(begin_checkout(store, intent_));
-  }
+  record_checkout();
   start_session_and_follow();
   ASSERT_TRUE(taken_by_worker());
   const std::uint64_t first_generation = app().session_generation;
@@ -97,11 +95,7 @@ TEST_F(CheckoutReload, ALateAnswerWithNothingInFlightTakesTheStoresCart) {
 }
 
 TEST_F(CheckoutReload, AnUnfinishedCheckoutKeepsTheFrozenCart) {
-  {
-    LocalStore store = account_store();
-    ASSERT_TRUE(save_draft(store, 3, intent_.draft.lines, intent_.draft.customer));
-    ASSERT_TRUE(begin_checkout(store, intent_));
-  }
+  record_checkout();
   start_session_and_follow();
   ASSERT_TRUE(taken_by_worker());
   answer(fail(SignInError::message("Касса не отвечает.")), app().session_generation);
