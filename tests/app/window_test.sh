@@ -10,15 +10,69 @@
 #   tests/app/window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/window_script.sh"
+source "$here/window_driver.sh"
 
-[ "${1:-}" = "--steps" ] || run_in_demo_session "$0" "$@"
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${artifacts:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$artifacts/failure.png" 2>/dev/null
+  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
+  [ -n "${work:-}" ] && [ -f "$work/program.out" ] && tail -n 40 "$work/program.out" >&2
+  exit 1
+}
+
+if [ "${1:-}" != "--steps" ]; then
+  if [ $# -ne 5 ]; then
+    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
+    exit 2
+  fi
+  program=$1 atol_library=$2 register_tool=$3 close_tool=$4 artifacts=$5
+  work=$(mktemp -d -t brovik-window-XXXXXX)
+  XVFB_PID=
+  finish() {
+    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+    wait 2>/dev/null || true
+    rm -rf "$work"
+  }
+  trap finish EXIT
+  mkdir -p "$artifacts"
+  rm -f "$artifacts"/*.png
+  start_display "$work"
+  # The desktop libraries keep caches for the life of the process; the program's own
+  # allocations stay checked.
+  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  status=0
+  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
+    "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
+  exit "$status"
+fi
+
 shift
 program=$1 close_tool=$2 artifacts=$3 work=$4
 address_file="$XDG_DATA_HOME/Brovik.retail/instance-address.json"
 program_pid=
 
+# Whether the register's shift is open ("true") or closed ("false") with N documents made.
+register_shift() {
+  /usr/bin/python3 - "$BROVIK_ATOL_STATE" "$1" "$2" <<'PY'
+import json, sys
+try:
+    state = json.load(open(sys.argv[1], encoding="utf-8"))
+except (FileNotFoundError, ValueError):
+    sys.exit(1)
+open_wanted = sys.argv[2] == "true"
+sys.exit(0 if state["shift"]["open"] == open_wanted and len(state["documents"]) == int(sys.argv[3]) else 1)
+PY
+}
+
 running() { kill -0 "$program_pid" 2>/dev/null; }
+
+# Mesa unloads its GL driver when the display closes, after which LeakSanitizer can no longer
+# name it in the suppressions. Preloaded, the driver stays to the end of the process; the
+# sanitizer's runtime must come first. Only the program gets it.
+preload=
+asan_runtime=$(ldd "$program" | awk '/libasan/ {print $3}')
+gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+[ -n "$asan_runtime" ] && [ -e "$gl_driver" ] && preload="$asan_runtime $gl_driver"
 
 before_submit() { shot "$artifacts/welcome.png"; }
 
@@ -26,13 +80,13 @@ before_submit() { shot "$artifacts/welcome.png"; }
 mkdir -p "$work/elsewhere" "$work/linked"
 ln -s "$work/elsewhere" "$work/linked/Brovik.retail"
 refused=0
-XDG_DATA_HOME="$work/linked" LD_PRELOAD="$(gl_preload "$program")" "$program" 2>"$work/refused.err" || refused=$?
+XDG_DATA_HOME="$work/linked" LD_PRELOAD="$preload" "$program" 2>"$work/refused.err" || refused=$?
 [ "$refused" -eq 1 ] || fail "a linked data folder ended the start with $refused"
 [ "$(cat "$work/refused.err")" = "Error: Не удалось проверить единственный экземпляр приложения. Закройте другие окна и повторите запуск." ] ||
   fail "a linked data folder said: $(cat "$work/refused.err")"
 [ "$(window_count)" -eq 0 ] || fail "a refused start opened a window"
 
-LD_PRELOAD="$(gl_preload "$program")" "$program" >"$work/program.out" 2>&1 &
+LD_PRELOAD="$preload" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
 wait_until "the window appears" 30 one_window
 wait_until "the address file is published" 10 test -f "$address_file"
@@ -40,7 +94,20 @@ wait_until "the address file is published" 10 test -f "$address_file"
 sign_in_demo_cashier
 shot "$artifacts/navigation.png"
 
-# The shift screen: open the shift and close it again, each confirmed on the register.
+# The shift screen: open the shift and close it again, each confirmed on the register. A
+# click the window has not laid out yet is lost, so a step is asked for again until the
+# register shows it done.
+shift_step() {
+  local what=$1 button=$2 state=$3 documents=$4 attempt end
+  for attempt in $(seq 1 5); do
+    click ${!button}
+    click "${confirm[@]}"
+    end=$((SECONDS + 20))
+    while ! register_shift "$state" "$documents" && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+    register_shift "$state" "$documents" && return 0
+  done
+  fail "$what"
+}
 click "${nav_shift[@]}"
 shift_step "the shift opens on the register" 'open_shift[@]' true 1
 shot "$artifacts/shift.png"
@@ -53,7 +120,7 @@ wait_until "the sign-out reaches the web service" 30 answered POST /auth/jwt/log
 
 # A second start brings the first forward and ends quietly; there is still one window.
 second_status=0
-LD_PRELOAD="$(gl_preload "$program")" timeout 30 "$program" >"$work/second.out" 2>&1 || second_status=$?
+LD_PRELOAD="$preload" timeout 30 "$program" >"$work/second.out" 2>&1 || second_status=$?
 [ "$second_status" -eq 0 ] || fail "the second start ended with $second_status: $(cat "$work/second.out")"
 one_window || fail "the second start left $(window_count) windows"
 running || fail "the first instance ended after the second start"
