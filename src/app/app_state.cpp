@@ -23,7 +23,13 @@ WorkerLinks start_workers(const GuiContext& gui) {
   auto print = printing::spawn_print_worker(gui);
   links.print = {std::move(print.commands), std::move(print.events)};
   links.print_generation = std::move(print.generation);
+  links.redraw = gui;
   return links;
+}
+
+std::function<void()> redraw_request(const RetailApp& app) {
+  if (!app.workers->redraw) return {};
+  return [gui = app.workers->redraw] { gui->request_redraw(); };
 }
 
 AppClock system_clock() {

@@ -1,12 +1,89 @@
-// The cart's actions: the cart of a session's start and of a store chosen, and the cart
-// emptied by a printed receipt.
+// The cart's rules and actions. Every change goes through the store's draft before it shows:
+// the draft is what survives a restart and what the payment freezes, so a cart on screen that
+// differs from it would sell or keep lines the cashier never saw stored.
+#include <algorithm>
 #include <utility>
 
-#include "app/cart.hpp"
+#include "app/app_state.hpp"
+#include "app/texts.hpp"
+#include "app/workers.hpp"
+#include "base/texts.hpp"
+#include "model/text_helpers.hpp"
 #include "store/customers.hpp"
 #include "store/drafts.hpp"
 
 namespace brovik::app {
+namespace {
+
+std::optional<std::int64_t> draft_key(const RetailApp& app) {
+  if (!app.local_store || !app.selected_store) return std::nullopt;
+  return static_cast<std::int64_t>(*app.selected_store);
+}
+
+// A refused save: the cart becomes what the store holds (when it can still be read, else it
+// stays as it was before the change, which is what was last stored), and the refusal is shown.
+void take_back_to_stored(RetailApp& app, std::int64_t store_id, const SignInError& refusal) {
+  if (auto stored = load_draft(*app.local_store, store_id)) take_draft(app.session.cart, std::move(stored).value());
+  set_status_line(app, session_error_text(refusal));
+}
+
+}  // namespace
+
+// ---- Rules ----
+
+std::vector<CartLine> edited_lines(std::span<const CartLine> lines, std::span<const LineEditAt> edits) {
+  std::vector<CartLine> out(lines.begin(), lines.end());
+  std::optional<std::size_t> removal;
+  for (const LineEditAt& at : edits) {
+    if (at.line >= out.size()) continue;
+    std::uint32_t& quantity = out[at.line].quantity;
+    switch (at.edit) {
+      case LineEdit::Fewer:
+        if (quantity <= 1) {
+          removal = at.line;
+        } else {
+          --quantity;
+        }
+        break;
+      case LineEdit::More:
+        if (quantity < kMaxLineQuantity) ++quantity;
+        break;
+      case LineEdit::Remove: removal = at.line; break;
+    }
+  }
+  if (removal) out.erase(out.begin() + static_cast<std::ptrdiff_t>(*removal));
+  return out;
+}
+
+void match_customers(std::span<const Customer> customers, std::string_view query, std::vector<std::uint32_t>& out) {
+  out.clear();
+  for (std::size_t i = 0; i < customers.size() && out.size() < kMaxListedCustomers; ++i)
+    if (customer_matches_query(customers[i], query)) out.push_back(static_cast<std::uint32_t>(i));
+}
+
+std::span<const std::uint32_t> customer_choices(CartState& cart) {
+  CustomerChoices& choices = cart.choices;
+  if (choices.stale || choices.query != cart.customer_query) {
+    match_customers(cart.customers, cart.customer_query, choices.matches);
+    choices.query = cart.customer_query;
+    choices.stale = false;
+  }
+  return choices.matches;
+}
+
+std::uint64_t item_count(std::span<const CartLine> lines) {
+  std::uint64_t count = 0;
+  for (const CartLine& line : lines) count += line.quantity;
+  return count;
+}
+
+bool cart_locked(const RetailApp& app) { return payment_in_progress(app); }
+
+bool cash_payment_allowed(const RetailApp& app) {
+  return !cart_locked(app) && !app.main_busy && !app.session.cart.lines.empty();
+}
+
+// ---- Actions ----
 
 Result<CartState, SignInError> open_cart(LocalStore& store, std::optional<std::uint64_t> store_id) {
   CartState cart;
@@ -33,6 +110,79 @@ void empty_cart(CartState& cart) {
   cart.lines.clear();
   cart.customer.reset();
   cart.clear_cart_confirm = false;
+}
+
+void save_cart_draft(RetailApp& app, std::vector<CartLine> lines) {
+  const auto key = draft_key(app);
+  if (!key) return set_status_line(app, std::string(text::session_invalid));
+  CartState& cart = app.session.cart;
+  if (auto saved = save_draft(*app.local_store, *key, lines, cart.customer); !saved)
+    return take_back_to_stored(app, *key, saved.error());
+  cart.lines = std::move(lines);
+  set_status_line(app, std::string(text::draft_saved));
+}
+
+void add_product_to_cart(RetailApp& app, Product product) {
+  show_in_card(app.session.card, product);
+  ask_line_photo(app, product);
+  std::vector<CartLine> lines = app.session.cart.lines;
+  if (auto added = add_cart_line(lines, product); !added) return set_status_line(app, std::move(added).error());
+  save_cart_draft(app, std::move(lines));
+}
+
+void scan_barcode(RetailApp& app) {
+  std::string& code = app.session.catalogue.scan_input;
+  auto found = app.session.catalogue.catalog->find_by_barcode(code);
+  if (!found) return set_status_line(app, std::move(found).error());
+  code.clear();
+  add_product_to_cart(app, **found);
+}
+
+void choose_customer(RetailApp& app, std::optional<Customer> customer) {
+  CartState& cart = app.session.cart;
+  if (customer == cart.customer) return;
+  const auto key = draft_key(app);
+  if (!key) return set_status_line(app, std::string(text::session_invalid));
+  if (auto saved = save_draft(*app.local_store, *key, cart.lines, customer); !saved)
+    return take_back_to_stored(app, *key, saved.error());
+  cart.customer = std::move(customer);
+}
+
+void add_new_customer(RetailApp& app) {
+  if (!app.local_store) return set_status_line(app, std::string(text::session_invalid));
+  CartState& cart = app.session.cart;
+  NewCustomerForm& form = cart.new_customer;
+  auto added = add_customer(*app.local_store, Customer{0, form.name, form.phone, form.email});
+  if (!added) return set_status_line(app, session_error_text(added.error()));
+  cart.customers.push_back(*added);
+  cart.choices.stale = true;
+  cart.customer = std::move(added).value();
+  cart.new_customer = {};
+  cart.new_customer_open = false;
+  // The customer is kept in the store's list either way; the draft names it only once saved.
+  save_cart_draft(app, cart.lines);
+}
+
+void clear_cart(RetailApp& app) {
+  save_cart_draft(app, {});
+  app.session.cart.clear_cart_confirm = false;
+}
+
+void start_cash_sale(RetailApp& app) {
+  if (cash_payment_allowed(app)) send_worker_command(app, worker::command::RefreshAccount{});
+}
+
+void ask_line_photo(RetailApp& app, const Product& product) {
+  LinePhotoAsks& asks = app.session.cart.photo_asks;
+  if (asks.generation != app.photo_generation) {
+    asks.products.clear();
+    asks.generation = app.photo_generation;
+  }
+  const auto at = std::lower_bound(asks.products.begin(), asks.products.end(), product.id);
+  if (at != asks.products.end() && *at == product.id) return;
+  request_product_photo(app, product);
+  // A request the photo channel refused leaves no entry: a later frame asks again.
+  if (!product.image_url || app.session.photos.entries.contains(product.id)) asks.products.insert(at, product.id);
 }
 
 }  // namespace brovik::app

@@ -11,15 +11,28 @@
 
 namespace brovik::app {
 
-Result<CatalogueState, SignInError> open_catalogue(LocalStore& store) {
+Result<OpenedCatalogue, SignInError> open_catalogue(LocalStore& store, std::function<void()> built) {
   auto products = load_catalog(store);
   if (!products) return fail(std::move(products).error());
   auto updated = read_catalog_updated(store);
   if (!updated) return fail(std::move(updated).error());
-  CatalogueState catalogue;
-  catalogue.products = std::move(products).value();
-  catalogue.updated = std::move(updated).value();
-  return catalogue;
+  OpenedCatalogue opened;
+  opened.stored_nothing = products->empty() && !updated->has_value();
+  opened.state.updated = std::move(updated).value();
+  opened.state.build.emplace(std::move(products).value(), std::move(built));
+  return opened;
+}
+
+bool install_built_catalogue(RetailApp& app) {
+  CatalogueState& catalogue = app.session.catalogue;
+  if (!catalogue.build) return false;
+  auto built = catalogue.build->take();
+  if (!built) return false;
+  catalogue.build.reset();
+  catalogue.catalog = std::move(built);
+  card_follow_catalogue(app.session.card, *catalogue.catalog);
+  start_photo_preload(app);
+  return true;
 }
 
 void request_catalog_refresh(RetailApp& app) {
@@ -44,17 +57,19 @@ void apply_import_progress(RetailApp& app, const api::ImportProgress& progress) 
 void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
   if (!session_of(app, imported.scope)) return;
   CatalogueState& catalogue = app.session.catalogue;
-  catalogue.products = std::move(imported.products);
+  const std::size_t count = imported.products.size();
+  catalogue.build.emplace(std::move(imported.products), redraw_request(app));
   catalogue.updated = std::to_string(imported.updated_at);
   catalogue.import_progress.reset();
   catalogue.import_started.reset();
   catalogue.import_error.reset();
   refresh_label_templates(app.session.labels, imported.scope);
   app.sale_scope = std::move(imported.scope);
+  // A new photo generation at once, so that no photo of the old catalogue is taken from here on;
+  // the preload waits for the new catalogue's install.
   restart_photos(app, app.sale_scope->client_id, app.sale_scope->user_id);
-  set_status_line(app, std::string(text::import_finished_prefix) + std::to_string(catalogue.products.size()) +
+  set_status_line(app, std::string(text::import_finished_prefix) + std::to_string(count) +
                            std::string(text::import_finished_suffix));
-  card_follow_catalogue(app.session.card, catalogue.products);
 }
 
 void catalogue_import_failed(RetailApp& app, const SignInError& error) {

@@ -1,17 +1,21 @@
 #pragma once
 // The catalogue feature: the store's products as the window holds them, the list's search and
 // grouping choices, and the import's progress. Only the session start and a finished import
-// replace the products; the screens write the search field and the collapsed models, and ask
-// for an import through `request_catalog_refresh`.
+// replace the catalogue, each through a build that indexes the products off the window's
+// thread; the frame installs it when it is done. The screens write the search field and the
+// collapsed models, and ask for an import through `request_catalog_refresh`.
 #include <chrono>
 #include <compare>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "api/import_progress.hpp"
+#include "app/catalog_build.hpp"
 #include "app/catalog_index.hpp"
 #include "base/result.hpp"
 #include "model/product.hpp"
@@ -29,7 +33,11 @@ namespace brovik::app {
 struct RetailApp;
 
 struct CatalogueState {
-  std::vector<Product> products;
+  // Never null; replaced only by `install_built_catalogue`.
+  std::shared_ptr<const Catalog> catalog = Catalog::empty();
+  // The catalogue being indexed; a newer one drops it, and so does the session reset with the
+  // slice, so an older session's products are never installed.
+  std::optional<CatalogBuild> build;
   std::optional<std::string> updated;  // decimal Unix seconds of the last import
   std::set<GroupKey> collapsed_groups;
   std::string picker_query;
@@ -40,8 +48,19 @@ struct CatalogueState {
   bool auto_refresh = false;
 };
 
-// The catalogue the account's store holds, for a session's start.
-Result<CatalogueState, SignInError> open_catalogue(LocalStore& store);
+// The catalogue the account's store holds, for a session's start: its build is started, and
+// `stored_nothing` tells a store that has never held a catalogue (no products, no import).
+// `built` runs on the build's thread when the catalogue can be installed.
+struct OpenedCatalogue {
+  CatalogueState state;
+  bool stored_nothing = false;
+};
+Result<OpenedCatalogue, SignInError> open_catalogue(LocalStore& store, std::function<void()> built);
+
+// The catalogue whose build has finished replaces the one shown: the product card follows it
+// and the photo preload starts over its products. True when one was installed. The frame's
+// rules call it once a frame.
+bool install_built_catalogue(RetailApp& app);
 
 // Starts an import of the selected store's catalogue; nothing without a selected store.
 void request_catalog_refresh(RetailApp& app);

@@ -25,6 +25,7 @@ bool session_expired(const RetailApp& app) {
 
 FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
   poll_worker_events(app);
+  install_built_catalogue(app);
   poll_photo_events(app, ui);
 
   FrameRules rules;

@@ -142,7 +142,7 @@ void show_navigation(RetailApp& app) {
   ImGui::Separator();
   const TextLook small{.size = 12.0f};
   const Session& session = app.session;
-  text(fill_in(text::catalogue_count, std::to_string(session.catalogue.products.size())), small);
+  text(fill_in(text::catalogue_count, std::to_string(session.catalogue.catalog->size())), small);
   if (session.catalogue.updated)
     text(fill_in(text::catalogue_updated, format_stored_time(*session.catalogue.updated)), small);
   text(fill_in(text::outbox_queue, std::to_string(session.outbox.count)), small);

@@ -76,6 +76,8 @@ bool payment_in_progress(const RetailApp& app) {
   return app.checkout_busy || payment.prepared_intent.has_value() || payment.active_checkout.has_value();
 }
 
+void ask_cancel_preparation(PaymentState& payment) { payment.cancel_dialog_open = true; }
+
 void apply_account_checked(RetailApp& app, api::AccountCheck checked) {
   if (!session_of(app, checked.scope)) return;
   app.sale_scope = std::move(checked.scope);

@@ -43,6 +43,9 @@ struct PaymentState {
 // A payment is being prepared, recorded or run by the checkout worker.
 bool payment_in_progress(const RetailApp& app);
 
+// The cancel window, asked for from the cart panel while a recorded checkout waits.
+void ask_cancel_preparation(PaymentState& payment);
+
 // The main worker's fresh account check of the session's account: the scope is taken and the
 // cart becomes the cash sale's intent.
 void apply_account_checked(RetailApp& app, api::AccountCheck checked);

@@ -68,11 +68,16 @@ void request_product_photo(RetailApp& app, const Product& product) {
     entries[product.id] = photo_entry::Pending{};
 }
 
+void open_photo_window(RetailApp& app, const Product& product) {
+  app.session.photos.product = product;
+  request_product_photo(app, product);
+}
+
 void start_photo_preload(RetailApp& app) {
   PhotosState& photos = app.session.photos;
   if (!app.sale_scope || !photos.settings.enabled || !photos.settings.preload || photos.preload_running) return;
   media::PreloadList list;
-  for (const Product& product : app.session.catalogue.products)
+  for (const Product& product : app.session.catalogue.catalog->products())
     if (product.image_url) list.push_back({*product.image_url, product.id, app.photo_generation});
   if (list.empty()) {
     photos.status = text::preload_nothing;
@@ -110,7 +115,6 @@ void restart_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_
   auto cache = media::photo_cache_dir(photos.settings, client_id, user_id);
   media::set_photo_cache(*app.workers->media.shared, cache ? std::move(cache).value() : std::nullopt,
                          app.photo_generation);
-  start_photo_preload(app);
 }
 
 }  // namespace brovik::app

@@ -55,8 +55,12 @@ void poll_photo_events(RetailApp& app, platform::UiContext& ui);
 void request_product_photo(RetailApp& app, const Product& product);
 void start_photo_preload(RetailApp& app);
 
+// The photo window ("Фотография товара") opened on a product, whose photo is asked for.
+void open_photo_window(RetailApp& app, const Product& product);
+
 // A new catalogue: a new photo generation, the photos of the old one forgotten, the cache
-// published again for the account, and the preload started afresh.
+// published again for the account. The preload starts afresh when the new catalogue is
+// installed (`install_built_catalogue`).
 void restart_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id);
 
 }  // namespace brovik::app

@@ -1,6 +1,5 @@
 // The product card's actions: the stock answer of the selected store, and the figures dropped
 // when they no longer hold.
-#include <algorithm>
 #include <utility>
 
 #include "app/app_state.hpp"
@@ -15,13 +14,13 @@ void drop_card_stock(ProductCardState& card, std::string_view why) {
   card.stock_loading = false;
 }
 
-void card_follow_catalogue(ProductCardState& card, const std::vector<Product>& catalogue) {
+void show_in_card(ProductCardState& card, const Product& product) { card.product = product; }
+
+void card_follow_catalogue(ProductCardState& card, const Catalog& catalogue) {
   if (!card.product) return;
-  const std::uint64_t shown = card.product->id;
-  const auto found =
-      std::find_if(catalogue.begin(), catalogue.end(), [&](const Product& product) { return product.id == shown; });
+  const Product* found = catalogue.find(card.product->id);
   card.product.reset();
-  if (found != catalogue.end()) card.product = *found;
+  if (found) card.product = *found;
 }
 
 void apply_stock_loaded(RetailApp& app, worker::event::StockLoaded& loaded) {

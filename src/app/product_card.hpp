@@ -17,6 +17,7 @@ struct StockLoaded;
 
 namespace brovik::app {
 
+class Catalog;
 struct RetailApp;
 
 // The stock shown in the product card and the store it belongs to.
@@ -35,9 +36,13 @@ struct ProductCardState {
 // The figures shown no longer hold; `why` becomes the card's stock line (empty: none).
 void drop_card_stock(ProductCardState& card, std::string_view why);
 
+// The card shows a product just put in the cart; its stock is asked for only when the cashier
+// selects it in the catalogue.
+void show_in_card(ProductCardState& card, const Product& product);
+
 // A new catalogue: the product shown becomes the catalogue's copy of it, or none when the
 // catalogue no longer holds it.
-void card_follow_catalogue(ProductCardState& card, const std::vector<Product>& catalogue);
+void card_follow_catalogue(ProductCardState& card, const Catalog& catalogue);
 
 // The main worker's stock answer: taken only for the selected store and the session's account.
 void apply_stock_loaded(RetailApp& app, worker::event::StockLoaded& loaded);

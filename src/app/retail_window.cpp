@@ -19,6 +19,7 @@ namespace brovik::app {
 namespace {
 
 constexpr float kNavigationWidth = 238.0f;
+constexpr float kCartPanelWidth = 320.0f;
 // A turning spinner is drawn again this often; otherwise the window sleeps until the next event.
 constexpr std::chrono::milliseconds kSpinnerStep{100};
 constexpr std::chrono::milliseconds kNextFrame{0};
@@ -78,12 +79,16 @@ void draw_frame(RetailApp& app, bool session_expired) {
   panel("navigation", ImVec2(0, body_top), ImVec2(kNavigationWidth, body_height),
         {.fill = colour::white.u32(), .margin = ImVec2(14, 14)}, [&] { show_navigation(app); });
   const ImVec2 central_min(kNavigationWidth, body_top);
-  const ImVec2 central_size(std::max(0.0f, display.x - kNavigationWidth), body_height);
+  ImVec2 central_size(std::max(0.0f, display.x - kNavigationWidth), body_height);
   if (session_expired) {
     panel("central", central_min, central_size, central, [] { show_session_check(); });
     return;
   }
-  // The cart panel on the right of the sale section comes with the cart screens.
+  if (app.section == Section::Selling) {
+    central_size.x = std::max(0.0f, central_size.x - kCartPanelWidth);
+    panel("cart_panel", ImVec2(display.x - kCartPanelWidth, body_top), ImVec2(kCartPanelWidth, body_height),
+          {.fill = colour::white.u32(), .margin = ImVec2(18, 18), .scrolls = true}, [&] { show_cart_panel(app); });
+  }
   panel("central", central_min, central_size, central, [&] { show_central_section(app); });
   // The payment's and the sales' windows, above the panels.
   show_payment_windows(app);

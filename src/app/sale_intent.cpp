@@ -1,7 +1,6 @@
 // The step between the cash button and the register check: the cart is checked against the
 // fresh account and the local catalogue and becomes the cash sale's intent. Every refusal is
 // one text in the payment's status line and changes nothing else: no reset, no cart change.
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,9 +29,8 @@ Result<std::vector<CartLine>, Refusal> lines_from_catalogue(const RetailApp& app
   std::vector<CartLine> lines = app.session.cart.lines;
   if (lines.empty()) return fail(Refusal(text::catalogue_needs_refresh));
   for (CartLine& line : lines) {
-    const auto found = std::find_if(app.session.catalogue.products.begin(), app.session.catalogue.products.end(),
-                                    [&](const Product& product) { return product.id == line.product.id; });
-    if (found == app.session.catalogue.products.end()) return fail(Refusal(text::session_invalid));
+    const Product* found = app.session.catalogue.catalog->find(line.product.id);
+    if (!found) return fail(Refusal(text::session_invalid));
     line.product.details.brand_id = found->details.brand_id;
     line.product.details.organization_id = found->details.organization_id;
     line.product.details.marked = found->details.marked;

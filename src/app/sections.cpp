@@ -49,8 +49,10 @@ void show_central_section(RetailApp& app) {
   space(16.0f);
   switch (app.section) {
     case Section::Selling:
-      // The sale screen comes with the cart and payment screens; it is drawn here disabled
-      // while a payment is in progress.
+      // Nothing of the sale changes while a payment is in progress.
+      ImGui::BeginDisabled(payment_in_progress(app));
+      show_sale_screen(app);
+      ImGui::EndDisabled();
       break;
     case Section::Products:
       // The catalogue section comes with the catalogue screens.

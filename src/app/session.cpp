@@ -38,9 +38,10 @@ void start_session(RetailApp& app, api::SaleScope scope) {
       scope.warehouses.empty() ? std::nullopt : std::optional<std::uint64_t>(scope.warehouses.front().id);
 
   Session session;
-  auto catalogue = open_catalogue(store);
+  auto catalogue = open_catalogue(store, redraw_request(app));
   if (!catalogue) return set_status_line(app, session_error_text(catalogue.error()));
-  session.catalogue = std::move(catalogue).value();
+  const bool import_first = catalogue->stored_nothing;
+  session.catalogue = std::move(catalogue->state);
   auto cart = open_cart(store, first_store);
   if (!cart) return set_status_line(app, session_error_text(cart.error()));
   session.cart = std::move(cart).value();
@@ -58,9 +59,8 @@ void start_session(RetailApp& app, api::SaleScope scope) {
   app.sale_scope = std::move(scope);
   app.section = Section::Selling;
   set_status_line(app, std::string(text::session_connected));
-  start_photo_preload(app);
-  if (app.session.catalogue.products.empty() && !app.session.catalogue.updated && app.selected_store)
-    request_catalog_refresh(app);
+  // The photo preload starts when the catalogue's build is installed.
+  if (import_first && app.selected_store) request_catalog_refresh(app);
 }
 
 void reset_session_state(RetailApp& app) {

@@ -2,6 +2,7 @@
 // The window's ends of the five workers' channels and their start. Only the files that send to
 // a worker or drain its events include this; the screens see the workers through the features'
 // actions.
+#include <functional>
 #include <memory>
 
 #include "base/worker_channel.hpp"
@@ -25,6 +26,9 @@ struct WorkerLinks {
   WorkerEnds<printing::PrintPair, printing::PrintEvent> print;
   // The print worker's copy of the session generation; written only by the session reset.
   std::shared_ptr<printing::GenerationCell> print_generation;
+  // The window's redraw request, for work the window hands to a thread of its own (the
+  // catalogue's index); none in tests, whose frames poll.
+  GuiContext redraw;
 };
 
 // Starts the workers in the order main, photo, checkout, fiscal register, print, each with a
@@ -35,6 +39,9 @@ WorkerLinks start_workers(const GuiContext& gui);
 // The application state of the window: starts the workers with `gui` and takes the system's
 // clocks. The logo is the window's to upload.
 std::unique_ptr<RetailApp> create_retail_app(const GuiContext& gui);
+
+// The window's redraw request as a call any thread may make; nothing when the links have none.
+std::function<void()> redraw_request(const RetailApp& app);
 
 // The window's sender of main worker commands: accepted sets `main_busy` and empties the
 // status line; refused (full or closed) shows the busy text and returns false.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -127,10 +128,29 @@ class AppTest : public brovik::testing::StoreTest {
     poll_worker_events(app());
   }
 
-  // A session started as the pump starts it: restored at start-up with `scope`.
+  // A session started as the pump starts it: restored at start-up with `scope`, its catalogue
+  // installed once built.
   void start_session(api::SaleScope scope = test_scope()) {
     main_event(worker::event::SessionRestored{std::optional<api::SaleScope>(std::move(scope))});
     ASSERT_TRUE(app().sale_scope.has_value()) << app().status_text;
+    install_catalogue();
+  }
+
+  // The catalogue that the session start or an import handed to its build, installed as the
+  // frame installs it once the build is done.
+  void install_catalogue() {
+    // Generous: the build of a test's few products takes microseconds.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!install_built_catalogue(app())) {
+      ASSERT_TRUE(app().session.catalogue.build.has_value()) << "no catalogue is being built";
+      ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the catalogue's build never finished";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+  // The catalogue a test sets up as though a build had installed it.
+  void set_catalogue(std::vector<Product> products) {
+    app().session.catalogue.catalog = Catalog::build(std::move(products));
   }
 
   // Every main command the window has sent so far.

@@ -77,7 +77,7 @@ TEST(CatalogStatus, TheBlockForEachSituation) {
        {0, true, {}, {}, {}, {}},
        {Look::NotLoaded,
         {{Style::Bold, "Товары ещё не загружены"},
-         {Style::Small, "Нажмите «Импорт из Brovik», чтобы загрузить каталог."}},
+         {Style::Small, "Нажмите «Обновить из Brovik», чтобы загрузить каталог."}},
         {}}},
       {"never imported, no store",
        {0, false, {}, {}, {}, {}},

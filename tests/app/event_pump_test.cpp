@@ -77,7 +77,7 @@ TEST_F(EventPump, SessionStartImportsOnlyWhatWasNeverImported) {
     reset_session_state(app());
     app().main_busy = false;
     start_session(scope);
-    EXPECT_EQ(app().session.catalogue.products.size(), c.products);
+    EXPECT_EQ(app().session.catalogue.catalog->size(), c.products);
     EXPECT_EQ(holds<worker::command::ImportCatalog>(main_commands(), 0), c.import_asked);
     EXPECT_EQ(app().selected_store.has_value(), c.warehouses);
     if (!c.import_asked) {
@@ -251,8 +251,12 @@ TEST_F(EventPump, AnImportTakesOverTheCatalogueAndTheCard) {
     worker::ImportedCatalog imported{test_scope(),
                                      {sellable_product(10, "Футболка, новая", 100), sellable_product(11, "Носки", 50)},
                                      1'700'000'500};
+    const std::uint64_t shown_before = app().session.catalogue.catalog->version();
     main_event(CatalogImported{std::move(imported)});
-    EXPECT_EQ(app().session.catalogue.products.size(), 2u);
+    // The list keeps the previous catalogue until the new one is indexed.
+    EXPECT_EQ(app().session.catalogue.catalog->version(), shown_before);
+    install_catalogue();
+    EXPECT_EQ(app().session.catalogue.catalog->size(), 2u);
     EXPECT_EQ(app().session.catalogue.updated, "1700000500");
     EXPECT_EQ(app().status_text, "Импорт завершён: 2 товаров сохранено на компьютере.");
     EXPECT_TRUE(app().session.photos.entries.empty());
@@ -260,6 +264,58 @@ TEST_F(EventPump, AnImportTakesOverTheCatalogueAndTheCard) {
     EXPECT_FALSE(app().session.catalogue.import_progress.has_value());
     EXPECT_EQ(app().session.card.product ? std::optional(app().session.card.product->name) : std::nullopt, c.card_after);
   }
+}
+
+// Two catalogues built side by side, and a build outliving its session: each build's end is
+// seen through the window's redraw it asks for, so the test knows both are done before it looks.
+TEST_F(EventPump, OnlyTheNewestBuildOfTheSessionIsInstalled) {
+  auto ui = std::make_shared<RecordingUi>();
+  app().workers->redraw = ui;
+  start_session();
+  main_commands();
+  const auto wait_for_redraws = [&](int count) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ui->redraws.load() < count && std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(ui->redraws.load(), count);
+  };
+  const auto imported = [](std::size_t count) {
+    std::vector<Product> products;
+    for (std::size_t i = 0; i < count; ++i) products.push_back(sellable_product(10 + i, "Товар", 100));
+    return CatalogImported{worker::ImportedCatalog{test_scope(), std::move(products), 1'700'000'500}};
+  };
+
+  int redraws = ui->redraws.load();
+  main_event(imported(3));
+  main_event(imported(2));
+  wait_for_redraws(redraws + 2);
+  EXPECT_TRUE(install_built_catalogue(app()));
+  EXPECT_EQ(app().session.catalogue.catalog->size(), 2u);
+  EXPECT_FALSE(install_built_catalogue(app()));
+
+  redraws = ui->redraws.load();
+  main_event(imported(4));
+  main_event(SignedOut{Result<void, SignInError>()});
+  wait_for_redraws(redraws + 1);
+  EXPECT_FALSE(install_built_catalogue(app()));
+  EXPECT_EQ(app().session.catalogue.catalog->size(), 0u);
+}
+
+TEST_F(EventPump, TheImportsPhotoPreloadTakesTheNewCatalogueOnceItIsInstalled) {
+  start_session();
+  main_commands();
+  app().session.photos.settings.enabled = true;
+  app().session.photos.settings.preload = true;
+  Product with_photo = sellable_product(11, "Носки", 50);
+  with_photo.image_url = "https://img.example/11.jpg";
+  main_event(CatalogImported{worker::ImportedCatalog{test_scope(), {sellable_product(10, "Футболка", 100), with_photo}, 5}});
+  EXPECT_FALSE(peers().media.preload.try_receive().value.has_value());
+  install_catalogue();
+  auto list = peers().media.preload.try_receive().value;
+  ASSERT_TRUE(list.has_value());
+  ASSERT_EQ(list->size(), 1u);
+  EXPECT_EQ((*list)[0].product_id, 11u);
+  EXPECT_EQ((*list)[0].generation, app().photo_generation);
 }
 
 TEST_F(EventPump, OutboxReports) {
@@ -352,7 +408,8 @@ TEST_F(EventPump, ALateAnswerNeverBringsAnEndedSessionBack) {
     main_event(SignedOut{Result<void, SignInError>()});
     main_event(c.event());
     EXPECT_FALSE(app().sale_scope.has_value());
-    EXPECT_TRUE(app().session.catalogue.products.empty());
+    EXPECT_EQ(app().session.catalogue.catalog->size(), 0u);
+    EXPECT_FALSE(app().session.catalogue.build.has_value());
     EXPECT_EQ(app().session.outbox.count, 0u);
     EXPECT_FALSE(app().session.catalogue.updated.has_value());
     EXPECT_FALSE(app().session.card.stock.has_value());

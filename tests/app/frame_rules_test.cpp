@@ -17,6 +17,7 @@ class FrameRulesTest : public AppTest {
     main_commands();
     main_event(worker::event::CatalogImported{
         worker::ImportedCatalog{test_scope(), {sellable_product(10, "Футболка", 15000)}, kNow}});
+    install_catalogue();
     EXPECT_FALSE(app().main_busy);
   }
 

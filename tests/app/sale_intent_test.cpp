@@ -18,9 +18,13 @@ class SaleIntent : public AppTest {
     const Intent intent = valid_intent();
     app().session.till.config = intent.config;
     app().session.payment.sale_settings = intent.settings;
-    for (const CartLine& line : intent.draft.lines) app().session.catalogue.products.push_back(line.product);
+    for (const CartLine& line : intent.draft.lines) products_.push_back(line.product);
+    set_catalogue(products_);
     app().session.cart.lines = intent.draft.lines;
   }
+
+  // What the catalogue holds; a test changes it and sets it again.
+  std::vector<Product> products_;
 
   void account_checked() {
     ASSERT_EQ(peers().main_events.try_send(worker::event::AccountRefreshed{api::AccountCheck{test_scope(), false}}),
@@ -31,8 +35,9 @@ class SaleIntent : public AppTest {
 
 TEST_F(SaleIntent, APreparedSaleIsStoredAndCheckedOnTheRegister) {
   // A later import moved the T-shirt to another brand; the cart keeps its price.
-  app().session.catalogue.products[0].details.brand_id = 77;
-  app().session.catalogue.products[0].reference_price_minor = 99999;
+  products_[0].details.brand_id = 77;
+  products_[0].reference_price_minor = 99999;
+  set_catalogue(products_);
   app().session.payment.received_input = "500";
   account_checked();
   ASSERT_TRUE(app().session.payment.prepared_intent.has_value()) << app().session.payment.status;
@@ -59,36 +64,37 @@ TEST_F(SaleIntent, EachRefusalHasItsText) {
   constexpr std::string_view kSession = "Сессия недействительна. Войдите в Brovik снова.";
   struct Case {
     const char* name;
-    std::function<void(RetailApp&)> change;
+    std::function<void(RetailApp&, std::vector<Product>&)> change;
     std::string_view text;
   };
   const Case cases[] = {
-      {"register busy", [](RetailApp& a) { a.fiscal_busy = true; }, "Дождитесь завершения предыдущей операции."},
-      {"payment prepared", [](RetailApp& a) { a.session.payment.prepared_intent = valid_intent(); },
+      {"register busy", [](RetailApp& a, std::vector<Product>&) { a.fiscal_busy = true; }, "Дождитесь завершения предыдущей операции."},
+      {"payment prepared", [](RetailApp& a, std::vector<Product>&) { a.session.payment.prepared_intent = valid_intent(); },
        "Дождитесь завершения предыдущей операции."},
-      {"foreign store", [](RetailApp& a) { a.selected_store = 8; }, kSession},
-      {"register without a sale driver", [](RetailApp& a) { a.session.till.config.kind = fiscal::FiscalKind::Evotor; },
+      {"foreign store", [](RetailApp& a, std::vector<Product>&) { a.selected_store = 8; }, kSession},
+      {"register without a sale driver", [](RetailApp& a, std::vector<Product>&) { a.session.till.config.kind = fiscal::FiscalKind::Evotor; },
        "Выберите кассу с доступным драйвером продажи в Настройки → Оборудование."},
-      {"empty cart", [](RetailApp& a) { a.session.cart.lines.clear(); }, "Обновите каталог товаров из Brovik."},
-      {"product gone from the catalogue", [](RetailApp& a) { a.session.catalogue.products.pop_back(); }, kSession},
-      {"no organisation", [](RetailApp& a) { a.session.catalogue.products[0].details.organization_id.reset(); },
+      {"empty cart", [](RetailApp& a, std::vector<Product>&) { a.session.cart.lines.clear(); }, "Обновите каталог товаров из Brovik."},
+      {"product gone from the catalogue", [](RetailApp&, std::vector<Product>& p) { p.pop_back(); }, kSession},
+      {"no organisation", [](RetailApp&, std::vector<Product>& p) { p[0].details.organization_id.reset(); },
        "Обновите каталог товаров из Brovik."},
-      {"two organisations", [](RetailApp& a) { a.session.catalogue.products[1].details.organization_id = 5; },
+      {"two organisations", [](RetailApp&, std::vector<Product>& p) { p[1].details.organization_id = 5; },
        "Одна продажа должна содержать товары одной организации."},
-      {"no price", [](RetailApp& a) { a.session.cart.lines[1].product.reference_price_minor.reset(); },
+      {"no price", [](RetailApp& a, std::vector<Product>&) { a.session.cart.lines[1].product.reference_price_minor.reset(); },
        "Задайте цены всех товаров перед оплатой."},
-      {"total overflows", [](RetailApp& a) { a.session.cart.lines[1].product.reference_price_minor = INT64_MAX; },
+      {"total overflows", [](RetailApp& a, std::vector<Product>&) { a.session.cart.lines[1].product.reference_price_minor = INT64_MAX; },
        "Задайте цены всех товаров перед оплатой."},
-      {"store settings incomplete", [](RetailApp& a) { a.session.payment.sale_settings.system.reset(); },
+      {"store settings incomplete", [](RetailApp& a, std::vector<Product>&) { a.session.payment.sale_settings.system.reset(); },
        "В настройках магазина выберите СНО и НДС и подтвердите использование цены карточки в рублях."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto cart = app().session.cart.lines;
-    auto saved_catalogue = app().session.catalogue.products;
+    std::vector<Product> products = products_;
     auto saved_config = app().session.till.config;
     auto saved_settings = app().session.payment.sale_settings;
-    c.change(app());
+    c.change(app(), products);
+    set_catalogue(products);
     const auto changed_cart = app().session.cart.lines;
     account_checked();
     EXPECT_EQ(app().session.payment.status, c.text);
@@ -98,7 +104,7 @@ TEST_F(SaleIntent, EachRefusalHasItsText) {
     // Back to a sellable state for the next case, the register panel on store 3 again.
     app().selected_store = 3;
     poll_worker_events(app());
-    app().session.catalogue.products = saved_catalogue;
+    set_catalogue(products_);
     app().session.cart.lines = cart;
     app().session.till.config = saved_config;
     app().session.payment.sale_settings = saved_settings;

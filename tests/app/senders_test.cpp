@@ -156,7 +156,7 @@ TEST_F(Senders, ThePreloadSendsEveryPhotoOfTheCatalogue) {
   main_commands();
   Product with = sellable_product(10, "Футболка", 100);
   with.image_url = "https://img.example/10.jpg";
-  app().session.catalogue.products = {with, sellable_product(11, "Носки", 50)};
+  set_catalogue({with, sellable_product(11, "Носки", 50)});
   start_photo_preload(app());  // the settings do not ask for it
   EXPECT_FALSE(app().session.photos.preload_running);
   app().session.photos.settings.enabled = true;
@@ -171,7 +171,7 @@ TEST_F(Senders, ThePreloadSendsEveryPhotoOfTheCatalogue) {
   EXPECT_EQ((*list)[0].generation, app().photo_generation);
 
   app().session.photos.preload_running = false;
-  app().session.catalogue.products = {sellable_product(11, "Носки", 50)};
+  set_catalogue({sellable_product(11, "Носки", 50)});
   start_photo_preload(app());
   EXPECT_EQ(app().session.photos.status, "В каталоге пока нет фотографий для предзагрузки.");
 }

@@ -37,7 +37,9 @@ std::vector<Field> fields() {
       FIELD(sign_in.show_password, true),
       FIELD(sign_in.code_required, true),
       FIELD(sign_in.yandex_challenge, Secret(std::string_view("challenge"))),
-      FIELD(session.catalogue.products, std::vector<Product>{product}),
+      FIELD(session.catalogue.catalog, Catalog::build({product})),
+      {"catalogue build", [=](RetailApp& a) { a.session.catalogue.build.emplace(std::vector<Product>{product}); },
+       [](const RetailApp& a, const RetailApp& b) { return a.session.catalogue.build.has_value() == b.session.catalogue.build.has_value(); }},
       FIELD(session.catalogue.updated, "1700000000"),
       {"collapsed_groups", [](RetailApp& a) { a.session.catalogue.collapsed_groups.insert({GroupKey::Kind::Family, 5}); },
        [](const RetailApp& a, const RetailApp& b) { return a.session.catalogue.collapsed_groups == b.session.catalogue.collapsed_groups; }},
@@ -64,6 +66,17 @@ std::vector<Field> fields() {
       FIELD(session.cart.new_customer_open, true),
       FIELD(session.cart.clear_cart_confirm, true),
       FIELD(session.cart.add_products_open, true),
+      {"customer_choices", [](RetailApp& a) { a.session.cart.choices = {"Ан", {0}, false}; },
+       [](const RetailApp& a, const RetailApp& b) {
+         return a.session.cart.choices.query == b.session.cart.choices.query &&
+                a.session.cart.choices.matches == b.session.cart.choices.matches &&
+                a.session.cart.choices.stale == b.session.cart.choices.stale;
+       }},
+      {"line_photo_asks", [](RetailApp& a) { a.session.cart.photo_asks = {7, {10}}; },
+       [](const RetailApp& a, const RetailApp& b) {
+         return a.session.cart.photo_asks.generation == b.session.cart.photo_asks.generation &&
+                a.session.cart.photo_asks.products == b.session.cart.photo_asks.products;
+       }},
       FIELD(session.payment.received_input, "500"),
       FIELD(session.payment.prepared_intent, intent),
       {"active_checkout", [intent](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },
@@ -176,7 +189,7 @@ TEST_F(SessionReset, TheSignedOutValues) {
       {"catalogue: no products, never imported, nothing typed or collapsed, no import, no refresh",
        [](const RetailApp& a) {
          const CatalogueState& c = a.session.catalogue;
-         return c.products.empty() && !c.updated && c.collapsed_groups.empty() && c.picker_query.empty() &&
+         return c.catalog == Catalog::empty() && !c.build && !c.updated && c.collapsed_groups.empty() && c.picker_query.empty() &&
                 c.scan_input.empty() && !c.import_progress && !c.import_started && !c.import_error && !c.auto_refresh;
        }},
       {"product card: none, no stock",

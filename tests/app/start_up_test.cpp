@@ -42,7 +42,9 @@ TEST_F(StartUp, TheSavedSessionComesBackWithTheStoresCatalogue) {
 
   // Generous: only a machine far too slow for the suite waits this long.
   const auto give_up = std::chrono::steady_clock::now() + 120s;
-  while (!app->session.catalogue.updated && std::chrono::steady_clock::now() < give_up) {
+  // Imported, and the import's catalogue indexed and installed.
+  const auto imported = [&] { return app->session.catalogue.updated && !app->session.catalogue.build; };
+  while (!imported() && std::chrono::steady_clock::now() < give_up) {
     apply_frame_rules(*app, *ui);
     std::this_thread::sleep_for(5ms);
   }
@@ -52,7 +54,7 @@ TEST_F(StartUp, TheSavedSessionComesBackWithTheStoresCatalogue) {
   ASSERT_FALSE(app->sale_scope->warehouses.empty());
   EXPECT_EQ(app->selected_store, app->sale_scope->warehouses.front().id);
   ASSERT_TRUE(app->session.catalogue.updated.has_value()) << app->status_text << " " << app->session.catalogue.import_error.value_or("");
-  EXPECT_EQ(app->session.catalogue.products.size(), 300u);
+  EXPECT_EQ(app->session.catalogue.catalog->size(), 300u);
   EXPECT_EQ(app->status_text, "Импорт завершён: 300 товаров сохранено на компьютере.");
   EXPECT_FALSE(app->main_busy);
   EXPECT_GT(app->session.labels.templates.size(), 1u);  // the built-in one and the account's

@@ -89,3 +89,69 @@ sign_in_demo_cashier() {
   answered POST /auth/jwt/login 200 || fail "the sign-in reaches the web service"
   wait_until "the session starts with the account's stores" 30 answered GET /api/knowledge/getApplicationData 200
 }
+
+# A window test's failure: the reason, a screenshot of the display, the program (PROGRAM_PID)
+# stopped and the end of its output (WORK/program.out).
+window_test_failed() {
+  echo "FAIL: $*" >&2
+  [ -n "${artifacts:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$artifacts/failure.png" 2>/dev/null
+  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
+  [ -n "${work:-}" ] && [ -f "$work/program.out" ] && tail -n 40 "$work/program.out" >&2
+  exit 1
+}
+
+# The frame of a window test script, called first with the script's own arguments. Called as
+# `SCRIPT PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS`, it empties
+# ARTIFACTS of screenshots, starts a private display and runs the script again inside
+# tests/app/demo_session.sh, then exits with its code; in that second run (`--steps`) it sets
+# program, close_tool, artifacts and work (a folder for the run's files) and returns.
+window_test_steps() {
+  if [ "${1:-}" = "--steps" ]; then
+    program=$2 close_tool=$3 artifacts=$4 work=$5
+    return 0
+  fi
+  if [ $# -ne 5 ]; then
+    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
+    exit 2
+  fi
+  local atol_library=$2 register_tool=$3 status=0
+  program=$1 close_tool=$4 artifacts=$5
+  work=$(mktemp -d -t brovik-window-XXXXXX)
+  XVFB_PID=
+  trap '[ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+  mkdir -p "$artifacts"
+  rm -f "$artifacts"/*.png
+  start_display "$work"
+  # The desktop libraries keep caches for the life of the process; the program's own
+  # allocations stay checked.
+  export LSAN_OPTIONS="suppressions=$window_driver_dir/../support/lsan_desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  "$window_driver_dir/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
+    "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
+  exit "$status"
+}
+
+# What a sanitized PROGRAM is started with in LD_PRELOAD. Mesa unloads its GL driver when the
+# display closes, after which LeakSanitizer can no longer name it in the suppressions.
+# Preloaded, the driver stays to the end of the process; the sanitizer's runtime must come
+# first. Only the program gets it.
+program_preload() {
+  local asan_runtime gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+  asan_runtime=$(ldd "$1" | awk '/libasan/ {print $3}')
+  [ -n "$asan_runtime" ] && [ -e "$gl_driver" ] && echo "$asan_runtime $gl_driver"
+  return 0
+}
+
+# Asks the window to close as a window manager's close button does and waits for the program
+# started as PROGRAM_PID to end, which it must do with code 0.
+close_and_wait() {
+  "$close_tool" "Brovik Розница" || fail "the window could not be asked to close"
+  for _ in $(seq 1 300); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program is still running 30 s after its window was closed"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "the program ended with $status"
+}

@@ -12,42 +12,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "${artifacts:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$artifacts/failure.png" 2>/dev/null
-  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
-  [ -n "${work:-}" ] && [ -f "$work/program.out" ] && tail -n 40 "$work/program.out" >&2
-  exit 1
-}
+fail() { window_test_failed "$@"; }
 
-if [ "${1:-}" != "--steps" ]; then
-  if [ $# -ne 5 ]; then
-    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
-    exit 2
-  fi
-  program=$1 atol_library=$2 register_tool=$3 close_tool=$4 artifacts=$5
-  work=$(mktemp -d -t brovik-window-XXXXXX)
-  XVFB_PID=
-  finish() {
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
-    wait 2>/dev/null || true
-    rm -rf "$work"
-  }
-  trap finish EXIT
-  mkdir -p "$artifacts"
-  rm -f "$artifacts"/*.png
-  start_display "$work"
-  # The desktop libraries keep caches for the life of the process; the program's own
-  # allocations stay checked.
-  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  status=0
-  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
-    "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
-  exit "$status"
-fi
-
-shift
-program=$1 close_tool=$2 artifacts=$3 work=$4
+window_test_steps "$@"
 address_file="$XDG_DATA_HOME/Brovik.retail/instance-address.json"
 program_pid=
 
@@ -66,13 +33,7 @@ PY
 
 running() { kill -0 "$program_pid" 2>/dev/null; }
 
-# Mesa unloads its GL driver when the display closes, after which LeakSanitizer can no longer
-# name it in the suppressions. Preloaded, the driver stays to the end of the process; the
-# sanitizer's runtime must come first. Only the program gets it.
-preload=
-asan_runtime=$(ldd "$program" | awk '/libasan/ {print $3}')
-gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
-[ -n "$asan_runtime" ] && [ -e "$gl_driver" ] && preload="$asan_runtime $gl_driver"
+preload=$(program_preload "$program")
 
 before_submit() { shot "$artifacts/welcome.png"; }
 
@@ -126,15 +87,6 @@ one_window || fail "the second start left $(window_count) windows"
 running || fail "the first instance ended after the second start"
 
 # Closing the window ends the program cleanly, and it takes its address file with it.
-"$close_tool" "Brovik Розница" || fail "the window could not be asked to close"
-for _ in $(seq 1 300); do
-  running || break
-  sleep 0.1
-done
-running && fail "the program is still running 30 s after its window was closed"
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-[ "$status" -eq 0 ] || fail "the program ended with $status"
+close_and_wait
 [ ! -e "$address_file" ] || fail "the address file is left behind"
 echo "PASS: signed in, opened and closed a shift, signed out; one window; the address file is gone"
