@@ -9,3 +9,13 @@ close_shift=(441 239)
 confirm=(301 317)
 sign_out=(333 286)
 scan_field=(500 160)
+# The sale section's navigation button, and the cash payment window, centred on the window: its
+# received-cash field, and its confirm button (the change line that appears once the cash
+# covers the total moves the button by less than half its height).
+nav_selling=(115 117)
+received_field=(640 390)
+confirm_cash=(583 523)
+# The cart panel's cash button with one line in the cart, and its sales button once a sale's
+# printed-receipt line stands above it.
+cash_button=(1113 440)
+sales_button=(1084 537)
