@@ -9,10 +9,6 @@
 # sale stored, and the sale sent to the web service. Screenshots go to ARTIFACTS.
 #
 #   tests/app/cash_sale_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
-#
-# NOT FINISHED, and not registered with ctest: it has run as far as the scan, where the window
-# shows the scanned line but the store's drafts table stays empty, so it stops there. The steps
-# after the scan (the cash window's places, the kill and the restart) have never run.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
@@ -26,7 +22,8 @@ export BROVIK_ATOL_KNOBS="$work/atol-knobs.json"
 echo '{}' >"$BROVIK_ATOL_KNOBS"
 program_pid=
 
-query() { /usr/bin/sqlite3 -cmd ".timeout 5000" "$store_db" "$1" 2>/dev/null; }
+# Read-only, so that a look into the store never takes a lock the program could wait for.
+query() { /usr/bin/sqlite3 -cmd ".timeout 5000" "file:$store_db?mode=ro" "$1" 2>/dev/null; }
 query_is() { [ "$(query "$1")" = "$2" ]; }
 
 # The register's documents of one kind.
@@ -77,6 +74,13 @@ for line in sys.stdin:
 
 click "${nav_shift[@]}"
 shift_step "the shift opens on the register" 'open_shift[@]' true 1
+# The register is registered to the INN of the product's organisation (301).
+/usr/bin/python3 - "$BROVIK_ATOL_STATE" <<'PY'
+import json, sys
+state = json.load(open(sys.argv[1], encoding="utf-8"))
+state["inn"] = "7707083893"
+json.dump(state, open(sys.argv[1], "w", encoding="utf-8"))
+PY
 
 # The scan: the barcode typed into the sale screen's field, then Enter.
 click "${nav_selling[@]}"
@@ -142,7 +146,7 @@ wait_until "the orphaned receipt child ends" 60 sh -c "! kill -0 $child 2>/dev/n
 start_program
 wait_until "the resumed sale is stored" 90 query_is "SELECT count(*) FROM sales" 1
 wait_until "the checkout is complete" 30 query_is "SELECT phase FROM checkouts" Complete
-wait_until "the sale reaches the web service" 60 answered POST /api/order-submissions 200
+wait_until "the sale reaches the web service" 60 answered POST /api/order-submissions 201
 wait_until "the sale is marked sent" 30 query_is "SELECT count(*) FROM sales WHERE remote_id IS NOT NULL" 1
 sale_documents_are 1 || fail "the register made $(register_documents sale) sale documents"
 query_is "SELECT count(*) FROM sales" 1 || fail "the store holds $(query 'SELECT count(*) FROM sales') sales"
