@@ -1,7 +1,9 @@
 #pragma once
 // The outbox feature: how many sales wait to be sent to the service and the last pass's text.
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/result.hpp"
 
@@ -11,16 +13,34 @@ struct OutboxReport;
 namespace brovik {
 class LocalStore;
 class SignInError;
+struct SaleQueueRow;
 }
 
 namespace brovik::app {
 
 struct RetailApp;
 
+// One sale of the sales window as it is drawn, its texts made when the list is read.
+struct SaleRowTexts {
+  std::string number;
+  std::string total;           // "123.05 руб."
+  std::string state;           // delivered with its order, or queued with its attempts
+  std::int64_t retry_at = 0;   // Unix seconds of the next automatic attempt; 0 once delivered
+  friend bool operator==(const SaleRowTexts&, const SaleRowTexts&) = default;
+};
+
+SaleRowTexts sale_row_texts(const SaleQueueRow& row);
+
 struct OutboxState {
   std::uint64_t count = 0;
   std::string status;
   bool sales_window_open = false;
+  // The sales window's list. The store is read when the window opens, after an outbox report
+  // or a checkout answer, and once a second while it stays open, never in every frame.
+  std::vector<SaleRowTexts> recent_sales;
+  std::string recent_sales_error;  // the last read's failure, shown instead of the list
+  bool recent_sales_stale = true;
+  std::chrono::steady_clock::time_point recent_sales_read_at{};
 };
 
 // The outbox as the account's store holds it, for a session's start.
@@ -34,7 +54,25 @@ void outbox_pass_failed(RetailApp& app, const SignInError& error);
 // The count as the store holds it now, after a sale was stored.
 void recount_outbox(RetailApp& app);
 
-// The sales window, opened by the cart panel's outbox button.
+// The sales window: opened by the cart panel's outbox button, closed by its own close button.
 void open_sales_window(OutboxState& outbox);
+void close_sales_window(OutboxState& outbox);
+
+// The window's list read again from the store when it is due (above); a read that fails keeps
+// its text until the next one.
+void refresh_recent_sales(RetailApp& app);
+
+// The click on "Проверить отправку": the main worker's pass now, or nothing when it cannot take
+// the command (its own 30 s pass sends the sales then).
+void send_sales_now(RetailApp& app);
+
+// ---- Screens ----
+
+// The sales window while it is open.
+void show_sales_queue_window(RetailApp& app);
+// The rows of the list, only those in view drawn; `now` decides which queued sale still waits
+// for its automatic retry.
+void show_sale_rows(const std::vector<SaleRowTexts>& rows, std::int64_t now);
+void show_sale_row(const SaleRowTexts& row, std::int64_t now);
 
 }  // namespace brovik::app

@@ -9,13 +9,30 @@
 #include "app/app_state.hpp"
 #include "app/texts.hpp"
 #include "app/workers.hpp"
+#include "base/limits.hpp"
 #include "base/texts.hpp"
+#include "model/text_helpers.hpp"
+#include "store/drafts.hpp"
 #include "store/settings.hpp"
 
 namespace brovik::app {
 namespace {
 
-// The store's active checkout and outbox as they stand after a Pay or Cancel.
+// Once no checkout is left, the cart is what the store's draft holds. The draft is the truth:
+// a sale whose answer went to an ended session (a reset while its Pay ran) has deleted it after
+// the new session read it into the cart, and the cart must not go on offering the sold lines.
+void reload_cart_when_idle(RetailApp& app) {
+  if (app.checkout_busy || app.session.payment.active_checkout || !app.local_store || !app.selected_store) return;
+  auto draft = load_draft(*app.local_store, static_cast<std::int64_t>(*app.selected_store));
+  if (!draft) {
+    app.session.payment.status = session_error_text(draft.error());
+    return;
+  }
+  take_draft(app.session.cart, std::move(draft).value());
+}
+
+// The store's active checkout and outbox as they stand after a Pay or Cancel, and the cart
+// with them.
 void reload_checkout_state(RetailApp& app) {
   if (!app.local_store) return;
   PaymentState& payment = app.session.payment;
@@ -25,6 +42,7 @@ void reload_checkout_state(RetailApp& app) {
     payment.status = session_error_text(active.error());
   }
   recount_outbox(app);
+  reload_cart_when_idle(app);
 }
 
 void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
@@ -85,6 +103,44 @@ void start_cash_payment(RetailApp& app) {
   payment.status = text::checking_register_before_cash;
 }
 
+std::optional<std::int64_t> received_cash(const PaymentState& payment) {
+  if (!payment.prepared_intent) return std::nullopt;
+  const std::optional<std::int64_t> amount = parse_money_input(payment.received_input);
+  if (!amount || *amount < payment.prepared_intent->total_minor || *amount > kMaxMoneyMinor) return std::nullopt;
+  return amount;
+}
+
+bool cash_confirmable(const RetailApp& app) {
+  return received_cash(app.session.payment) && app.session.payment.preflight_passed && !app.checkout_busy;
+}
+
+void confirm_cash_payment(RetailApp& app) {
+  PaymentState& payment = app.session.payment;
+  if (!cash_confirmable(app)) return;
+  Intent intent = *payment.prepared_intent;
+  intent.received_minor = *received_cash(payment);
+  if (!app.local_store) {
+    payment.status = text::session_invalid;
+    return;
+  }
+  // Recorded only while the stored draft is still the intent's cart; from here on the draft is
+  // frozen and the checkout worker takes the sale to its end, whatever happens to the window.
+  if (auto begun = begin_checkout(*app.local_store, intent); !begun) {
+    payment.status = session_error_text(begun.error());
+    return;
+  }
+  payment.prepared_intent.reset();
+  payment.active_checkout = ActiveCheckout{std::move(intent), CheckoutPhase::Prepared};
+  start_payment_preparation(app, false);
+}
+
+void close_cash_payment(RetailApp& app) { app.session.payment.prepared_intent.reset(); }
+
+void confirm_cancel_preparation(RetailApp& app) {
+  app.session.payment.cancel_dialog_open = false;
+  start_payment_preparation(app, true);
+}
+
 void start_payment_preparation(RetailApp& app, bool cancel) {
   PaymentState& payment = app.session.payment;
   if (!app.sale_scope || app.checkout_busy) return;
@@ -103,8 +159,15 @@ void start_payment_preparation(RetailApp& app, bool cancel) {
 }
 
 void drain_checkout_events(RetailApp& app) {
-  while (auto event = app.workers->checkout.events.try_receive().value)
-    if (event->generation == app.session_generation) apply_checkout_event(app, std::move(*event));
+  while (auto event = app.workers->checkout.events.try_receive().value) {
+    if (event->generation == app.session_generation) {
+      apply_checkout_event(app, std::move(*event));
+    } else if (!event->preflight && app.sale_scope && !app.checkout_busy) {
+      // The answer itself belongs to an ended session, but the sale it reports may have changed
+      // this session's store after the session read it.
+      reload_checkout_state(app);
+    }
+  }
 }
 
 void follow_checkout_scope(RetailApp& app) {

@@ -2,9 +2,11 @@
 // The payment feature: the cash sale from the account check to the printed receipt. The cart
 // becomes an intent after a fresh account check, the checkout worker checks the register and
 // then pays or cancels; every step's outcome is the payment's own status line.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "model/intent.hpp"
 #include "model/sale_settings.hpp"
@@ -72,10 +74,44 @@ void start_payment_preparation(RetailApp& app, bool cancel);
 // are stored for the selected store and become the ones the sales take. The outcome is the
 // payment's status line.
 void save_sale_settings(RetailApp& app);
+// The cash the cashier typed in the cash window, when it pays the prepared intent: at least its
+// total and no more than the largest amount a sale takes. Nothing otherwise.
+std::optional<std::int64_t> received_cash(const PaymentState& payment);
+
+// Whether the cash window's confirm button takes a click: the register check passed, no command
+// is out and the typed cash covers the total.
+bool cash_confirmable(const RetailApp& app);
+
+// The cashier confirmed the cash: the prepared intent is recorded in the store with the amount
+// received (the cart is frozen from then on) and `Pay` is sent. A refusal of the store leaves
+// the window open with its text.
+void confirm_cash_payment(RetailApp& app);
+
+// The cash window closed before confirming: nothing is recorded, the saved draft stays.
+void close_cash_payment(RetailApp& app);
+
+// The cancel window's confirmation: `Cancel` for the recorded checkout.
+void confirm_cancel_preparation(RetailApp& app);
 
 // The checkout worker's events waiting now; then the store's settings and recorded checkout
 // loaded again when the account or the store changed (a recorded checkout is taken up again).
 void drain_checkout_events(RetailApp& app);
 void follow_checkout_scope(RetailApp& app);
+
+// ---- Screens ----
+
+// The cash payment window while an intent is prepared, with the confirm step after it, and the
+// cancel window while it is asked for.
+void show_payment_windows(RetailApp& app);
+
+// "<prefix>1234.05 руб." written into `out`: the cash window draws its amounts every frame it
+// is open, without allocating.
+using AmountLine = std::array<char, 96>;
+std::string_view amount_line(AmountLine& out, std::string_view prefix, std::int64_t minor);
+
+// The cash window's contents for `due_minor`; `confirmed` is set by a click on the confirm
+// button.
+void show_cash_payment_dialog(RetailApp& app, std::int64_t due_minor, bool& confirmed);
+void show_cancel_preparation_dialog(RetailApp& app);
 
 }  // namespace brovik::app

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <utility>
 
@@ -51,6 +52,13 @@ void panel(const char* id, ImVec2 min, ImVec2 size, const PanelLook& look, Draw&
   ImGui::End();
 }
 
+// The payment's and the sales' windows that are open.
+std::array<bool, 3> open_windows(const RetailApp& app) {
+  const Session& session = app.session;
+  return {session.payment.prepared_intent.has_value(), session.payment.cancel_dialog_open,
+          session.outbox.sales_window_open};
+}
+
 }  // namespace
 
 void draw_frame(RetailApp& app, bool session_expired) {
@@ -83,11 +91,13 @@ void draw_frame(RetailApp& app, bool session_expired) {
     panel("cart_panel", ImVec2(display.x - kCartPanelWidth, body_top), ImVec2(kCartPanelWidth, body_height),
           {.fill = colour::white.u32(), .margin = ImVec2(18, 18), .scrolls = true}, [&] { show_cart_panel(app); });
   }
-  // The cash payment, cancel and sales queue windows come with the payment screens.
   panel("central", central_min, central_size, central, [&] { show_central_section(app); });
   // The photo window and the label dialog float above the panels.
   draw_photo_window(app);
   draw_label_dialog(app);
+  // The payment's and the sales' windows, above the panels.
+  show_payment_windows(app);
+  show_sales_queue_window(app);
 }
 
 RetailWindow::RetailWindow(std::unique_ptr<RetailApp> app, platform::UiContext& ui) : app_(std::move(app)) {
@@ -100,11 +110,14 @@ void RetailWindow::update(platform::UiContext& ui) {
   const FrameRules rules = apply_frame_rules(*app_, ui);
   const Section section = app_->section;
   const std::optional<std::uint64_t> store = app_->selected_store;
+  const std::array windows = open_windows(*app_);
   draw_frame(*app_, rules.session_expired);
   // A click takes effect in the middle of the frame: what was drawn before it (the previous
   // section's highlighted button, the store list's closed line) still shows the old choice,
   // and a window that sleeps between events would leave it so until the next input.
-  if (app_->section != section || app_->selected_store != store) ui.request_redraw_after(kNextFrame);
+  // So does a window closed or a payment confirmed after its window was drawn.
+  if (app_->section != section || app_->selected_store != store || open_windows(*app_) != windows)
+    ui.request_redraw_after(kNextFrame);
   if (spinner_drawn()) ui.request_redraw_after(kSpinnerStep);
   scrub_idle_text_edit();
 }

@@ -384,5 +384,31 @@ inline constexpr std::string_view size_column = "Размер / цвет";
 inline constexpr std::string_view stock_column = "Остаток";
 inline constexpr std::string_view reserve_column = "Резерв";
 
+// Cash payment and cancel windows
+inline constexpr std::string_view cash_payment_title = "Оплата наличными";
+inline constexpr std::string_view cancel_preparation_title = "Отмена подготовки оплаты";
+inline constexpr std::string_view payment_service_unreachable =
+    "Нет связи с Brovik. Заказ сохранится в очереди до восстановления сети.";
+inline constexpr std::string_view amount_due_prefix = "К оплате: ";
+inline constexpr std::string_view rubles_suffix = " руб.";
+inline constexpr std::string_view received_label = "Получено от покупателя";
+inline constexpr std::string_view received_hint = "Сумма в рублях";
+inline constexpr std::string_view change_prefix = "Сдача: ";
+inline constexpr std::string_view receipt_after_confirm =
+    "После подтверждения касса напечатает чек, а приложение автоматически создаст розничный заказ в Brovik.";
+inline constexpr std::string_view retry_register_check = "Повторить проверку кассы";
+inline constexpr std::string_view confirm_cash_received = "Наличные получены · напечатать чек";
+inline constexpr std::string_view cancel_preparation_warning =
+    "Если вы уже получили наличные, верните их покупателю. Отмена доступна до начала фискализации.";
+inline constexpr std::string_view confirm_cancel_preparation = "Подтвердить отмену";
+inline constexpr std::string_view continue_sale = "Продолжить продажу";
+
+// Sales queue window
+inline constexpr std::string_view sales_window_title = "Продажи и отправка в Brovik";
+inline constexpr std::string_view sales_awaiting_prefix = "Ожидают подтверждения Brovik: ";
+inline constexpr std::string_view check_sending = "Проверить отправку";
+inline constexpr std::string_view sale_delivered_prefix = "В Brovik · заказ ";
+inline constexpr std::string_view sale_queued_prefix = "В очереди · попыток ";
+inline constexpr std::string_view sale_retry_automatic = "Повтор автоматически";
 
 }  // namespace brovik::text

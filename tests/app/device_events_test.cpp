@@ -233,6 +233,10 @@ TEST_F(DeviceEvents, CheckoutAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The cart as the store's draft holds it (a recorded sale has deleted it): an answer that
+    // leaves no checkout reloads it.
+    const std::vector<CartLine> stored = c.cart_kept ? valid_intent().draft.lines : std::vector<CartLine>{};
+    ASSERT_TRUE(save_draft(*app().local_store, 3, stored, std::nullopt));
     app().session.cart.lines = valid_intent().draft.lines;
     app().checkout_busy = true;
     app().session.payment.preflight_passed = !c.preflight_passed;

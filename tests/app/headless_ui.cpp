@@ -88,6 +88,13 @@ ImRect HeadlessUi::item(std::string_view window_name, int pushed_id, std::string
   return measure(found, ImHashStr(label.data(), label.size(), seed));
 }
 
+ImVec2 HeadlessUi::close_button(std::string_view window_name) const {
+  ImGuiWindow* found = window(window_name);
+  if (found == nullptr) return ImVec2(-1.0f, -1.0f);
+  const ImRect bar = found->TitleBarRect();
+  return ImVec2(bar.Max.x - context_->Style.FramePadding.x - found->CalcFontSize() * 0.5f, bar.GetCenter().y);
+}
+
 void HeadlessUi::click(ImVec2 at) {
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = at;

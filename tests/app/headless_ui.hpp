@@ -29,6 +29,10 @@ class HeadlessUi {
   ImRect item(std::string_view window_name, std::string_view label);
   ImRect item(std::string_view window_name, int pushed_id, std::string_view label);
 
+  // The centre of a toolkit window's title-bar close button, where the toolkit puts it: one
+  // font size square and its frame padding at the right of the bar.
+  ImVec2 close_button(std::string_view window_name) const;
+
   // Moves the pointer there, presses and releases the left button, a frame for each.
   void click(ImVec2 at);
   void click(const ImRect& rect) { click(rect.GetCenter()); }

@@ -1,4 +1,5 @@
-// Saves one store's register connection into an account's local store in the data folder
+// Saves one store's register connection and its sale settings (simplified tax on income, goods
+// without VAT, the cards' prices in roubles) into an account's local store in the data folder
 // ($XDG_DATA_HOME), as the equipment settings do once the cashier saves them. The demo and the
 // window's end-to-end test connect the ATOL stand-in this way before the workstation starts.
 //
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto saved = brovik::save_fiscal_config(*store, brovik::fiscal_config_key(id(argv[3])), config);
+  if (saved) {
+    const brovik::checkout::Settings sale{brovik::checkout::TaxSystem::SimplifiedIncome,
+                                          brovik::checkout::VatRate::None, true};
+    saved = brovik::save_checkout_settings(*store, brovik::checkout_settings_key(id(argv[3])), sale);
+  }
   if (!saved) {
     std::fprintf(stderr, "%s\n", std::string(saved.error().display()).c_str());
     return 1;

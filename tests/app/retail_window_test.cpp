@@ -62,5 +62,25 @@ TEST(RetailWindow, AFrameInWhichTheCashierChoseASectionAsksForTheNextOne) {
   EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
 }
 
+TEST(RetailWindow, AFrameInWhichAWindowClosedAsksForTheNextOne) {
+  SignedInWindow window;
+  window.sign_in();
+  window.app().session.payment.prepared_intent = brovik::testing::valid_intent();
+  testing::RecordingUi ui;
+  RetailWindow retail(std::move(window.app_), ui);
+  HeadlessUi headless;
+  headless.draw_with([&] { retail.update(ui); });
+  headless.frame();
+  headless.frame();
+  ui.redraw_after.clear();
+  headless.frame();
+  EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 0) << "nothing changed yet";
+  // The close button takes effect after the window was drawn; what is on screen still shows it.
+  ASSERT_NE(headless.window("Оплата наличными"), nullptr);
+  headless.click(headless.close_button("Оплата наличными"));
+  ASSERT_FALSE(retail.state().session.payment.prepared_intent);
+  EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
+}
+
 }  // namespace
 }  // namespace brovik::app

@@ -155,3 +155,31 @@ close_and_wait() {
   program_pid=
   [ "$status" -eq 0 ] || fail "the program ended with $status"
 }
+
+# Whether the register's shift is open ("true") or closed ("false") with N documents made.
+register_shift() {
+  /usr/bin/python3 - "$BROVIK_ATOL_STATE" "$1" "$2" <<'PY'
+import json, sys
+try:
+    state = json.load(open(sys.argv[1], encoding="utf-8"))
+except (FileNotFoundError, ValueError):
+    sys.exit(1)
+open_wanted = sys.argv[2] == "true"
+sys.exit(0 if state["shift"]["open"] == open_wanted and len(state["documents"]) == int(sys.argv[3]) else 1)
+PY
+}
+
+# A step of the shift screen: BUTTON (the name of its place's array, 'open_shift[@]'), then the
+# confirmation, until the register's shift is STATE with DOCUMENTS made. A click the window has
+# not laid out yet is lost, so the step is asked for again until the register shows it done.
+shift_step() {
+  local what=$1 button=$2 state=$3 documents=$4 attempt end
+  for attempt in $(seq 1 5); do
+    click ${!button}
+    click "${confirm[@]}"
+    end=$((SECONDS + 20))
+    while ! register_shift "$state" "$documents" && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+    register_shift "$state" "$documents" && return 0
+  done
+  fail "$what"
+}

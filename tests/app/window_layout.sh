@@ -29,3 +29,13 @@ photo_cache_enabled=(420 286)
 photo_preload_after_import=(442 330)
 photo_settings_save=(359 517)
 preload_now=(372 662)
+# The sale section's navigation button, and the cash payment window, centred on the window: its
+# received-cash field, and its confirm button (the change line that appears once the cash
+# covers the total moves the button by less than half its height).
+nav_selling=(115 117)
+received_field=(640 390)
+confirm_cash=(583 523)
+# The cart panel's cash button with one line in the cart, and its sales button once a sale's
+# printed-receipt line stands above it.
+cash_button=(1113 440)
+sales_button=(1084 537)

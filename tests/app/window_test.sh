@@ -18,18 +18,6 @@ window_test_steps "$@"
 address_file="$XDG_DATA_HOME/Brovik.retail/instance-address.json"
 program_pid=
 
-# Whether the register's shift is open ("true") or closed ("false") with N documents made.
-register_shift() {
-  /usr/bin/python3 - "$BROVIK_ATOL_STATE" "$1" "$2" <<'PY'
-import json, sys
-try:
-    state = json.load(open(sys.argv[1], encoding="utf-8"))
-except (FileNotFoundError, ValueError):
-    sys.exit(1)
-open_wanted = sys.argv[2] == "true"
-sys.exit(0 if state["shift"]["open"] == open_wanted and len(state["documents"]) == int(sys.argv[3]) else 1)
-PY
-}
 
 running() { kill -0 "$program_pid" 2>/dev/null; }
 
@@ -55,20 +43,7 @@ wait_until "the address file is published" 10 test -f "$address_file"
 sign_in_demo_cashier
 shot "$artifacts/navigation.png"
 
-# The shift screen: open the shift and close it again, each confirmed on the register. A
-# click the window has not laid out yet is lost, so a step is asked for again until the
-# register shows it done.
-shift_step() {
-  local what=$1 button=$2 state=$3 documents=$4 attempt end
-  for attempt in $(seq 1 5); do
-    click ${!button}
-    click "${confirm[@]}"
-    end=$((SECONDS + 20))
-    while ! register_shift "$state" "$documents" && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-    register_shift "$state" "$documents" && return 0
-  done
-  fail "$what"
-}
+# The shift screen: open the shift and close it again, each confirmed on the register.
 click "${nav_shift[@]}"
 shift_step "the shift opens on the register" 'open_shift[@]' true 1
 shot "$artifacts/shift.png"
