@@ -31,8 +31,10 @@ void choose_store(RetailApp& app, std::uint64_t warehouse_id) {
   if (!draft) return set_status_line(app, session_error_text(draft.error()));
   take_draft(app.session.cart, std::move(draft).value());
   app.selected_store = warehouse_id;
-  // The product card keeps its product and shows no figures until it asks for the new store's.
+  // The product card keeps its product: its figures are the new store's, read from the saved
+  // snapshots at once and asked afresh of the service.
   drop_card_stock(app.session.card, {});
+  if (app.session.card.product) select_product(app, Product(*app.session.card.product));
 }
 
 }  // namespace brovik::app

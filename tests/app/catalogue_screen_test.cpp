@@ -78,6 +78,20 @@ class CatalogueScreen : public ::testing::Test, public SignedInWindow {
   HeadlessUi ui_;
 };
 
+TEST_F(CatalogueScreen, AnotherStoreAsksTheCardsStockThere) {
+  ui_.click(in_list(11, "##cart"));
+  ASSERT_EQ(sent_to_main().size(), 1u);
+  app().main_busy = false;
+  choose_store(app(), kOtherStore);
+  ASSERT_TRUE(app().session.card.product.has_value());
+  EXPECT_EQ(app().session.card.product->id, 11u);
+  auto sent = sent_to_main();
+  ASSERT_EQ(sent.size(), 1u);
+  const auto& load = std::get<worker::command::LoadStock>(sent[0]);
+  EXPECT_EQ(load.warehouse_id, kOtherStore);
+  EXPECT_EQ(load.product_ids, (std::vector<std::uint64_t>{10, 11, 12}));
+}
+
 TEST_F(CatalogueScreen, ARowsCartButtonSelectsTheProductAndAddsOneUnit) {
   const ImRect cart = in_list(11, "##cart");
   ASSERT_GT(cart.GetArea(), 0.0f);
