@@ -38,6 +38,18 @@ std::string fill_in(std::string_view pattern, std::string_view value) {
   return out;
 }
 
+// The navigation's "updated" line, formatted again only when the stored time changes: it is
+// drawn in every frame (window thread only).
+const std::string& updated_line(const std::string& updated) {
+  static std::string formatted_for;
+  static std::string line;
+  if (line.empty() || formatted_for != updated) {
+    formatted_for = updated;
+    line = fill_in(text::catalogue_updated, format_stored_time(updated));
+  }
+  return line;
+}
+
 void section_button(RetailApp& app, const SectionButton& button) {
   const bool current = app.section == button.section;
   ImGui::PushStyleColor(ImGuiCol_Button, current ? colour::hovered_fill.u32() : colour::white.u32());
@@ -145,7 +157,7 @@ void show_navigation(RetailApp& app) {
   const Session& session = app.session;
   text(filled_line(text::catalogue_count, session.catalogue.catalog->size()), small);
   if (session.catalogue.updated)
-    text(fill_in(text::catalogue_updated, format_stored_time(*session.catalogue.updated)), small);
+    text(updated_line(*session.catalogue.updated), small);
   text(filled_line(text::outbox_queue, session.outbox.count), small);
   ImGui::EndChild();
 }
