@@ -109,7 +109,7 @@ TEST_F(CatalogueScreen, ARowsLabelButtonOpensTheLabelDialogForThatRowsProduct) {
   ASSERT_TRUE(app().session.labels.product.has_value());
   EXPECT_EQ(app().session.labels.product->id, 11u);
   ui_.frame();
-  EXPECT_GT(ui_.item("Печать этикетки товара", text::label_render).GetArea(), 0.0f);
+  EXPECT_GT(ui_.item(text::label_dialog_title, text::label_render).GetArea(), 0.0f);
   // Only the dialog: nothing went into the cart and the card was not switched.
   EXPECT_TRUE(app().session.cart.lines.empty());
   EXPECT_FALSE(app().session.card.product.has_value());
