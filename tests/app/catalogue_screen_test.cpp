@@ -117,6 +117,18 @@ TEST_F(CatalogueScreen, ARowsCartButtonSelectsTheProductAndAddsOneUnit) {
   EXPECT_EQ(draft->lines, app().session.cart.lines);
 }
 
+TEST_F(CatalogueScreen, ARowsLabelButtonOpensTheLabelDialogForThatRowsProduct) {
+  // The middle size of a model of three: a dialog of the model's first row would be wrong.
+  ui_.click(in_list(11, "##label"));
+  ASSERT_TRUE(app().session.labels.product.has_value());
+  EXPECT_EQ(app().session.labels.product->id, 11u);
+  ui_.frame();
+  EXPECT_GT(ui_.item(text::label_dialog_title, text::label_render).GetArea(), 0.0f);
+  // Only the dialog: nothing went into the cart and the card was not switched.
+  EXPECT_TRUE(app().session.cart.lines.empty());
+  EXPECT_FALSE(app().session.card.product.has_value());
+}
+
 TEST_F(CatalogueScreen, TheCardsCartButtonAddsTheCardsProduct) {
   ui_.click(in_list(20, "##cart"));
   app().main_busy = false;
