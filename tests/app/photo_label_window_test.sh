@@ -4,9 +4,12 @@
 # the settings' photo tab, and the preload it starts fetching every catalogue photo from the web
 # stand-in's image endpoint on loopback. Driven by xdotool at places of the known 1280 × 820
 # layout (window_layout.sh); outcomes are read from the program's store and photo cache and
-# from the web stand-in's request log, never from pixels. Screenshots go to ARTIFACTS.
+# from the web stand-in's request log, never from pixels. Then a label of the product found by
+# its barcode, from its card's "Печать этикетки", printed on the private CUPS server's printer
+# chosen in the dialog: the printed job's PDF carries that barcode. Screenshots go to ARTIFACTS.
 #
-#   tests/app/photo_label_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
+#   tests/app/photo_label_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL
+#                                        PRIVATE_PRINTER_TOOL ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
@@ -16,15 +19,19 @@ fail() {
   [ -n "${artifacts:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$artifacts/failure.png" 2>/dev/null
   [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
   [ -n "${work:-}" ] && [ -f "$work/program.out" ] && tail -n 40 "$work/program.out" >&2
+  [ -n "${work:-}" ] && [ -f "$work/program.out" ] && cp "$work/program.out" "$artifacts/program.out"
   exit 1
 }
 
+# The private CUPS server's one printer, which the label dialog lists.
+label_printer=Brovik-Labels
+
 if [ "${1:-}" != "--steps" ]; then
-  if [ $# -ne 5 ]; then
-    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
+  if [ $# -ne 6 ]; then
+    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL PRIVATE_PRINTER_TOOL ARTIFACTS" >&2
     exit 2
   fi
-  program=$1 atol_library=$2 register_tool=$3 close_tool=$4 artifacts=$5
+  program=$1 atol_library=$2 register_tool=$3 close_tool=$4 printer_tool=$5 artifacts=$6
   work=$(mktemp -d -t brovik-photo-label-XXXXXX)
   XVFB_PID=
   finish() {
@@ -36,18 +43,18 @@ if [ "${1:-}" != "--steps" ]; then
   mkdir -p "$artifacts"
   rm -f "$artifacts"/*.png
   start_display "$work"
-  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # The photo addresses the web stand-in hands out name 127.0.0.1, the one address the photo
   # seam admits.
   export STAND_IN_HOST=127.0.0.1
   status=0
-  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
-    "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
+  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" "$printer_tool" "$label_printer" \
+    "$0" --steps "$program" "$close_tool" "$printer_tool" "$artifacts" "$work" || status=$?
   exit "$status"
 fi
 
 shift
-program=$1 close_tool=$2 artifacts=$3 work=$4
+program=$1 close_tool=$2 printer_tool=$3 artifacts=$4 work=$5
 program_pid=
 account_folder="$XDG_DATA_HOME/Brovik.retail/5001-7001"
 photo_folder="$XDG_DATA_HOME/Brovik.retail-photos/5001-7001"
@@ -106,6 +113,28 @@ wait_until "the preload caches every catalogue photo" 120 all_photos_cached
 answered GET /files/image 200 || fail "no photo came from the web stand-in's image endpoint"
 shot "$artifacts/photo-preload.png"
 
+# The label: the product found by its barcode (typed as key names, one a digit), its card's
+# "Печать этикетки", the private server's printer chosen in the dialog, printed.
+barcode=$(stored "SELECT json_extract(payload, '\$.barcodes[0]') FROM catalog ORDER BY product_id LIMIT 1")
+[ -n "$barcode" ] || fail "the catalogue's first product has no barcode"
+click "${nav_products[@]}"
+click "${catalogue_search[@]}"
+for (( i = 0; i < ${#barcode}; i++ )); do press "${barcode:i:1}"; done
+sleep 0.5
+click "${first_row_name[@]}"
+sleep 0.5
+shot "$artifacts/label-card.png"
+click "${card_print_label[@]}"
+sleep 0.5
+sleep 2
+click "${label_dialog_printer[@]}"
+click "${label_dialog_first_printer[@]}"
+shot "$artifacts/label-dialog.png"
+click "${label_dialog_print[@]}"
+printed_codes=$("$printer_tool" --barcodes "$PRINTED_FILE") || fail "no label reached the printer «$label_printer»"
+shot "$artifacts/label-printed.png"
+grep -qx "$barcode" <<<"$printed_codes" || fail "the printed label carries «$printed_codes», not the product's $barcode"
+
 "$close_tool" "Brovik Розница" || fail "the window could not be asked to close"
 for _ in $(seq 1 300); do
   running || break
@@ -116,4 +145,5 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "the program ended with $status"
-echo "PASS: photo settings saved; the preload cached all $photos catalogue photos from the image stand-in"
+echo "PASS: photo settings saved; the preload cached all $photos catalogue photos from the image stand-in;"
+echo "PASS: the label printed from the card of $barcode on «$label_printer» reads back $barcode"

@@ -123,8 +123,10 @@ window_test_steps() {
   rm -f "$artifacts"/*.png
   start_display "$work"
   # The desktop libraries keep caches for the life of the process; the program's own
-  # allocations stay checked.
-  export LSAN_OPTIONS="suppressions=$window_driver_dir/../support/lsan_desktop.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # allocations stay checked. The web view's libraries, loaded at run time by the label's render
+  # child, hand out thread-local blocks on which LeakSanitizer's tracer faults: thread-local
+  # storage is not scanned for references (use_tls=0), which can only report more leaks.
+  export LSAN_OPTIONS="suppressions=$window_driver_dir/../support/lsan_desktop.supp:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   "$window_driver_dir/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
     "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
   exit "$status"

@@ -39,3 +39,11 @@ confirm_cash=(583 523)
 # printed-receipt line stands above it.
 cash_button=(1113 440)
 sales_button=(1084 537)
+# The catalogue list's first row's product name (the card opens), the card's "Печать этикетки",
+# and in the label dialog over the card: the printer list, its first printer, and "Напечатать на
+# принтере".
+first_row_name=(440 332)
+card_print_label=(1134 390)
+label_dialog_printer=(230 286)
+label_dialog_first_printer=(230 318)
+label_dialog_print=(166 433)

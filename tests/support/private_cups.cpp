@@ -92,7 +92,9 @@ std::string PrivateCups::printed(const std::filesystem::path& file) {
     if (pending.exit.code == 0 && pending.output.empty() && std::filesystem::exists(file)) return read_file(file);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  ADD_FAILURE() << "nothing printed to " << file << "; the server's log:\n" << read_file(folder_.path() / "log" / "error_log");
+  // The printers' files lie in the server's folder, beside its log.
+  ADD_FAILURE() << "nothing printed to " << file << "; the server's log:\n"
+                << read_file(file.parent_path() / "log" / "error_log");
   return {};
 }
 

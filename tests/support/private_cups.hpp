@@ -26,8 +26,9 @@ class PrivateCups {
   std::filesystem::path add_pdf_printer(const std::string& name);
 
   // The file a printer's jobs have been written to, once the queue has finished them:
-  // its bytes, or empty when nothing arrived before a generous bound.
-  std::string printed(const std::filesystem::path& file);
+  // its bytes, or empty when nothing arrived before a generous bound. Asks the server that
+  // CUPS_SERVER names, so that a process the server's owner started may ask too.
+  static std::string printed(const std::filesystem::path& file);
 
  private:
   TempFolder folder_;
