@@ -43,10 +43,6 @@ Result<RightsAnswer, SignInError> check_cashier_rights(ApiClient& client, const 
   return RightsAnswer{std::move(body).value()};
 }
 
-bool expired(std::uint64_t now, std::uint64_t expires) {
-  return now == std::numeric_limits<std::uint64_t>::max() || now >= expires;
-}
-
 }  // namespace
 
 Result<ServiceReply, SignInError> map_operation_status(ApiClient& client, platform::HttpRequest request,

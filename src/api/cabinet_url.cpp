@@ -9,12 +9,6 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::string origin_of(const platform::UrlParts& url) {
-  std::string origin = url.scheme + "://" + url.host;
-  if (url.port) origin += ":" + std::to_string(*url.port);
-  return origin;
-}
-
 // Refuses "." and ".." as whole pieces between slashes, anywhere in the text.
 bool has_dot_segment(std::string_view text) {
   std::size_t start = 0;

@@ -8,6 +8,7 @@
 // same call, has its tokens replaced by renewal, and is dropped (tokens wiped) by a sign-in,
 // a sign-out or SessionInvalid.
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,12 @@ struct AuthSession {
   std::uint64_t access_expires = 0;
   std::uint64_t refresh_expires = 0;
 };
+
+// Whether a token with expiry `expires` is past it at `now`; a clock that read before 1970
+// (the largest value) counts as past.
+inline bool expired(std::uint64_t now, std::uint64_t expires) {
+  return now == std::numeric_limits<std::uint64_t>::max() || now >= expires;
+}
 
 // Asserts the invariants above (nothing in release builds).
 void check_session(const AuthSession& session);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kMaxLogin = 256;
 constexpr std::size_t kMaxPassword = 4'096;
-constexpr std::size_t kMaxCode = 64;
+constexpr std::size_t kMaxTotpCode = 64;
 constexpr std::size_t kMaxYandexCode = 2'048;
 constexpr std::size_t kMaxChallenge = 512;
 
@@ -81,10 +81,6 @@ Result<SaleScope, SignInError> post_login(WorkerState& state, std::string_view p
   return handle_login_reply(state, std::move(sent).value(), challenges);
 }
 
-bool expired(std::uint64_t now, std::uint64_t expires) {
-  return now == std::numeric_limits<std::uint64_t>::max() || now >= expires;
-}
-
 // Disables restore after a rejected saved session: nothing restored, or the store's failure.
 Result<std::optional<SaleScope>, SignInError> cleared() {
   auto disabled = disable_session_restore();
@@ -101,7 +97,7 @@ Result<SaleScope, SignInError> login_password(WorkerState& state, std::string_vi
   if (!state.client) return fail(state.client.error());
   const std::string_view login_trimmed = trimmed(login);
   if (login_trimmed.empty() || login.size() > kMaxLogin || taken.empty() || taken.size() > kMaxPassword ||
-      code.size() > kMaxCode)
+      code.size() > kMaxTotpCode)
     return fail(SignInError::message(text::login_input_invalid));
   LoginRequest request;
   request.login = std::string(login_trimmed);
@@ -119,7 +115,7 @@ Result<SaleScope, SignInError> login_yandex(WorkerState& state, YandexStep step)
     body = one_text_body("code", first->code.view());
   } else {
     const auto& second = std::get<YandexChallenge>(step);
-    if (second.challenge.empty() || second.challenge.size() > kMaxChallenge || second.totp.size() > kMaxCode)
+    if (second.challenge.empty() || second.challenge.size() > kMaxChallenge || second.totp.size() > kMaxTotpCode)
       return fail(SignInError::session_invalid());
     body = two_text_body("loginChallenge", second.challenge.view(), "totp", second.totp.view());
   }

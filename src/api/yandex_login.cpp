@@ -24,17 +24,11 @@ constexpr std::string_view kYandexAuthorize = "https://oauth.yandex.ru/authorize
 constexpr std::string_view kYandexClientId = "8f1b2c3d4e5f60718293a4b5c6d7e8f9";
 constexpr std::array<std::string_view, 6> kYandexHosts{"oauth.yandex.ru",    "passport.yandex.ru", "oauth.yandex.com",
                                                        "passport.yandex.com", "id.yandex.ru",       "sso.yandex.ru"};
-constexpr std::size_t kMaxCode = 2'048;
+constexpr std::size_t kMaxAuthCode = 2'048;
 constexpr std::size_t kStateBytes = 32;
 constexpr std::size_t kInputCap = 8'192;
 constexpr int kWidth = 560;
 constexpr int kHeight = 760;
-
-std::string origin_of(const platform::UrlParts& url) {
-  std::string origin = url.scheme + "://" + url.host;
-  if (url.port) origin += ":" + std::to_string(*url.port);
-  return origin;
-}
 
 void form_encode(std::string& out, std::string_view text) {
   constexpr char hex[] = "0123456789ABCDEF";
@@ -103,7 +97,7 @@ LoginVerdict return_page_verdict(const platform::UrlParts& url, std::string_view
     if (name == "state") states.push_back(std::move(value));
     if (name == "code") codes.push_back(std::move(value));
   }
-  if (states.size() != 1 || states[0] != state || codes.size() != 1 || codes[0].empty() || codes[0].size() > kMaxCode)
+  if (states.size() != 1 || states[0] != state || codes.size() != 1 || codes[0].empty() || codes[0].size() > kMaxAuthCode)
     return AbortLogin{};
   return Proof{Secret(std::move(codes[0])), Secret(state)};
 }
@@ -182,7 +176,7 @@ Result<Secret, SignInError> run_yandex_login_with(const platform::ChildCommand& 
   if (!outcome.clean()) return fail(SignInError::message(text::yandex_cancelled));
   auto proof = json::from_json_bytes<Proof>(outcome.reply.view());
   if (!proof) return fail(json::format_failure(proof.error()));
-  if (proof->state != state || proof->code.empty() || proof->code.size() > kMaxCode)
+  if (proof->state != state || proof->code.empty() || proof->code.size() > kMaxAuthCode)
     return fail(SignInError::session_invalid());
   return std::move(proof->code);
 }

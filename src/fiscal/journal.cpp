@@ -27,8 +27,8 @@ constexpr std::string_view kSetUp =
 // A journaled payload is read only up to this many characters; a longer one reads as none.
 constexpr std::size_t kMaxPayloadChars = 65'536;
 
-Failure<std::string> failure(std::string_view text) { return fail(std::string(text)); }
-Failure<std::string> store_text() { return failure(text::store_failure); }
+Failure<std::string> journal_failure(std::string_view text) { return fail(std::string(text)); }
+Failure<std::string> store_text() { return journal_failure(text::store_failure); }
 
 std::string_view kind_name(FiscalKind kind) {
   for (const auto& [value, name] : json::EnumSpec<FiscalKind>::names)
@@ -53,7 +53,7 @@ JournalResult<std::optional<std::string>> first_text(DeviceJournal& journal, std
   if (!row) return store_text();
   if (!*row || stmt->is_null(0)) return std::optional<std::string>();
   const auto text = stmt->capped_text(0, kMaxPayloadChars);
-  if (!text) return failure(text::unsupported_format);  // not text of UTF-8, or over the cap
+  if (!text) return journal_failure(text::unsupported_format);  // not text of UTF-8, or over the cap
   return std::optional<std::string>(std::string(*text));
 }
 
@@ -74,18 +74,18 @@ bool may_replace(const checkout::Receipt& kept, const checkout::Receipt& reporte
 JournalResult<Record> row_of(DeviceJournal& journal, std::string_view operation) {
   auto loaded = load_device_receipt(journal);
   if (!loaded) return fail(std::move(loaded).error());
-  if (!*loaded || (*loaded)->operation != operation) return failure(text::register_result_unknown);
+  if (!*loaded || (*loaded)->operation != operation) return journal_failure(text::register_result_unknown);
   return std::move(**loaded);
 }
 
 // Writes the changed row back; exactly that one row must change.
 JournalResult<void> rewrite(DeviceJournal& journal, std::string_view operation, const Record& record) {
   const auto payload = json::to_json(record);
-  if (!payload) return failure(text::unsupported_format);
+  if (!payload) return journal_failure(text::unsupported_format);
   auto updated = execute(journal, "UPDATE device_receipts SET payload=?1 WHERE device_key=?2 AND operation_id=?3",
                          {std::string_view(*payload), std::string_view(journal.device_key()), operation});
   if (!updated) return fail(std::move(updated).error());
-  if (*updated != 1) return failure(text::register_result_unknown);
+  if (*updated != 1) return journal_failure(text::register_result_unknown);
   return {};
 }
 
@@ -98,19 +98,19 @@ std::string device_key(FiscalKind kind, std::string_view serial) {
 
 JournalResult<DeviceJournal> open_device_journal(const Config& config) {
   const auto base = platform::local_app_data_folder();
-  if (!base) return failure(text::register_no_valid_answer);
+  if (!base) return journal_failure(text::register_no_valid_answer);
   // A link in place of the program's folder is refused here, and in place of either file below.
   const auto folder = platform::create_private_folders(*base, {platform::kAppDataFolder});
-  if (!folder) return failure(text::register_no_valid_answer);
+  if (!folder) return journal_failure(text::register_no_valid_answer);
 
   auto lock = platform::FileLock::try_acquire(*folder / kLockFile);
   if (!lock) {
-    return failure(lock.error().kind == platform::FileLockError::Kind::Held ? text::register_busy
+    return journal_failure(lock.error().kind == platform::FileLockError::Kind::Held ? text::register_busy
                                                                             : text::register_no_valid_answer);
   }
   // From here every return releases the lock with `lock`.
   const auto journal_path = *folder / kJournalFile;
-  if (!platform::ensure_private_file(journal_path)) return failure(text::register_no_valid_answer);
+  if (!platform::ensure_private_file(journal_path)) return journal_failure(text::register_no_valid_answer);
   auto db = sql::open_sqlite_connection(journal_path);
   if (!db) return store_text();
   if (!sql::execute_batch(*db, kSetUp, sql::BatchRows::Dropped)) return store_text();
@@ -122,7 +122,7 @@ JournalResult<std::optional<FiscalOperation>> pending_device_command(DeviceJourn
   if (!text) return fail(std::move(text).error());
   if (!*text) return std::optional<FiscalOperation>();
   auto operation = json::from_json_text<FiscalOperation>(**text);
-  if (!operation) return failure(text::unsupported_format);
+  if (!operation) return journal_failure(text::unsupported_format);
   return std::optional<FiscalOperation>(*operation);
 }
 
@@ -131,9 +131,9 @@ JournalResult<void> record_device_command(DeviceJournal& journal, FiscalOperatio
   if (!command) return fail(std::move(command).error());
   auto receipt = load_device_receipt(journal);
   if (!receipt) return fail(std::move(receipt).error());
-  if (*command || *receipt) return failure(text::register_result_unknown);
+  if (*command || *receipt) return journal_failure(text::register_result_unknown);
   const auto operation_json = json::to_json(operation);
-  if (!operation_json) return failure(text::unsupported_format);
+  if (!operation_json) return journal_failure(text::unsupported_format);
   auto inserted = execute(journal, "INSERT INTO device_commands(device_key,operation) VALUES (?1,?2)",
                           {std::string_view(journal.device_key()), std::string_view(*operation_json)});
   if (!inserted) return fail(std::move(inserted).error());
@@ -166,14 +166,14 @@ JournalResult<std::optional<Record>> load_device_receipt(DeviceJournal& journal)
   if (!text) return fail(std::move(text).error());
   if (!*text) return std::optional<Record>();
   auto record = json::from_json_text<Record>(**text);
-  if (!record) return failure(text::unsupported_format);
+  if (!record) return journal_failure(text::unsupported_format);
   return std::optional<Record>(std::move(*record));
 }
 
 JournalResult<void> insert_device_receipt(DeviceJournal& journal, const Record& record) {
   assert(!record.result && "a receipt is journaled before the register is asked for it");
   const auto payload = json::to_json(record);
-  if (!payload) return failure(text::unsupported_format);
+  if (!payload) return journal_failure(text::unsupported_format);
   auto inserted = execute(journal, "INSERT INTO device_receipts(device_key,operation_id,payload) VALUES (?1,?2,?3)",
                           {std::string_view(journal.device_key()), std::string_view(record.operation),
                            std::string_view(*payload)});
@@ -185,7 +185,7 @@ JournalResult<void> update_device_receipt(DeviceJournal& journal, std::string_vi
                                           const checkout::Receipt& receipt) {
   auto record = row_of(journal, operation);
   if (!record) return fail(std::move(record).error());
-  if (record->result && !may_replace(*record->result, receipt)) return failure(text::register_result_unknown);
+  if (record->result && !may_replace(*record->result, receipt)) return journal_failure(text::register_result_unknown);
   record->result = receipt;
   return rewrite(journal, operation, *record);
 }

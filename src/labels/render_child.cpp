@@ -16,7 +16,6 @@
 namespace brovik::labels {
 namespace {
 
-constexpr std::size_t kMaxJob = 262'144;
 constexpr std::size_t kMaxReply = 8'389'632;
 constexpr std::chrono::seconds kPageDeadline{35};
 
@@ -26,7 +25,7 @@ constexpr std::string_view kReplyHandler = "labelReply";
 constexpr std::string_view kFontHandler = "labelFont";
 constexpr std::string_view kJobRequest = "job";
 
-SignInError unsupported() { return SignInError::message(text::label_template_unsupported); }
+SignInError unsupported_job() { return SignInError::message(text::label_template_unsupported); }
 
 bool is_session_form(std::string_view s) {
   if (s.size() != 64) return false;
@@ -53,10 +52,10 @@ bool is_reply_to_job(std::string_view body, std::string_view page_uri, const Sec
 
 Result<void, SignInError> render_label_child_main() {
   auto input = platform::read_child_request(platform::child_request_cap(platform::ChildKind::RenderLabel));
-  if (!input || input->size() > kMaxJob || !json::valid_utf8(input->view())) return fail(unsupported());
+  if (!input || input->size() > kMaxRenderJob || !json::valid_utf8(input->view())) return fail(unsupported_job());
   auto job = json::from_json_text<RenderJob>(input->view());
   if (!job) return fail(SignInError::unsupported_format());
-  if (!is_session_form(job->session.view())) return fail(unsupported());
+  if (!is_session_form(job->session.view())) return fail(unsupported_job());
 
   // The job reaches the page as the text it came in, through the page's request for it:
   // it never becomes script source, so nothing in it needs escaping.

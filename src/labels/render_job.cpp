@@ -17,7 +17,6 @@
 namespace brovik::labels {
 namespace {
 
-constexpr std::size_t kMaxJob = 262'144;
 constexpr std::size_t kMinPdf = 5;
 constexpr std::size_t kMaxPdf = 6'291'456;
 
@@ -43,7 +42,7 @@ Result<Secret, SignInError> build_render_job(const LabelTemplate& label, const P
                                              const Secret& session) {
   const RenderJob job{session, label_json(label), label_data(product)};
   Secret text = json::to_secret_json(job);
-  if (text.size() > kMaxJob) return fail(message(text::label_template_unsupported));
+  if (text.size() > kMaxRenderJob) return fail(message(text::label_template_unsupported));
   return text;
 }
 

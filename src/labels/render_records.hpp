@@ -2,6 +2,7 @@
 // The label render job's request and reply. The job goes to the "--render-label" child and on
 // to the label page; the reply comes back from the page through the child. The session
 // token ties a reply to its job.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,9 @@
 #include "model/json/record.hpp"
 
 namespace brovik::labels {
+
+// The largest render job the job builder writes and the render child reads.
+inline constexpr std::size_t kMaxRenderJob = 262'144;
 
 struct RenderJob {
   Secret session;

@@ -120,7 +120,6 @@ bool service_path(std::string_view path) {
 
 Result<platform::Url, std::string> refused() { return fail(std::string(text::photo_address_refused)); }
 
-constexpr std::uint16_t kHttpsPort = 443;
 
 // The service whose image endpoint photos may come from: the one the web service client
 // talks to, the built-in address or the tests' stand-in while their seam names one. Read at

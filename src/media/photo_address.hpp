@@ -5,6 +5,7 @@
 // origin of the service the build talks to (the built-in address, or the tests' stand-in
 // that BROVIK_TEST_SERVICE names). The catalogue import stores only addresses that pass, and
 // every download checks again.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@
 #include "platform/url.hpp"
 
 namespace brovik::media {
+
+// Photos come over HTTPS only, from its standard port.
+inline constexpr std::uint16_t kHttpsPort = 443;
 
 // The parsed address, or text::photo_address_refused.
 Result<platform::Url, std::string> validate_photo_url(std::string_view text);

@@ -13,7 +13,6 @@
 namespace brovik::media {
 namespace {
 
-constexpr std::uint16_t kHttpsPort = 443;
 
 Result<PhotoImage, std::string> refused(std::string_view text) { return fail(std::string(text)); }
 

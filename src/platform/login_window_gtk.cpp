@@ -16,7 +16,7 @@ struct GObjectDeleter {
   void operator()(gpointer p) const { g_object_unref(p); }
 };
 
-struct Run {
+struct LoginRun {
   const std::function<NavigationVerdict(std::string_view)>* navigation = nullptr;
   GMainLoop* loop = nullptr;
   WebKitWebContext* context = nullptr;
@@ -31,7 +31,7 @@ struct Run {
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                           gpointer data) {
-  auto* run = static_cast<Run*>(data);
+  auto* run = static_cast<LoginRun*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
@@ -53,21 +53,21 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<Run*>(data)->finish(LoginWindowEnd::Closed);
+  static_cast<LoginRun*>(data)->finish(LoginWindowEnd::Closed);
   return TRUE;
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-  static_cast<Run*>(data)->finish(LoginWindowEnd::WebProcessGone);
+  static_cast<LoginRun*>(data)->finish(LoginWindowEnd::WebProcessGone);
 }
 
 gboolean on_deadline(gpointer data) {
-  static_cast<Run*>(data)->finish(LoginWindowEnd::Deadline);
+  static_cast<LoginRun*>(data)->finish(LoginWindowEnd::Deadline);
   return G_SOURCE_CONTINUE;  // removed with the window
 }
 
 // The running window, seen only from the loop's own thread.
-Run* g_running = nullptr;
+LoginRun* g_running = nullptr;
 
 gboolean on_input_ended(gpointer) {
   if (g_running != nullptr) g_running->finish(LoginWindowEnd::InputEnded);
@@ -78,7 +78,7 @@ gboolean on_input_ended(gpointer) {
 // accepted and the page loaded again; every other error stays an error.
 gboolean on_tls_error(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* certificate, GTlsCertificateFlags,
                       gpointer data) {
-  auto* run = static_cast<Run*>(data);
+  auto* run = static_cast<LoginRun*>(data);
   if (run->extra_ca == nullptr) return FALSE;
   g_autoptr(GUri) uri = g_uri_parse(failing_uri, G_URI_FLAGS_NONE, nullptr);
   if (uri == nullptr || g_uri_get_host(uri) == nullptr) return FALSE;
@@ -101,7 +101,7 @@ Result<LoginWindowEnd, LoginWindowFailure> modules::run_login_window_gtk(
   gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
 
-  Run run;
+  LoginRun run;
   run.navigation = &navigation;
   std::unique_ptr<GMainLoop, void (*)(GMainLoop*)> loop(g_main_loop_new(nullptr, FALSE), g_main_loop_unref);
   run.loop = loop.get();

@@ -36,6 +36,9 @@ std::optional<UrlParts> parse_absolute_url(std::string_view text);
 // The scheme's default port: 443 for https, 80 for http, none for others.
 std::optional<std::uint16_t> default_port(std::string_view scheme);
 
+// "scheme://host[:port]": where a page or a redirect of `url` comes from.
+std::string origin_of(const UrlParts& url);
+
 class Url {
  public:
   // An absolute address of any scheme; none when it does not parse.

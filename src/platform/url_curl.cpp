@@ -68,6 +68,12 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
   return std::nullopt;
 }
 
+std::string origin_of(const UrlParts& url) {
+  std::string origin = url.scheme + "://" + url.host;
+  if (url.port) origin += ":" + std::to_string(*url.port);
+  return origin;
+}
+
 std::optional<UrlParts> parse_absolute_url(std::string_view text) {
   // A NUL would end the text early for libcurl.
   if (text.find('\0') != std::string_view::npos) return std::nullopt;

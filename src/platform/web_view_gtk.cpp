@@ -47,7 +47,7 @@ bool gtk_started() {
 }
 
 // The state of one run, reached from every signal handler.
-struct Run {
+struct PageRun {
   const WebViewSetup& setup;
   GMainLoop* loop = nullptr;
   WebKitWebView* view = nullptr;
@@ -76,7 +76,7 @@ std::string js_text(JSCValue* value) {
 }
 
 void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
-  Run& run = *static_cast<Run*>(data);
+  PageRun& run = *static_cast<PageRun*>(data);
   std::string_view path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "";
   path = path.substr(0, path.find('?'));
   if (path.empty()) path = "/";
@@ -98,7 +98,7 @@ void serve_scheme(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
-  Run& run = *static_cast<Run*>(data);
+  PageRun& run = *static_cast<PageRun*>(data);
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // what a page loads, not where it goes
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
@@ -116,13 +116,13 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
 GtkWidget* refuse_new_window(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
 struct HandlerClosure {
-  Run* run;
+  PageRun* run;
   std::string name;
 };
 
 void on_message_signal(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   auto& closure = *static_cast<HandlerClosure*>(data);
-  Run& run = *closure.run;
+  PageRun& run = *closure.run;
   if (run.end || !run.setup.on_message) return;
   const std::string body = js_text(webkit_javascript_result_get_js_value(result));
   if (run.setup.on_message(closure.name, body, view_uri(run.view))) run.finish(WebViewEnd::Finished);
@@ -130,7 +130,7 @@ void on_message_signal(WebKitUserContentManager*, WebKitJavascriptResult* result
 
 gboolean on_request_signal(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& closure = *static_cast<HandlerClosure*>(data);
-  Run& run = *closure.run;
+  PageRun& run = *closure.run;
   std::optional<Secret> answer;
   if (!run.end && run.setup.on_request) answer = run.setup.on_request(closure.name, js_text(value), view_uri(run.view));
   if (!answer) {
@@ -144,16 +144,16 @@ gboolean on_request_signal(WebKitUserContentManager*, JSCValue* value, WebKitScr
 }
 
 void web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
-  static_cast<Run*>(data)->finish(WebViewEnd::WebProcessTerminated);
+  static_cast<PageRun*>(data)->finish(WebViewEnd::WebProcessTerminated);
 }
 
 gboolean window_closing(GtkWidget*, GdkEvent*, gpointer data) {
-  static_cast<Run*>(data)->finish(WebViewEnd::Closed);
+  static_cast<PageRun*>(data)->finish(WebViewEnd::Closed);
   return TRUE;  // the window goes with the run, not before
 }
 
 gboolean deadline_passed(gpointer data) {
-  Run& run = *static_cast<Run*>(data);
+  PageRun& run = *static_cast<PageRun*>(data);
   // A page that never answers keeps its process busy: end it, not only the loop.
   if (!run.end) webkit_web_view_terminate_web_process(run.view);
   run.finish(WebViewEnd::Deadline);
@@ -166,7 +166,7 @@ Result<WebViewEnd, WebViewError> modules::run_web_view_gtk(const WebViewSetup& s
   if (!gtk_started()) return fail(WebViewError::NoDisplay);
 
   GMainLoopRef loop{g_main_loop_new(nullptr, FALSE)};
-  Run run{setup, loop.loop, nullptr, std::nullopt};
+  PageRun run{setup, loop.loop, nullptr, std::nullopt};
 
   GObjectRef<WebKitWebsiteDataManager> data(webkit_website_data_manager_new_ephemeral());
   GObjectRef<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));

@@ -13,7 +13,7 @@ namespace {
 
 using checkout::Receipt;
 
-Failure<std::string> failure(std::string_view text) { return fail(std::string(text)); }
+Failure<std::string> atol_failure(std::string_view text) { return fail(std::string(text)); }
 
 // The exports a sale or a reconciliation needs beyond those of every connection, looked up
 // before anything is sent, so that a library lacking one cannot leave a receipt half made.
@@ -72,25 +72,25 @@ AtolResult<void> cashier_login(FptrLibrary& library, const Config& config) {
 
 // What the register shows before anything is decided: the shift, the fiscal storage, whether
 // a document is open.
-struct Before {
+struct AtolBefore {
   ShiftState shift = ShiftState::Unknown;
   unsigned shift_number = 0;
   DocumentStart start;
   unsigned open_receipt_type = ATOL_RECEIPT_NONE;
 };
 
-AtolResult<Before> read_shift(FptrLibrary& library, const Config& config) {
+AtolResult<AtolBefore> read_shift(FptrLibrary& library, const Config& config) {
   auto state = atol_status(library, config.serial);
   if (!state) return fail(std::move(state).error());
   auto number = library.get_int(ATOL_PARAM_SHIFT_NUMBER);  // left by the status query
   if (!number) return fail(std::move(number).error());
-  Before before;
+  AtolBefore before;
   before.shift = state->shift;
   before.shift_number = *number;
   return before;
 }
 
-AtolResult<void> read_storage(FptrLibrary& library, Before& before) {
+AtolResult<void> read_storage(FptrLibrary& library, AtolBefore& before) {
   if (auto done = fn_query(library, ATOL_FN_QUERY_FN_INFO); !done) return done;
   auto storage = library.get_text(ATOL_PARAM_SERIAL_NUMBER);
   if (!storage) return fail(std::move(storage).error());
@@ -108,17 +108,17 @@ AtolResult<void> read_storage(FptrLibrary& library, Before& before) {
 
 // Everything a sale reads first, in the register's order: the shift open, its number, the
 // registration's INN, the fiscal storage.
-AtolResult<Before> read_before_sale(FptrLibrary& library, const Intent& intent) {
+AtolResult<AtolBefore> read_before_sale(FptrLibrary& library, const Intent& intent) {
   auto before = read_shift(library, intent.config);
   if (!before) return before;
-  if (before->shift != ShiftState::Open) return failure(text::open_shift_before_payment);
-  if (before->shift_number == 0) return failure(text::register_no_valid_answer);
+  if (before->shift != ShiftState::Open) return atol_failure(text::open_shift_before_payment);
+  if (before->shift_number == 0) return atol_failure(text::register_no_valid_answer);
   library.set_int(ATOL_PARAM_FN_QUERY_TYPE, ATOL_FN_QUERY_TAG_VALUE);
   library.set_int(ATOL_PARAM_TAG_NUMBER, ATOL_TAG_USER_INN);
   if (auto done = library.call(ATOL_EXPORT_FN_QUERY_DATA); !done) return fail(std::move(done).error());
   auto inn = library.get_text(ATOL_PARAM_TAG_VALUE);
   if (!inn) return fail(std::move(inn).error());
-  if (*inn != intent.seller_inn) return failure(text::register_inn_mismatch);
+  if (*inn != intent.seller_inn) return atol_failure(text::register_inn_mismatch);
   if (auto done = read_storage(library, *before); !done) return fail(std::move(done).error());
   return before;
 }
@@ -154,25 +154,25 @@ AtolResult<void> make_receipt(FptrLibrary& library, const Intent& intent) {
   if (auto done = library.call(ATOL_EXPORT_CHECK_DOCUMENT_CLOSED); !done) return done;
   auto closed = library.get_bool(ATOL_PARAM_DOCUMENT_CLOSED);
   if (!closed) return fail(std::move(closed).error());
-  if (!*closed) return failure(text::register_result_unknown);
+  if (!*closed) return atol_failure(text::register_result_unknown);
   return {};
 }
 
 // The last receipt the fiscal storage keeps, which must be this sale: the number `expected`
 // (when given), a sale, the intent's total. Read-only.
-AtolResult<Receipt> read_last_receipt(FptrLibrary& library, const Intent& intent, const Before& before,
+AtolResult<Receipt> read_last_receipt(FptrLibrary& library, const Intent& intent, const AtolBefore& before,
                                       std::optional<std::uint64_t> expected, bool printed) {
   if (auto done = fn_query(library, ATOL_FN_QUERY_LAST_RECEIPT); !done) return fail(std::move(done).error());
   auto number = library.get_int(ATOL_PARAM_DOCUMENT_NUMBER);
   if (!number) return fail(std::move(number).error());
-  if (expected && *number != *expected) return failure(text::register_result_unknown);
+  if (expected && *number != *expected) return atol_failure(text::register_result_unknown);
   auto type = library.get_int(ATOL_PARAM_RECEIPT_TYPE);
   if (!type) return fail(std::move(type).error());
-  if (*type != ATOL_RECEIPT_SELL) return failure(text::register_result_unknown);
+  if (*type != ATOL_RECEIPT_SELL) return atol_failure(text::register_result_unknown);
   auto sum = library.get_double(ATOL_PARAM_RECEIPT_SUM);
   if (!sum) return fail(std::move(sum).error());
   if (!std::isfinite(*sum) || std::fabs(*sum * 100.0 - static_cast<double>(intent.total_minor)) > 0.001)
-    return failure(text::register_result_unknown);
+    return atol_failure(text::register_result_unknown);
   auto sign = library.get_text(ATOL_PARAM_FISCAL_SIGN);
   if (!sign) return fail(std::move(sign).error());
 
@@ -184,9 +184,9 @@ AtolResult<Receipt> read_last_receipt(FptrLibrary& library, const Intent& intent
   return receipt;
 }
 
-SaleResult print(FptrLibrary& library, const Intent& intent, const Before& before, const SaleRequest& request) {
+SaleResult print(FptrLibrary& library, const Intent& intent, const AtolBefore& before, const SaleRequest& request) {
   // Everything that needs nothing from the new document is settled before the boundary.
-  if (before.open_receipt_type != ATOL_RECEIPT_NONE) return failure(text::register_document_open);
+  if (before.open_receipt_type != ATOL_RECEIPT_NONE) return atol_failure(text::register_document_open);
   if (auto checked = check_before_document(intent, before.start, platform::unix_now_secs()); !checked)
     return fail(std::move(checked).error());
   if (auto login = cashier_login(library, intent.config); !login) return fail(std::move(login).error());
@@ -201,15 +201,15 @@ SaleResult print(FptrLibrary& library, const Intent& intent, const Before& befor
   return std::optional<Receipt>(std::move(*receipt));
 }
 
-SaleResult continue_printing(FptrLibrary& library, const Intent& intent, const Before& before,
+SaleResult continue_printing(FptrLibrary& library, const Intent& intent, const AtolBefore& before,
                              const Receipt* journaled) {
   if (journaled == nullptr || journaled->fiscal.storage_serial != before.start.storage_serial ||
       journaled->fiscal.document_number != before.start.last_document)
-    return failure(text::register_result_unknown);
+    return atol_failure(text::register_result_unknown);
   if (auto done = library.call(ATOL_EXPORT_CHECK_DOCUMENT_CLOSED); !done) return fail(std::move(done).error());
   auto closed = library.get_bool(ATOL_PARAM_DOCUMENT_CLOSED);
   if (!closed) return fail(std::move(closed).error());
-  if (!*closed) return failure(text::register_result_unknown);
+  if (!*closed) return atol_failure(text::register_result_unknown);
   auto printed = library.get_bool(ATOL_PARAM_DOCUMENT_PRINTED);
   if (!printed) return fail(std::move(printed).error());
   if (!*printed) {
@@ -227,7 +227,7 @@ SaleResult continue_printing(FptrLibrary& library, const Intent& intent, const B
 AtolResult<FptrLibrary> connect_for_sale(const Config& config) {
   auto library = FptrLibrary::load(config.library);
   if (!library) return library;
-  if (!has_sale_exports(*library)) return failure(text::register_no_valid_answer);
+  if (!has_sale_exports(*library)) return atol_failure(text::register_no_valid_answer);
   if (auto opened = atol_open_connection(*library); !opened) return fail(std::move(opened).error());
   return library;
 }
@@ -246,7 +246,7 @@ AtolResult<State> atol_status(FptrLibrary& library, std::string_view serial) {
   if (auto queried = library.call(ATOL_EXPORT_QUERY_DATA); !queried) return fail(std::move(queried).error());
   auto reported = library.get_text(ATOL_PARAM_SERIAL_NUMBER);
   if (!reported) return fail(std::move(reported).error());
-  if (*reported != serial) return failure(text::register_serial_mismatch);
+  if (*reported != serial) return atol_failure(text::register_serial_mismatch);
   auto shift = library.get_int(ATOL_PARAM_SHIFT_STATE);
   if (!shift) return fail(std::move(shift).error());
   return State{std::move(*reported), shift_state(*shift), false};
@@ -280,14 +280,14 @@ SaleResult atol_sale(const Intent& intent, const SaleRequest& request) {
   if (!before) return fail(std::move(before).error());
   switch (request.mode) {
     case SaleMode::Check:
-      if (before->open_receipt_type != ATOL_RECEIPT_NONE) return failure(text::register_document_open);
+      if (before->open_receipt_type != ATOL_RECEIPT_NONE) return atol_failure(text::register_document_open);
       return std::optional<Receipt>();
     case SaleMode::Continue:
       return continue_printing(*library, intent, *before, request.journaled);
     case SaleMode::Print:
       return print(*library, intent, *before, request);
   }
-  return failure(text::register_no_valid_answer);
+  return atol_failure(text::register_no_valid_answer);
 }
 
 // Read as soon as the next job runs: the library's commands run inside the process that made

@@ -75,7 +75,7 @@ void on_instruction(void* data, const XML_Char*, const XML_Char*) { walk_of(data
 // A document type declaration is refused where it starts, before any of it is read.
 void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) { walk_of(data).stop(); }
 
-Failure<std::string> device_failure() { return fail(std::string(text::register_no_valid_answer)); }
+Failure<std::string> xml_failure() { return fail(std::string(text::register_no_valid_answer)); }
 
 }  // namespace
 
@@ -86,10 +86,10 @@ const std::string* XmlRoot::attribute(std::string_view wanted) const {
 }
 
 Result<XmlRoot, std::string> parse_device_xml(std::string_view bytes) {
-  if (bytes.size() > kMaxReplyBytes || !json::valid_utf8(bytes)) return device_failure();
+  if (bytes.size() > kMaxReplyBytes || !json::valid_utf8(bytes)) return xml_failure();
   // The encoding given here overrides whatever the document declares.
   Parser parser(XML_ParserCreateNS("UTF-8", kNameSeparator));
-  if (!parser) return device_failure();
+  if (!parser) return xml_failure();
   Walk walk;
   walk.parser = parser.get();
   walk.root.nodes = 1;  // the document
@@ -101,7 +101,7 @@ Result<XmlRoot, std::string> parse_device_xml(std::string_view bytes) {
   XML_SetProcessingInstructionHandler(parser.get(), on_instruction);
   XML_SetStartDoctypeDeclHandler(parser.get(), on_doctype);
   const auto status = XML_Parse(parser.get(), bytes.data(), static_cast<int>(bytes.size()), XML_TRUE);
-  if (status != XML_STATUS_OK || walk.refused || !walk.have_root) return device_failure();
+  if (status != XML_STATUS_OK || walk.refused || !walk.have_root) return xml_failure();
   return std::move(walk.root);
 }
 

@@ -5,7 +5,7 @@
 namespace brovik::fiscal {
 namespace {
 
-Failure<std::string> failure(std::string_view text) { return fail(std::string(text)); }
+Failure<std::string> evotor_failure(std::string_view text) { return fail(std::string(text)); }
 
 constexpr std::string_view kStatusBody = R"(<getInfo state="true"/>)";
 
@@ -20,8 +20,8 @@ ShiftState session_state(const std::string* value) {
 // The reply's "factoryNumber": present, and the configured one.
 Result<std::string, std::string> factory_number(const XmlRoot& reply, std::string_view serial) {
   const std::string* number = reply.attribute("factoryNumber");
-  if (number == nullptr) return failure(text::register_no_valid_answer);
-  if (*number != serial) return failure(text::register_serial_mismatch);
+  if (number == nullptr) return evotor_failure(text::register_no_valid_answer);
+  if (*number != serial) return evotor_failure(text::register_serial_mismatch);
   return *number;
 }
 
@@ -47,7 +47,7 @@ Result<std::string, std::string> evotor_request(platform::HttpClient& client, st
 
 Result<void, std::string> check_evotor_result(const XmlRoot& reply) {
   const std::string* code = reply.attribute("code");
-  if (code == nullptr || *code != "0") return failure(text::register_no_valid_answer);
+  if (code == nullptr || *code != "0") return evotor_failure(text::register_no_valid_answer);
   return {};
 }
 
@@ -69,7 +69,7 @@ ShiftResult evotor_job(const FiscalJob& job, const JobBudget& budget, const Befo
   if (!client) return refused(client.error());
   const Config& config = job.config;
   const auto status = [&]() -> Result<State, std::string> {
-    if (budget.spent()) return failure(text::register_no_valid_answer);
+    if (budget.spent()) return evotor_failure(text::register_no_valid_answer);
     Delivery delivery{budget.left()};
     auto reply = evotor_request(*client, config.host, EvotorCommand::Status, kStatusBody, &delivery);
     if (!reply) return fail(std::move(reply).error());

@@ -18,7 +18,7 @@ using checkout::Receipt;
 using json::JsonNumber;
 using json::JsonValue;
 
-Failure<std::string> failure(std::string_view text) { return fail(std::string(text)); }
+Failure<std::string> viki_failure(std::string_view text) { return fail(std::string(text)); }
 
 // The service accepts a purchase and may carry it out after its client has given up: a time-out
 // or a dropped connection says nothing about what it will still do, and a reading that shows
@@ -102,36 +102,36 @@ Result<JsonValue, std::string> query_values(platform::HttpClient& client, const 
 }
 
 // What a sale reads first: the shift open, the registration's INN, the fiscal storage.
-struct Before {
+struct VikiBefore {
   DocumentStart start;
   std::uint64_t open_document_state = 0;
 };
 
-Result<Before, std::string> read_storage(const JsonValue& values) {
+Result<VikiBefore, std::string> read_storage(const JsonValue& values) {
   const std::string* storage = text_of(member(values, "fs_number"));
   const auto last = count(member(values, "fs_last_doc_num"));
   const auto open = open_document_state(values);
-  if (storage == nullptr || !last || !open) return failure(text::register_no_valid_answer);
-  return Before{{*storage, *last}, *open};
+  if (storage == nullptr || !last || !open) return viki_failure(text::register_no_valid_answer);
+  return VikiBefore{{*storage, *last}, *open};
 }
 
-Result<Before, std::string> read_before_sale(const JsonValue& values, const Intent& intent) {
+Result<VikiBefore, std::string> read_before_sale(const JsonValue& values, const Intent& intent) {
   auto state = parse_viki_status(values, intent.config.serial);
   if (!state) return fail(std::move(state).error());
-  if (state->shift != ShiftState::Open) return failure(text::viki_open_shift);
+  if (state->shift != ShiftState::Open) return viki_failure(text::viki_open_shift);
   const std::string* inn = text_of(member(values, "inn"));
-  if (inn == nullptr || *inn != intent.seller_inn) return failure(text::viki_inn_mismatch);
+  if (inn == nullptr || *inn != intent.seller_inn) return viki_failure(text::viki_inn_mismatch);
   return read_storage(values);
 }
 
-SaleResult confirm_journaled(const Before& before, const Receipt* journaled) {
+SaleResult confirm_journaled(const VikiBefore& before, const Receipt* journaled) {
   if (journaled == nullptr || journaled->fiscal.storage_serial != before.start.storage_serial ||
       before.open_document_state != 0 || journaled->fiscal.document_number != before.start.last_document)
-    return failure(text::register_result_unknown);
+    return viki_failure(text::register_result_unknown);
   return std::optional<Receipt>(Receipt{journaled->fiscal, journaled->occurred_at, true});
 }
 
-SaleResult print(platform::HttpClient& client, const Intent& intent, const Before& before, const SaleRequest& request) {
+SaleResult print(platform::HttpClient& client, const Intent& intent, const VikiBefore& before, const SaleRequest& request) {
   if (auto checked = check_before_document(intent, before.start, platform::unix_now_secs()); !checked)
     return fail(std::move(checked).error());
   if (auto journaled = request.before_first_document(before.start); !journaled)
@@ -151,7 +151,7 @@ SaleResult print(platform::HttpClient& client, const Intent& intent, const Befor
   const std::string* fpd = fiscal_data != nullptr ? text_of(member(*fiscal_data, "fpd")) : nullptr;
   const auto shift = count(fiscal_data != nullptr ? member(*fiscal_data, "shift") : nullptr);
   if (!fd || fpd == nullptr || !shift || *fd != before.start.last_document + 1)
-    return failure(text::register_result_unknown);
+    return viki_failure(text::register_result_unknown);
 
   auto after = query_values(client, intent.config);
   if (!after) return fail(std::move(after).error());
@@ -159,7 +159,7 @@ SaleResult print(platform::HttpClient& client, const Intent& intent, const Befor
   const std::string* storage = text_of(member(*after, "fs_number"));
   const auto last = count(member(*after, "fs_last_doc_num"));
   if (storage == nullptr || *storage != before.start.storage_serial || !last || *last != *fd)
-    return failure(text::register_result_unknown);
+    return viki_failure(text::register_result_unknown);
 
   Receipt receipt;
   receipt.fiscal = {intent.config.serial, before.start.storage_serial, *fd, *fpd, *shift};
@@ -174,7 +174,7 @@ SaleResult print(platform::HttpClient& client, const Intent& intent, const Befor
 Result<JsonValue, std::string> viki_request(platform::HttpClient& client, const Config& config, std::string_view path,
                                             const JsonValue& body, Delivery* delivery) {
   auto text = json::to_json(body);
-  if (!text) return failure(text::unsupported_format);
+  if (!text) return viki_failure(text::unsupported_format);
   platform::HttpRequest request;
   request.method = platform::HttpMethod::Post;
   request.url = "http://127.0.0.1:" + std::to_string(config.service_port) + std::string(path);
@@ -184,17 +184,17 @@ Result<JsonValue, std::string> viki_request(platform::HttpClient& client, const 
   auto body_bytes = exchange_with_device(client, std::move(request), delivery);
   if (!body_bytes) return fail(std::move(body_bytes).error());
   auto reply = json::from_json_bytes<JsonValue>(*body_bytes);
-  if (!reply) return failure(text::unsupported_format);
+  if (!reply) return viki_failure(text::unsupported_format);
   const auto* object = reply->object();
   const auto error = count(member(*reply, "error"));
-  if (object == nullptr || object->empty() || error != 0u) return failure(text::register_no_valid_answer);
+  if (object == nullptr || object->empty() || error != 0u) return viki_failure(text::register_no_valid_answer);
   return std::move(*reply);
 }
 
 Result<State, std::string> parse_viki_status(const JsonValue& reply, std::string_view serial) {
   const std::string* plant = text_of(member(reply, "plant_number"));
-  if (plant == nullptr) return failure(text::register_no_valid_answer);
-  if (*plant != serial) return failure(text::register_serial_mismatch);
+  if (plant == nullptr) return viki_failure(text::register_no_valid_answer);
+  if (*plant != serial) return viki_failure(text::register_serial_mismatch);
   return State{*plant, shift_of(reply), false};
 }
 
@@ -231,7 +231,7 @@ ShiftResult viki_job(const FiscalJob& job, const JobBudget& budget, const Before
   auto client = build_device_client();
   if (!client) return refused(client.error());
   const auto status = [&]() -> Result<State, std::string> {
-    if (budget.spent()) return failure(text::register_no_valid_answer);
+    if (budget.spent()) return viki_failure(text::register_no_valid_answer);
     Delivery delivery{budget.left()};
     JsonValue::Array names{"plant_number", "printer_state"};
     auto values = viki_request(*client, job.config, "/values",
@@ -259,9 +259,9 @@ SaleResult viki_sale(const Intent& intent, const SaleRequest& request) {
   if (!before) return fail(std::move(before).error());
   if (request.mode == SaleMode::Continue) return confirm_journaled(*before, request.journaled);
 
-  if (before->open_document_state != 0) return failure(text::viki_open_document);
-  if (!intent.settings.vat) return failure(text::register_no_valid_answer);
-  if (!nds(*intent.settings.vat)) return failure(text::viki_vat_unsupported);
+  if (before->open_document_state != 0) return viki_failure(text::viki_open_document);
+  if (!intent.settings.vat) return viki_failure(text::register_no_valid_answer);
+  if (!nds(*intent.settings.vat)) return viki_failure(text::viki_vat_unsupported);
   if (request.mode == SaleMode::Check) return std::optional<Receipt>();
   return print(*client, intent, *before, request);
 }
