@@ -30,7 +30,7 @@ if [ "${1:-}" != "--steps" ]; then
   mkdir -p "$artifacts"
   rm -f "$artifacts"/*.png
   start_display "$work"
-  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:print_suppressions=0:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   status=0
   "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
     "$0" --steps "$program" "$artifacts" "$work" || status=$?

@@ -32,7 +32,7 @@ if [ "${1:-}" != "--steps" ]; then
   mkdir -p "$artifacts"
   rm -f "$artifacts"/*.png
   start_display "$work"
-  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:print_suppressions=0:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   status=0
   # No tool saves a connection before the start (true(1) takes the place of the demo's): the
   # only connection the register can be reached through is the one typed below.

@@ -43,7 +43,7 @@ if [ "${1:-}" != "--steps" ]; then
   mkdir -p "$artifacts"
   rm -f "$artifacts"/*.png
   start_display "$work"
-  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:print_suppressions=0:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   # The photo addresses the web stand-in hands out name 127.0.0.1, the one address the photo
   # seam admits.
   export STAND_IN_HOST=127.0.0.1

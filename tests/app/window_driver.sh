@@ -125,8 +125,9 @@ window_test_steps() {
   # The desktop libraries keep caches for the life of the process; the program's own
   # allocations stay checked. The web view's libraries, loaded at run time by the label's render
   # child, hand out thread-local blocks on which LeakSanitizer's tracer faults: thread-local
-  # storage is not scanned for references (use_tls=0), which can only report more leaks.
-  export LSAN_OPTIONS="suppressions=$window_driver_dir/../support/lsan_desktop.supp:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+  # storage is not scanned for references (use_tls=0), which can only report more leaks. The
+  # suppressions used are not listed: a test reads some runs' error output line by line.
+  export LSAN_OPTIONS="suppressions=$window_driver_dir/../support/lsan_desktop.supp:print_suppressions=0:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   "$window_driver_dir/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
     "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
   exit "$status"
