@@ -52,7 +52,7 @@ sys.exit(0 if text and any(sys.argv[1] in (l["product"].get("barcodes") or []) f
 start_program() {
   LD_PRELOAD="$(program_preload "$program")" "$program" >>"$work/program.out" 2>&1 &
   program_pid=$!
-  wait_until "the window appears" 30 one_window
+  wait_for_window
 }
 
 start_program

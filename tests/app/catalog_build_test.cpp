@@ -31,7 +31,7 @@ struct Signal {
 
 TEST(CatalogBuild, TheCatalogueIsHandedOverOnceWhenBuilt) {
   Signal signal;
-  CatalogBuild build(testing::sample_catalog(2000), signal.callback());
+  CatalogBuild build(brovik::testing::sample_catalog(2000), signal.callback());
   ASSERT_TRUE(signal.wait_for(1));
   const auto catalog = build.take();
   ASSERT_NE(catalog, nullptr);
@@ -42,7 +42,7 @@ TEST(CatalogBuild, TheCatalogueIsHandedOverOnceWhenBuilt) {
 
 TEST(CatalogBuild, ADroppedBuildFinishesOnItsOwn) {
   Signal signal;
-  { CatalogBuild dropped(testing::sample_catalog(2000), signal.callback()); }
+  { CatalogBuild dropped(brovik::testing::sample_catalog(2000), signal.callback()); }
   EXPECT_TRUE(signal.wait_for(1));
 }
 

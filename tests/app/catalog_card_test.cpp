@@ -10,8 +10,8 @@
 namespace brovik::app {
 namespace {
 
-using testing::Item;
-using testing::product_of;
+using brovik::testing::Item;
+using brovik::testing::product_of;
 
 TEST(CatalogCard, PriceIsRublesPointAndTwoKopeckDigits) {
   struct Case {
@@ -76,7 +76,7 @@ TEST(CatalogCard, StockIsShownOnlyForTheSelectedStore) {
 }
 
 TEST(CatalogCard, SizeTableListsTheSizesInCatalogueOrderWithTheirStock) {
-  const auto catalog = Catalog::build(testing::products_of({
+  const auto catalog = Catalog::build(brovik::testing::products_of({
       {3, "Футболка", 7, {}, "XL", "белый"},
       {1, "Футболка", 7, {}, "S", "белый"},
       {9, "Другая", 8, {}, "S", ""},
@@ -95,7 +95,7 @@ TEST(CatalogCard, SizeTableListsTheSizesInCatalogueOrderWithTheirStock) {
   EXPECT_EQ(rows[1].stock.location, "B-1");
 
   // A product without family and variant group is its own one size.
-  const auto single = Catalog::build(testing::products_of({{5, "Шапка"}, {6, "Шапка"}}));
+  const auto single = Catalog::build(brovik::testing::products_of({{5, "Шапка"}, {6, "Шапка"}}));
   EXPECT_EQ(size_table(*single, *single->find(5), std::nullopt, {}, std::nullopt).size(), 1u);
 }
 

@@ -13,8 +13,8 @@
 namespace brovik::app {
 namespace {
 
-using testing::Item;
-using testing::product_of;
+using brovik::testing::Item;
+using brovik::testing::product_of;
 
 TEST(CatalogRules, GroupKeyTakesFamilyThenVariantGroupThenTheProduct) {
   struct Case {
@@ -144,7 +144,7 @@ TEST(CatalogIndex, CardSizesAreTheRelatedProductsInCatalogueOrderFirst500) {
   items.push_back({9, "e", 7, {}});
   items.push_back({10, "f", {}, 6});
   std::rotate(items.begin(), items.begin() + 610, items.end());  // the small ones among the large one
-  const auto products = testing::products_of(items);
+  const auto products = brovik::testing::products_of(items);
   const auto catalog = Catalog::build(products);
   for (const Product& card : products) {
     SCOPED_TRACE(card.id);
@@ -158,7 +158,7 @@ TEST(CatalogIndex, CardSizesAreTheRelatedProductsInCatalogueOrderFirst500) {
 }
 
 TEST(CatalogIndex, BarcodeLookupAnswersAsTheScanOfTheList) {
-  const auto products = testing::products_of({
+  const auto products = brovik::testing::products_of({
       {1, "a", {}, {}, "", "", {"4600000000001", "4600000000001"}},
       {2, "b", {}, {}, "", "", {"2000000000002"}},
       {3, "c", {}, {}, "", "", {"2000000000002", "ABC"}},
@@ -184,7 +184,7 @@ TEST(CatalogIndex, BarcodeLookupAnswersAsTheScanOfTheList) {
 }
 
 TEST(CatalogIndex, ProductsByIdentifier) {
-  const auto catalog = Catalog::build(testing::products_of({{30, "a"}, {10, "b"}, {20, "c"}}));
+  const auto catalog = Catalog::build(brovik::testing::products_of({{30, "a"}, {10, "b"}, {20, "c"}}));
   EXPECT_EQ(catalog->index_of(10), 1u);
   EXPECT_EQ(catalog->find(20)->name, "c");
   EXPECT_EQ(catalog->find(40), nullptr);

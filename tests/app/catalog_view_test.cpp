@@ -19,7 +19,7 @@
 namespace brovik::app {
 namespace {
 
-using testing::Item;
+using brovik::testing::Item;
 
 // ---- the reference: the rules as stated, nothing kept between calls ----
 
@@ -158,7 +158,7 @@ const std::vector<std::set<GroupKey>> kCollapsed = {
 
 TEST(CatalogView, RowsEqualTheRulesOverTheEdgeCases) {
   for (const bool reversed : {false, true}) {
-    std::vector<Product> products = testing::products_of(kEdgeItems);
+    std::vector<Product> products = brovik::testing::products_of(kEdgeItems);
     // The group order follows the catalogue's order: the first product names the model.
     if (reversed) std::reverse(products.begin(), products.end());
     const auto catalog = Catalog::build(products);
@@ -185,7 +185,7 @@ TEST(CatalogView, RowsEqualTheRulesOverTheEdgeCases) {
 }
 
 TEST(CatalogView, ThePartsEdgeCasesReadAsStated) {
-  const auto products = testing::products_of(kEdgeItems);
+  const auto products = brovik::testing::products_of(kEdgeItems);
   const auto catalog = Catalog::build(products);
   const auto ids = [&](std::string_view query) {
     CatalogView view;
@@ -218,7 +218,7 @@ TEST(CatalogView, ThePartsEdgeCasesReadAsStated) {
 }
 
 TEST(CatalogView, CollapsingShrinksTheListByOneProductRowPerHiddenSize) {
-  const auto catalog = Catalog::build(testing::products_of(kEdgeItems));
+  const auto catalog = Catalog::build(brovik::testing::products_of(kEdgeItems));
   CatalogView view;
   view.update(catalog, "", true, {});
   const double open = view.content_height();
@@ -233,7 +233,7 @@ TEST(CatalogView, CollapsingShrinksTheListByOneProductRowPerHiddenSize) {
 // One view through a cashier's typing: what each keystroke recomputes, and that the rows stay
 // the rules' rows throughout.
 TEST(CatalogView, EachChangeRecomputesOnlyWhatDependsOnIt) {
-  const auto products = testing::products_of(kEdgeItems);
+  const auto products = brovik::testing::products_of(kEdgeItems);
   const auto catalog = Catalog::build(products);
   CatalogView view;
   struct Step {
@@ -283,7 +283,7 @@ TEST(CatalogView, EachChangeRecomputesOnlyWhatDependsOnIt) {
 }
 
 TEST(CatalogView, TypingThroughALargerCatalogueKeepsTheRulesRows) {
-  std::vector<Product> products = testing::sample_catalog(1500);
+  std::vector<Product> products = brovik::testing::sample_catalog(1500);
   for (Product& p : products) {
     if (p.id % 7 == 0) p.details.family_id.reset();
     if (p.id % 11 == 0) p.details.variant_group_id.reset();
@@ -318,7 +318,7 @@ TEST(CatalogView, TypingThroughALargerCatalogueKeepsTheRulesRows) {
 // to the number of offsets above the bottom, both at most the number of rows.
 TEST(CatalogView, VisibleRowsFollowTheOffsets) {
   // Rows: header 50, product 118, product 118, header 50, product 118 (offsets 0 50 168 286 336 454).
-  const auto catalog = Catalog::build(testing::products_of({
+  const auto catalog = Catalog::build(brovik::testing::products_of({
       {1, "A", 1, {}, "S", ""},
       {2, "A", 1, {}, "M", ""},
       {3, "B", {}, {}, "", ""},

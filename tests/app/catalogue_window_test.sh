@@ -82,7 +82,7 @@ search_and_take_first() {
 
 LD_PRELOAD= "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
-wait_until "the window appears" 30 one_window
+wait_for_window
 sign_in_demo_cashier
 # A store that never held a catalogue imports it at the session's start.
 wait_until "the first import fetches the catalogue" 60 answered GET /api/product/find 200

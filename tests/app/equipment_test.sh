@@ -82,7 +82,7 @@ PY
 
 LD_PRELOAD="$(program_preload "$program")" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
-wait_until "the window appears" 30 one_window
+wait_for_window
 sign_in_demo_cashier
 [ -z "$(stored_connection)" ] || fail "a connection was stored before the cashier typed one"
 

@@ -91,7 +91,7 @@ gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 BROVIK_TEST_PHOTO_SERVER="127.0.0.1:${BROVIK_TEST_SERVICE##*:}" LD_PRELOAD="$preload" \
   "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
-wait_until "the window appears" 30 one_window
+wait_for_window
 sign_in_demo_cashier
 wait_until "the first import saves the catalogue" 60 catalogue_loaded
 photos=$(with_photos)

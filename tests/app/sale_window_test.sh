@@ -47,7 +47,7 @@ scanned_once() { [ "$(store quantity "$code" 2>/dev/null)" = "$1" ]; }
 
 LD_PRELOAD="$(program_preload "$program")" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
-wait_until "the window appears" 30 one_window
+wait_for_window
 sign_in_demo_cashier
 # A store without a catalogue imports it at the session's start.
 wait_until "the catalogue is imported" 60 eval "store code >/dev/null"

@@ -8,5 +8,5 @@ fail() {
   exit 1
 }
 source "$(dirname "$0")/window_driver.sh"
-wait_until "the window appears" 30 one_window
+wait_for_window
 sign_in_demo_cashier

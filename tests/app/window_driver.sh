@@ -57,6 +57,19 @@ click() {
 }
 window_count() { /usr/bin/xdotool search --onlyvisible --name '^Brovik Розница$' 2>/dev/null | wc -l; }
 one_window() { [ "$(window_count)" -eq 1 ]; }
+# Waits for the program's one window. The program's start under the sanitizers, on a loaded
+# machine, can take many times its usual second or two; a program that ended says so at once
+# instead of after the wait.
+wait_for_window() {
+  local end=$((SECONDS + 120))
+  until one_window; do
+    if [ -n "${program_pid:-}" ] && ! kill -0 "$program_pid" 2>/dev/null; then
+      fail "the program ended before its window appeared"
+    fi
+    [ "$SECONDS" -lt "$end" ] || fail "the window appears"
+    sleep 0.1
+  done
+}
 shot() { /usr/bin/import -display "$DISPLAY" -window root "$1"; }
 
 # A key held for a moment, so that the window sees it down in one frame and up in a later one
@@ -94,9 +107,17 @@ sign_in_demo_cashier() {
 # stopped and the end of its output (WORK/program.out).
 window_test_failed() {
   echo "FAIL: $*" >&2
-  [ -n "${artifacts:-}" ] && /usr/bin/import -display "$DISPLAY" -window root "$artifacts/failure.png" 2>/dev/null
-  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null
-  [ -n "${work:-}" ] && [ -f "$work/program.out" ] && tail -n 40 "$work/program.out" >&2
+  # Each step may fail in its own way (no display left, the program gone) without hiding the next.
+  if [ -n "${artifacts:-}" ]; then
+    /usr/bin/import -display "$DISPLAY" -window root "$artifacts/failure.png" 2>/dev/null || true
+  fi
+  if [ -n "${program_pid:-}" ]; then
+    echo "the program: $(ps -o stat=,etime=,time= -p "$program_pid" 2>/dev/null || echo ended); windows named so: $(window_count)" >&2
+    kill "$program_pid" 2>/dev/null || true
+  fi
+  if [ -n "${work:-}" ] && [ -f "$work/program.out" ]; then
+    tail -n 40 "$work/program.out" >&2 || true
+  fi
   exit 1
 }
 

@@ -37,7 +37,7 @@ XDG_DATA_HOME="$work/linked" LD_PRELOAD="$preload" "$program" 2>"$work/refused.e
 
 LD_PRELOAD="$preload" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
-wait_until "the window appears" 30 one_window
+wait_for_window
 wait_until "the address file is published" 10 test -f "$address_file"
 
 sign_in_demo_cashier

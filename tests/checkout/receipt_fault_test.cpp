@@ -31,20 +31,20 @@ struct Fault {
 };
 
 // The n-th pass of a fault point of the sale.
-std::string at(std::string_view point, int n) { return std::string(point) + ":" + std::to_string(n); }
+std::string fault_at(std::string_view point, int n) { return std::string(point) + ":" + std::to_string(n); }
 
 using namespace platform::fault_name;
 
 std::vector<Fault> atol_faults() {
   return {
-      {"killed before the boundary", at(sale_before_journal, 1), "{}", false, "receipt"},
-      {"killed at the boundary, row written", at(sale_journaled, 1), "{}", false, "receipt"},
-      {"killed after opening the receipt", at(sale_document_command, 1), "{}", false, "unknown"},
-      {"killed after the first line", at(sale_document_command, 2), "{}", false, "unknown"},
-      {"killed after the second line", at(sale_document_command, 3), "{}", false, "unknown"},
-      {"killed after the payment", at(sale_document_command, 4), "{}", false, "unknown"},
-      {"killed after closing the receipt", at(sale_document_command, 5), "{}", false, "receipt"},
-      {"killed after the journal update", at(sale_journal_updated, 1), "{}", false, "receipt"},
+      {"killed before the boundary", fault_at(sale_before_journal, 1), "{}", false, "receipt"},
+      {"killed at the boundary, row written", fault_at(sale_journaled, 1), "{}", false, "receipt"},
+      {"killed after opening the receipt", fault_at(sale_document_command, 1), "{}", false, "unknown"},
+      {"killed after the first line", fault_at(sale_document_command, 2), "{}", false, "unknown"},
+      {"killed after the second line", fault_at(sale_document_command, 3), "{}", false, "unknown"},
+      {"killed after the payment", fault_at(sale_document_command, 4), "{}", false, "unknown"},
+      {"killed after closing the receipt", fault_at(sale_document_command, 5), "{}", false, "receipt"},
+      {"killed after the journal update", fault_at(sale_journal_updated, 1), "{}", false, "receipt"},
       {"opening the receipt refused", "", R"({"libfptr_open_receipt":{"fail":-1}})", false, "receipt"},
       {"hung after closing the receipt", "", R"({"libfptr_close_receipt":{"hang":"after","hang_seconds":60}})", true,
        "receipt"},
@@ -54,11 +54,11 @@ std::vector<Fault> atol_faults() {
 
 std::vector<Fault> viki_faults() {
   return {
-      {"killed before the boundary", at(sale_before_journal, 1), "{}", false, "receipt"},
+      {"killed before the boundary", fault_at(sale_before_journal, 1), "{}", false, "receipt"},
       // The purchase may have gone out without an answer: the service gets its settle time
       // before the register is read (the whole road's tables go past it).
-      {"killed at the boundary, row written", at(sale_journaled, 1), "{}", false, "unknown"},
-      {"killed after the purchase", at(sale_document_command, 1), "{}", false, "unknown"},
+      {"killed at the boundary, row written", fault_at(sale_journaled, 1), "{}", false, "unknown"},
+      {"killed after the purchase", fault_at(sale_document_command, 1), "{}", false, "unknown"},
       {"purchase refused", "", R"({"/documents/purchase":{"status":500}})", false, "receipt"},
       {"hung after acting", "", R"({"/documents/purchase":{"hang":"after","hang_seconds":60}})", true, "unknown"},
       {"reply dropped after acting", "", R"({"/documents/purchase":{"drop":"after"}})", false, "unknown"},

@@ -9,13 +9,13 @@
 namespace brovik::checkout {
 namespace {
 
-const Receipt kReceipt{{"00106707128553", "9960440300123456", 17, "0352612345", 4}, 1767000123, true};
+const Receipt kReceiptRecord{{"00106707128553", "9960440300123456", 17, "0352612345", 4}, 1767000123, true};
 constexpr std::string_view kReceiptText =
     R"({"fiscal":{"register_serial":"00106707128553","storage_serial":"9960440300123456","document_number":17,)"
     R"("fiscal_sign":"0352612345","shift_number":4},"occurred_at":1767000123,"printed":true})";
 
 TEST(ReceiptReplyForm, WritesCompactlyWithNullForNothing) {
-  EXPECT_EQ(json::to_json(ReceiptReply{std::nullopt, kReceipt, true}).value(),
+  EXPECT_EQ(json::to_json(ReceiptReply{std::nullopt, kReceiptRecord, true}).value(),
             R"({"problem":null,"receipt":)" + std::string(kReceiptText) + R"(,"ok":true})");
   EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::OpenDocument, std::nullopt, false}).value(),
             R"({"problem":"OpenDocument","receipt":null,"ok":false})");
@@ -34,8 +34,8 @@ TEST(ReceiptReplyForm, ReadsTheChildsRepliesAndRefusesEveryBreach) {
     std::optional<ReceiptReply> expected;
   };
   const Case cases[] = {
-      {"printed", printed, ReceiptReply{std::nullopt, kReceipt, true}},
-      {"printed, array forms", receipt_array, ReceiptReply{std::nullopt, kReceipt, true}},
+      {"printed", printed, ReceiptReply{std::nullopt, kReceiptRecord, true}},
+      {"printed, array forms", receipt_array, ReceiptReply{std::nullopt, kReceiptRecord, true}},
       {"preflight passed", R"({"ok":true})", ReceiptReply{std::nullopt, std::nullopt, true}},
       {"failure with a problem and an unknown key", R"({"ok":false,"problem":"OpenShift","detail":"x"})",
        ReceiptReply{ProblemKind::OpenShift, std::nullopt, false}},

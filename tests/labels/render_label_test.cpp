@@ -21,7 +21,7 @@ namespace {
 
 using json::JsonValue;
 
-Product tee() {
+Product long_named_tee() {
   Product p;
   p.id = 101;
   p.name = "Футболка мужская «Север», хлопок, с длинным названием для переноса строк";
@@ -89,7 +89,7 @@ TEST_P(RenderedLabel, IsOnePageOfTheTemplatesSizeWithBarcodesThatDecode) {
   const RenderCase& c = GetParam();
   const LabelTemplate t = c.template_json == nullptr ? default_label_template() : from_json(c.template_json);
   ASSERT_TRUE(validate_label_template(t).has_value());
-  auto pdf = render_label(t, tee());
+  auto pdf = render_label(t, long_named_tee());
   ASSERT_TRUE(pdf.has_value()) << pdf.error().display();
   EXPECT_LE(pdf->size(), 6'291'456u);
 
@@ -145,7 +145,7 @@ TEST(RenderedLabelText, AShrunkLineKeepsAllItsWords) {
   }
   LabelTemplate t = from_json(R"({"name":"Состав","width":70,"height":70,"elements":[]})");
   t.elements = std::move(elements);
-  auto pdf = render_label(t, tee());
+  auto pdf = render_label(t, long_named_tee());
   ASSERT_TRUE(pdf.has_value()) << pdf.error().display();
   const std::vector<std::string> text = testing::pdf_text_lines(*pdf);
   for (const Line& line : lines)
@@ -186,7 +186,7 @@ std::vector<std::int64_t> integers(const JsonValue& value) {
 TEST(RenderedLabelMarks, TheEacMarkShowsItsLetters) {
   const LabelTemplate t = from_json(R"({"name":"EAC","width":40,"height":30,"elements":[
    {"type":"IMAGE","row":1,"align":"LEFT","text":"","params":"{\"icon\":\"EAC\",\"position\":{\"x\":20,\"y\":20}}"}]})");
-  auto pdf = render_label(t, tee());
+  auto pdf = render_label(t, long_named_tee());
   ASSERT_TRUE(pdf.has_value()) << pdf.error().display();
 
   const auto file = std::filesystem::path(__FILE__).parent_path() / "eac_mark.json";

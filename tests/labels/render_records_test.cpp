@@ -11,9 +11,9 @@ namespace {
 
 using json::JsonValue;
 
-const std::string kSession(64, 'c');
+const std::string kRecordsSession(64, 'c');
 
-Secret session() { return Secret(std::string_view(kSession)); }
+Secret session() { return Secret(std::string_view(kRecordsSession)); }
 
 TEST(RenderReplyForm, ThePagesRepliesReadAlikeFromBothReaders) {
   struct Case {
@@ -22,12 +22,12 @@ TEST(RenderReplyForm, ThePagesRepliesReadAlikeFromBothReaders) {
     std::optional<std::optional<std::string>> pdf;  // none: refused; else the pdf read
   };
   const Case cases[] = {
-      {"the PDF", R"({"session":")" + kSession + R"(","pdf":"JVBERi0xLjcK"})", std::optional<std::string>("JVBERi0xLjcK")},
-      {"the page's failure report", R"({"error":true,"stage":"fonts","session":")" + kSession + R"("})",
+      {"the PDF", R"({"session":")" + kRecordsSession + R"(","pdf":"JVBERi0xLjcK"})", std::optional<std::string>("JVBERi0xLjcK")},
+      {"the page's failure report", R"({"error":true,"stage":"fonts","session":")" + kRecordsSession + R"("})",
        std::optional<std::string>()},
-      {"pdf null", R"({"session":")" + kSession + R"(","pdf":null})", std::optional<std::string>()},
-      {"array of two", R"([")" + kSession + R"(",null])", std::optional<std::string>()},
-      {"array of one", R"([")" + kSession + R"("])", std::nullopt},
+      {"pdf null", R"({"session":")" + kRecordsSession + R"(","pdf":null})", std::optional<std::string>()},
+      {"array of two", R"([")" + kRecordsSession + R"(",null])", std::optional<std::string>()},
+      {"array of one", R"([")" + kRecordsSession + R"("])", std::nullopt},
       {"without session", R"({"error":true,"stage":"fonts"})", std::nullopt},
       {"pdf as a number", R"({"session":"s","pdf":1})", std::nullopt},
   };
@@ -46,7 +46,7 @@ TEST(RenderJobForm, HoldsTheLabelAndDataAsTheyCame) {
   const RenderJob job{session(), json::from_json_text<JsonValue>(R"({"height":40,"imageWidth":164.4})").value(),
                       JsonValue(nullptr)};
   const std::string text = json::to_json(job).value();
-  EXPECT_EQ(text, R"({"session":")" + kSession + R"(","label":{"height":40,"imageWidth":164.4},"data":null})");
+  EXPECT_EQ(text, R"({"session":")" + kRecordsSession + R"(","label":{"height":40,"imageWidth":164.4},"data":null})");
   const auto back = json::from_json_text<RenderJob>(text);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, job);

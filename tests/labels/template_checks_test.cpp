@@ -40,14 +40,14 @@ namespace {
 
 using json::JsonValue;
 
-JsonValue parsed(std::string_view text) { return json::from_json_text<JsonValue>(text).value(); }
+JsonValue value_of(std::string_view text) { return json::from_json_text<JsonValue>(text).value(); }
 
 const SignInError kUnsupported = SignInError::message(text::label_template_unsupported);
 const SignInError kFormat = SignInError::unsupported_format();
 
 // One element whose params text is `params`; the rest is a valid TEXT.
 JsonValue text_element(std::string_view params, std::string_view text = "${product.name}") {
-  JsonValue::Object e = *parsed(R"({"type":"TEXT","row":1,"align":"LEFT"})").object();
+  JsonValue::Object e = *value_of(R"({"type":"TEXT","row":1,"align":"LEFT"})").object();
   e["params"] = JsonValue(std::string(params));
   e["text"] = JsonValue(std::string(text));
   return JsonValue(std::move(e));
@@ -135,7 +135,7 @@ TEST(LabelTemplateChecks, Elements) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failure_of(with_elements({parsed(c.element)})), c.failure);
+    EXPECT_EQ(failure_of(with_elements({value_of(c.element)})), c.failure);
   }
 }
 
@@ -232,7 +232,7 @@ TEST(LabelTemplateCategories, MatchRules) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     LabelTemplate t = default_label_template();
-    t.categories = *parsed(c.categories).array();
+    t.categories = *value_of(c.categories).array();
     EXPECT_EQ(template_matches_category(t, in_5), c.matches_5);
     EXPECT_EQ(template_matches_category(t, in_6), c.matches_6);
     EXPECT_EQ(template_matches_category(t, without), c.matches_without);

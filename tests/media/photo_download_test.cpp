@@ -40,7 +40,7 @@ class PhotoDownload : public ::testing::Test {
 std::unique_ptr<testing::PhotoServerSuite> PhotoDownload::suite_;
 const testing::PhotoStandIn* PhotoDownload::server_ = nullptr;
 
-std::string service(std::string_view rest) { return "https://" + std::string(build::service_host) + std::string(rest); }
+std::string service_url(std::string_view rest) { return "https://" + std::string(build::service_host) + std::string(rest); }
 
 TEST_F(PhotoDownload, FetchesAndFitsEachFormatFromEachKindOfHost) {
   const PhotoImage wide = pattern(1000, 500);
@@ -55,8 +55,8 @@ TEST_F(PhotoDownload, FetchesAndFitsEachFormatFromEachKindOfHost) {
       {"png from a listed host", "https://ir.ozone.ru/file/wide.png"},
       {"jpeg from another", "https://avatars.mds.yandex.net/file/wide.jpg"},
       {"webp from a numbered host", "https://basket-7.wbbasket.ru/file/wide.webp"},
-      {"the service's endpoint", service("/files/image?path=products/1/wide.png&width=640&height=640")},
-      {"the endpoint below a shard", service("/sb01/files/image?path=a/wide.jpg&width=640&height=640")},
+      {"the service's endpoint", service_url("/files/image?path=products/1/wide.png&width=640&height=640")},
+      {"the endpoint below a shard", service_url("/sb01/files/image?path=a/wide.jpg&width=640&height=640")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

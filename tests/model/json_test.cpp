@@ -260,7 +260,7 @@ TEST(JsonText, StringEndsWhereverTheyFallInTheInput) {
   // blocks the scan takes, with the string at the very end of the input and followed by more.
   for (std::size_t before = 0; before < 40; ++before) {
     for (std::size_t after = 0; after < 3; ++after) {
-      SCOPED_TRACE(testing::Message() << before << " bytes before, " << after << " after");
+      SCOPED_TRACE(::testing::Message() << before << " bytes before, " << after << " after");
       const std::string plain(before, 'a');
       const std::string rest(after, 'b');
       const std::string cyrillic = plain + "Ж" + rest;
@@ -306,7 +306,7 @@ TEST(JsonText, Utf8CheckWhereverASequenceFalls) {
         while (head.size() < letters) head += filler;
         for (const std::string_view tail : {"", "Ж", "abcdefghijklmnopqrstuvwxyz", "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"}) {
           const std::string bytes = head + std::string(c.sequence) + std::string(tail);
-          SCOPED_TRACE(testing::Message() << c.name << " after " << head.size() << " bytes, then " << tail.size());
+          SCOPED_TRACE(::testing::Message() << c.name << " after " << head.size() << " bytes, then " << tail.size());
           EXPECT_EQ(valid_utf8(bytes), c.ok);
         }
       }

@@ -20,7 +20,7 @@ PrintCommand print(std::uint16_t copies, std::string pdf) {
 }
 
 // Waits for the next event, or gives up after a generous bound.
-std::optional<PrintEvent> next_event(Receiver<PrintEvent>& events) {
+std::optional<PrintEvent> await_event(Receiver<PrintEvent>& events) {
   const auto give_up = std::chrono::steady_clock::now() + 20s;
   while (std::chrono::steady_clock::now() < give_up) {
     auto got = events.receive_for(50ms);
@@ -46,7 +46,7 @@ TEST(PrintWorker, RefusesAHopelessPrintAtOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(worker.commands.try_send({0, print(c.copies, c.pdf)}), TrySend::Sent);
-    auto event = next_event(worker.events);
+    auto event = await_event(worker.events);
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->generation, 0u);
     EXPECT_EQ(event->kind, PrintKind::PrintPdf);
@@ -64,7 +64,7 @@ TEST(PrintWorker, DropsCommandsOfAnotherGenerationSilently) {
   auto sent = TrySend::Full;
   while ((sent = worker.commands.try_send({5, print(0, "%PDF-")})) == TrySend::Full) std::this_thread::sleep_for(1ms);
   ASSERT_EQ(sent, TrySend::Sent);
-  auto event = next_event(worker.events);
+  auto event = await_event(worker.events);
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(event->generation, 5u);
   EXPECT_EQ(event->kind, PrintKind::PrintPdf);
@@ -81,7 +81,7 @@ TEST(PrintWorker, ACommandWaitingWhileTheSessionIsResetIsDropped) {
   set_print_generation(*cell, 2);
   std::thread worker(print_worker_loop, std::move(side), std::shared_ptr<const GenerationCell>(cell));
   ASSERT_TRUE(command_sender.send({2, print(101, "%PDF-")}));
-  auto event = next_event(event_receiver);
+  auto event = await_event(event_receiver);
   ASSERT_TRUE(event.has_value());
   EXPECT_EQ(event->generation, 2u);
   EXPECT_EQ(event->kind, PrintKind::PrintPdf);
@@ -98,7 +98,7 @@ TEST(PrintWorker, EndsAfterItsCommandWhenTheWindowIsGone) {
   auto cell = std::make_shared<GenerationCell>(0);
   std::thread worker(print_worker_loop, std::move(side), std::shared_ptr<const GenerationCell>(cell));
   ASSERT_TRUE(command_sender.send({0, print(0, "%PDF-")}));
-  auto first = next_event(event_receiver);
+  auto first = await_event(event_receiver);
   ASSERT_TRUE(first.has_value());
   // Every event is followed by a repaint request; once the receiver is gone the next event
   // cannot be delivered and the loop ends with its sender still there.

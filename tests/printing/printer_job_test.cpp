@@ -17,7 +17,7 @@
 namespace brovik::printing {
 namespace {
 
-const SignInError kNotConfirmed = SignInError::message(text::printer_not_confirmed);
+const SignInError kPrinterNotConfirmed = SignInError::message(text::printer_not_confirmed);
 
 TEST(PrinterName, Rules) {
   std::string cyrillic_512;
@@ -59,7 +59,7 @@ TEST(PrintRequest, Bounds) {
     auto checked = validate_print_request(c.pdf, c.copies);
     EXPECT_EQ(checked.has_value(), c.ok);
     if (!checked) {
-      EXPECT_EQ(checked.error(), kNotConfirmed);
+      EXPECT_EQ(checked.error(), kPrinterNotConfirmed);
     }
   }
 }
@@ -87,9 +87,9 @@ TEST_F(PrinterReply, TheParentChecksWhatTheChildSays) {
   const Case cases[] = {
       {"names", R"({"printers":["Этикетки","Office"],"success":true,"extra":1})", std::nullopt},
       {"no printer", R"({"printers":[],"success":true})", std::nullopt},
-      {"success false", R"({"printers":[],"success":false})", kNotConfirmed},
-      {"a name starting with a hyphen", R"({"printers":["Office","-P"],"success":true})", kNotConfirmed},
-      {"1,001 printers", names + R"(],"success":true})", kNotConfirmed},
+      {"success false", R"({"printers":[],"success":false})", kPrinterNotConfirmed},
+      {"a name starting with a hyphen", R"({"printers":["Office","-P"],"success":true})", kPrinterNotConfirmed},
+      {"1,001 printers", names + R"(],"success":true})", kPrinterNotConfirmed},
       {"success missing", R"({"printers":[]})", SignInError::unsupported_format()},
       {"not JSON", "Printed.", SignInError::unsupported_format()},
   };
@@ -130,7 +130,7 @@ TEST_F(PrinterReply, IsReadUpTo65536Bytes) {
   ASSERT_EQ(fits.size(), 65'536u);
   ASSERT_EQ(over.size(), 65'537u);
   EXPECT_TRUE(reply_of(fits).has_value());
-  EXPECT_EQ(reply_of(over).error(), kNotConfirmed);
+  EXPECT_EQ(reply_of(over).error(), kPrinterNotConfirmed);
 }
 
 // The real child against a CUPS server of the test's own.
@@ -203,7 +203,7 @@ TEST_F(PrinterJobWithCups, PrintsThePdfWithItsCopiesOnTheNamedPrinterOnly) {
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(run_printer_job(DeviceJob{c.job}).error(), kNotConfirmed);
+    EXPECT_EQ(run_printer_job(DeviceJob{c.job}).error(), kPrinterNotConfirmed);
   }
   EXPECT_FALSE(std::filesystem::exists(office));
 }
@@ -230,7 +230,7 @@ TEST_F(PrinterJobWithCups, TheChildTakesAJobOfUpTo12MiB) {
 TEST(PrinterJobWithoutCups, AnUnreachableServerIsThePrinterMessage) {
   testing::TempFolder nowhere;
   testing::ScopedEnv env("CUPS_SERVER", (nowhere.path() / "no.sock").string());
-  EXPECT_EQ(run_printer_job(DeviceJob{device_job::List{}}).error(), kNotConfirmed);
+  EXPECT_EQ(run_printer_job(DeviceJob{device_job::List{}}).error(), kPrinterNotConfirmed);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class CatalogTest : public testing::StoreTest {
   std::int64_t stored_rows() { return RawDb(db_path()).integer("SELECT COUNT(*) FROM catalog"); }
 };
 
-SignInError message(std::string_view text) { return SignInError::message(text); }
+using testing::message;
 
 // A card within every limit whose JSON outgrows the read cap once its texts are escaped.
 Product card_that_escapes_past_the_cap(std::uint64_t id, char filler) {

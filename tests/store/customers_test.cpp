@@ -20,7 +20,7 @@ class CustomersTest : public testing::StoreTest {
   }
 };
 
-SignInError message(std::string_view text) { return SignInError::message(text); }
+using testing::message;
 
 TEST_F(CustomersTest, AddedCustomerIsTrimmedAndListedByNameThenId) {
   auto store = open();

@@ -16,7 +16,7 @@ class StockSnapshotsTest : public testing::StoreTest {
   std::int64_t rows() { return RawDb(db_path()).integer("SELECT COUNT(*) FROM stock_snapshots"); }
 };
 
-SignInError message(std::string_view text) { return SignInError::message(text); }
+using testing::message;
 
 Stock stock(std::uint64_t id, std::int64_t quantity, std::optional<std::string> location = std::nullopt) {
   return Stock{id, quantity, 1, std::move(location), 1'700'000'000};

@@ -77,5 +77,7 @@ class StoreTest : public ::testing::Test {
 };
 
 inline std::string_view text_of(const SignInError& e) { return e.display(); }
+// The failure a store call gives with the user text TEXT.
+inline SignInError message(std::string_view text) { return SignInError::message(text); }
 
 }  // namespace brovik::testing
