@@ -7,6 +7,7 @@
 #include "app/assets.hpp"
 #include "app/retail_window.hpp"
 #include "app/start_texts.hpp"
+#include "app/widgets.hpp"
 #include "checkout/receipt_child.hpp"
 #include "fiscal/fiscal_job.hpp"
 #include "labels/render_child.hpp"
@@ -93,6 +94,7 @@ int main_window() {
   options.min_width = 960;
   options.min_height = 640;
   options.icon = {static_cast<int>(icon->width), static_cast<int>(icon->height), icon->pixels};
+  options.screen_fonts = brovik::app::add_screen_fonts;
 
   // The guard's state is held only until the window exists: from then on the listener reaches
   // the window through its UI context alone.

@@ -123,9 +123,7 @@ void RetailWindow::update(platform::UiContext& ui) {
 }
 
 std::unique_ptr<platform::Application> create_retail_window(std::shared_ptr<platform::UiContext> ui) {
-  // The look is fixed before the first frame, when the fonts are rasterised.
   apply_light_theme(ImGui::GetStyle());
-  add_screen_fonts(*ImGui::GetIO().Fonts);
   return std::make_unique<RetailWindow>(create_retail_app(ui), *ui);
 }
 

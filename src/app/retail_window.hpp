@@ -25,8 +25,9 @@ class RetailWindow : public platform::Application {
 // One frame's panels and screens, after the rules; `session_expired` as the rules found it.
 void draw_frame(RetailApp& app, bool session_expired);
 
-// Fixes the window's look (the light theme, the screens' faces), creates the application state
-// (which starts the workers, each asking `ui` for redraws) and the window over it.
+// Fixes the window's look (the light theme; the screens' faces come with the window's options,
+// `add_screen_fonts`), creates the application state (which starts the workers, each asking
+// `ui` for redraws) and the window over it.
 std::unique_ptr<platform::Application> create_retail_window(std::shared_ptr<platform::UiContext> ui);
 
 }  // namespace brovik::app

@@ -23,8 +23,8 @@ struct TextLook {
   bool wrap = false;  // break lines at the available width too
 };
 
-// The faces the screens draw beside the window's Body, Heading, Small and bold Body, added to
-// the atlas before the window's first frame.
+// The faces the screens draw beside the window's Body, Heading, Small and bold Body: the
+// window's `screen_fonts`, rasterised with its own while it is made.
 void add_screen_fonts(ImFontAtlas& atlas);
 
 // The atlas's face nearest to the look's size and weight (for the toolkit's own widgets).

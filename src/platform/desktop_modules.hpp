@@ -28,8 +28,9 @@
 
 namespace brovik::platform::modules {
 
+// The first number grows when a table changes in a way the sizes do not show.
 inline constexpr std::uint32_t kAbi =
-    1u + static_cast<std::uint32_t>(sizeof(WebViewSetup) + sizeof(LoginWindowOptions) + sizeof(WindowOptions));
+    2u + static_cast<std::uint32_t>(sizeof(WebViewSetup) + sizeof(LoginWindowOptions) + sizeof(WindowOptions));
 
 // "--render-label" and "--yandex-auth": the web view over WebKitGTK.
 struct WebView {
@@ -44,7 +45,7 @@ inline constexpr const char* kWebViewEntry = "brovik_web_view_module";
 // (its screens draw with it, and there must be one context): the module's toolkit calls reach
 // the executable's exported `Im*` symbols (window_module_exports.list).
 struct WindowServices {
-  Result<UiFonts, std::string> (*add_fonts)(ImFontAtlas& atlas, float scale);
+  Result<std::unique_ptr<ImFontAtlas>, std::string> (*build_fonts)(float scale, const AddFonts& more);
   std::optional<std::filesystem::path> first_frame_file;  // the measurement seam (test_seams.hpp)
 };
 

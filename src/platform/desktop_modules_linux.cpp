@@ -64,7 +64,7 @@ Result<LoginWindowEnd, LoginWindowFailure> run_login_window(
 Result<void, std::string> run_window(const WindowOptions& options, const CreateApplication& create) {
   const auto& loaded = module<modules::Window>(BROVIK_WINDOW_MODULE, modules::kWindowEntry);
   if (!loaded) return fail(std::string(text::window_failed) + loaded.error());
-  return (*loaded)->run_window(options, create, {add_ui_fonts, first_frame_file()});
+  return (*loaded)->run_window(options, create, {build_font_atlas, first_frame_file()});
 }
 
 Result<std::vector<std::string>, int> installed_printers() {

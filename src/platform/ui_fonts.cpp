@@ -120,6 +120,16 @@ UiFonts ui_fonts(const ImFontAtlas& atlas) {
   return {atlas.Fonts[kBody], atlas.Fonts[kHeading], atlas.Fonts[kSmall], atlas.Fonts[kBodyBold]};
 }
 
+Result<std::unique_ptr<ImFontAtlas>, std::string> build_font_atlas(float scale, const AddFonts& more) {
+  auto atlas = std::make_unique<ImFontAtlas>();
+  if (auto fonts = add_ui_fonts(*atlas, scale); !fonts) return fail(std::move(fonts).error());
+  if (more) more(*atlas);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  atlas->GetTexDataAsRGBA32(&pixels, &width, &height);
+  return atlas;
+}
+
 ImFont* add_ui_font(ImFontAtlas& atlas, float size, FontWeight weight) {
   // The atlas's scale is the one its Body font was made for.
   const float scale = atlas.ConfigData.empty() ? 1.0f : atlas.ConfigData[kBody].SizePixels / text_size::body;

@@ -7,7 +7,8 @@
 // the window is minimised, so that the frame's rules keep applying.
 //
 // Threads: everything here runs on the window's thread, except `RedrawRequest::request_redraw`
-// and `UiContext::activate`, which any thread may call at any time, also after the window closed.
+// and `UiContext::activate`, which any thread may call at any time, also after the window closed,
+// and `WindowOptions::screen_fonts`, which runs on the fonts' thread before the application exists.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,7 @@
 
 #include "base/result.hpp"
 #include "base/worker_channel.hpp"
+#include "platform/ui_fonts.hpp"
 
 namespace brovik::platform {
 
@@ -64,6 +66,9 @@ struct WindowOptions {
   int min_width = 0;
   int min_height = 0;
   RgbaImage icon;
+  // The application's faces beside the window's, rasterised with them while the window is
+  // made (so before the application exists).
+  AddFonts screen_fonts;
 };
 
 // Creates the application once the window and its context exist (on the window's thread).

@@ -184,8 +184,9 @@ struct WindowDeleter {
 };
 using WindowHandle = std::unique_ptr<GLFWwindow, WindowDeleter>;
 
+// The context draws with an atlas it does not own, which must outlive it.
 struct ImGuiSession {
-  ImGuiSession() { ImGui::CreateContext(); }
+  explicit ImGuiSession(ImFontAtlas* fonts) { ImGui::CreateContext(fonts); }
   ImGuiSession(const ImGuiSession&) = delete;
   ImGuiSession& operator=(const ImGuiSession&) = delete;
   ~ImGuiSession() { ImGui::DestroyContext(); }
@@ -382,6 +383,11 @@ Result<void, std::string> modules::run_window_glfw(const WindowOptions& options,
   Glfw glfw;
   if (!glfw.ok) return fail(glfw_failure());
   const float scale = content_scale();
+  // Rasterising the fonts takes about as long as making the window and its OpenGL context, and
+  // a first frame waits for both: so the fonts are built meanwhile, on a thread of their own.
+  // The thread is joined however this function ends, before what it writes goes.
+  std::optional<Result<std::unique_ptr<ImFontAtlas>, std::string>> atlas;
+  std::jthread fonts([&] { atlas = services.build_fonts(scale, options.screen_fonts); });
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
@@ -396,14 +402,17 @@ Result<void, std::string> modules::run_window_glfw(const WindowOptions& options,
   glfwMakeContextCurrent(window.get());
   glfwSwapInterval(1);
 
-  ImGuiSession imgui;
+  // No toolkit context may exist before the fonts' thread is done: its allocations count in
+  // the current one.
+  fonts.join();
+  if (!*atlas) return fail(std::move(*atlas).error());
+  ImGuiSession imgui((*atlas)->get());
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;  // the window keeps no settings file
   io.LogFilename = nullptr;
   io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
   // A blinking caret would need a frame every half second while a field has the focus.
   io.ConfigInputTextCursorBlink = false;
-  if (auto fonts = services.add_fonts(*io.Fonts, scale); !fonts) return fail(std::move(fonts).error());
   Backends backends(window.get());
   if (!backends.opengl) return fail(glfw_failure());
 

@@ -200,7 +200,7 @@ class WindowTest : public ::testing::Test {
   }
 
   testing::PrivateDisplay display_;
-  WindowOptions options_{"Brovik Розница", 640, 480, 320, 240, {}};
+  WindowOptions options_{"Brovik Розница", 640, 480, 320, 240, {}, {}};
   Stage stage_;
 };
 
@@ -261,6 +261,47 @@ TEST_F(WindowTest, AFrameThatAskedForALaterOneGetsItWithoutInput) {
     EXPECT_LE(early, 1) << "frames while the window should sleep";
   });
   ASSERT_TRUE(result) << result.error();
+}
+
+TEST_F(WindowTest, TheApplicationsFacesAreRasterisedWithTheWindowsBeforeItExists) {
+  ASSERT_TRUE(display_.ok());
+  std::thread::id fonts_thread;
+  bool context_while_adding = true;
+  ImFont* title = nullptr;
+  options_.screen_fonts = [&](ImFontAtlas& atlas) {
+    fonts_thread = std::this_thread::get_id();
+    context_while_adding = ImGui::GetCurrentContext() != nullptr;
+    title = add_ui_font(atlas, 34, FontWeight::Bold);
+  };
+  const auto result = run([&](Stage& stage) {
+    stage.run_in_frame([&](GLFWwindow*, UiContext&) {
+      const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+      ASSERT_EQ(atlas.Fonts.Size, 5) << "the window's four and the application's";
+      EXPECT_EQ(atlas.Fonts[4], title);
+      EXPECT_NE(atlas.TexID, nullptr) << "uploaded";
+      EXPECT_NE(title->FindGlyphNoFallback(0x20BD), nullptr) << "₽ rasterised";
+      EXPECT_NE(fonts_thread, std::this_thread::get_id());
+    });
+  });
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_FALSE(context_while_adding) << "the fonts' thread ran beside a toolkit context";
+}
+
+TEST_F(WindowTest, WithoutItsFontTheWindowEndsWithTheFontsText) {
+  ASSERT_TRUE(display_.ok());
+  brovik::testing::TempFolder empty;
+  brovik::testing::ScopedEnv no_fonts("XDG_DATA_DIRS", empty.path().string());
+  bool added = false;
+  options_.screen_fonts = [&](ImFontAtlas&) { added = true; };
+  bool created = false;
+  const auto result = run_window(options_, [&](std::shared_ptr<UiContext>) {
+    created = true;
+    return std::unique_ptr<Application>();
+  });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Не найден шрифт DejaVu Sans (пакет fonts-dejavu-core).");
+  EXPECT_FALSE(added);
+  EXPECT_FALSE(created);
 }
 
 GLuint gl_name(const Texture& texture) { return static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture.id())); }
@@ -372,7 +413,7 @@ TEST(Window, WithoutADisplayTheFailureIsTheWindowingLibrarysOwn) {
   brovik::testing::ScopedEnv no_display("DISPLAY", std::nullopt);
   brovik::testing::ScopedEnv no_wayland("WAYLAND_DISPLAY", std::nullopt);
   bool created = false;
-  const auto result = run_window({"Brovik Розница", 640, 480, 320, 240, {}}, [&](std::shared_ptr<UiContext>) {
+  const auto result = run_window({"Brovik Розница", 640, 480, 320, 240, {}, {}}, [&](std::shared_ptr<UiContext>) {
     created = true;
     return std::unique_ptr<Application>();
   });
