@@ -1,8 +1,8 @@
 // The catalogue list at 50,000 products, the window thread's side: the index built (off the
-// window thread in the program, timed here on one) and the heap it keeps, a keystroke in the search, the grouped
-// view built again, and a frame that changes nothing, whose allocations are counted. Then the
-// same as whole frames of the section "Товары" drawn headless (the toolkit's frame, the
-// navigation, the status block, the list's rows in view and the product card).
+// window thread in the program, timed here on one) and the heap it keeps, a keystroke in the
+// search, the grouped view built again, and a frame that changes nothing, whose allocations are
+// counted. Then the same as whole frames of the section "Товары" drawn headless (the toolkit's
+// frame, the navigation, the status block, the list's rows in view and the product card).
 //
 // The products are the import benchmark's: the stand-in web service's made-up clothing
 // catalogue, imported once over HTTPS on loopback before anything is timed.
