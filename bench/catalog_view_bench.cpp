@@ -1,8 +1,8 @@
 // The catalogue list at 50,000 products, the window thread's side: the index built (off the
-// window thread in the program, timed here on one), a keystroke in the search, the grouped
-// view built again, and a frame that changes nothing, whose allocations are counted. Then the
-// same as whole frames of the section "Товары" drawn headless (the toolkit's frame, the
-// navigation, the status block, the list's rows in view and the product card).
+// window thread in the program, timed here on one) and the heap it keeps, a keystroke in the
+// search, the grouped view built again, and a frame that changes nothing, whose allocations are
+// counted. Then the same as whole frames of the section "Товары" drawn headless (the toolkit's
+// frame, the navigation, the status block, the list's rows in view and the product card).
 //
 // The products are the import benchmark's: the stand-in web service's made-up clothing
 // catalogue, imported once over HTTPS on loopback before anything is timed.
@@ -66,8 +66,22 @@ Fixture& fixture() {
 
 const std::set<app::GroupKey> kNone;
 
+// What the heap holds in blocks in use, those the allocator mapped on their own included.
+std::size_t heap_in_use() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
 void BM_Catalog_1_BuildIndex(benchmark::State& state) {
   auto& f = fixture();
+  // The heap one built catalogue keeps (its products and index), the products it was built
+  // from gone.
+  std::size_t kept = 0;
+  {
+    const std::size_t before = heap_in_use();
+    auto built = app::Catalog::build(std::vector<Product>(f.products));
+    kept = heap_in_use() - before;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<Product> copy = f.products;
@@ -81,6 +95,7 @@ void BM_Catalog_1_BuildIndex(benchmark::State& state) {
   state.counters["products"] = kProducts;
   state.counters["json_MB"] = static_cast<double>(f.json_bytes) / 1e6;
   state.counters["index_MB"] = static_cast<double>(f.catalog->index_bytes()) / 1e6;
+  state.counters["catalog_MB"] = static_cast<double>(kept) / 1e6;
 }
 
 // A keystroke: the view stood at `from`, the search text becomes `to`.

@@ -9,7 +9,7 @@ include(${ALLOWED})
 set(os_headers
     "unistd\\.h" "fcntl\\.h" "sys/[a-z_/]+\\.h" "dlfcn\\.h" "locale\\.h" "signal\\.h" "csignal" "spawn\\.h"
     "dirent\\.h" "poll\\.h" "pthread\\.h" "termios\\.h" "netdb\\.h" "netinet/[a-z_]+\\.h" "arpa/[a-z_]+\\.h"
-    "pwd\\.h" "ctime" "time\\.h" "cups/[a-z_]+\\.h" "libsecret/[a-z_]+\\.h" "gtk/[a-z_]+\\.h"
+    "pwd\\.h" "malloc\\.h" "ctime" "time\\.h" "cups/[a-z_]+\\.h" "libsecret/[a-z_]+\\.h" "gtk/[a-z_]+\\.h"
     "webkit2/[a-z_]+\\.h" "GLFW/[a-z_0-9]+\\.h" "GL/[a-z_0-9]+\\.h" "backends/imgui_impl_[a-z_0-9]+\\.h")
 list(JOIN os_headers "|" os_pattern)
 

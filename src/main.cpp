@@ -14,6 +14,7 @@
 #include "media/photo_image.hpp"
 #include "platform/child_kinds.hpp"
 #include "platform/child_process.hpp"
+#include "platform/heap.hpp"
 #include "platform/test_seams.hpp"
 #include "platform/window.hpp"
 #include "printing/printer_job.hpp"
@@ -74,6 +75,7 @@ int start_failure(std::string_view text) {
 }
 
 int main_window() {
+  brovik::platform::keep_heap_lean();
   auto acquired = brovik::single_instance::acquire_single_instance();
   if (!acquired) return start_failure(acquired.error());
   // Another window runs: it has been asked to come forward, and this start ends quietly.

@@ -86,7 +86,12 @@ bool product_matches_query(const Product& product, std::string_view normalized_q
 std::shared_ptr<const Catalog> Catalog::build(std::vector<Product> products) {
   auto catalog = std::make_shared<Catalog>(Key{});
   catalog->version_ = g_next_version.fetch_add(1, std::memory_order_relaxed);
-  catalog->products_ = std::move(products);
+  // Copied, not moved: the products come as the import's parser left them, scattered among the
+  // memory it freed, so that keeping them would keep that memory too. The copies lie side by
+  // side in the memory of the thread that builds, each text at its exact size, and the
+  // originals go before the index is built.
+  catalog->products_.assign(products.begin(), products.end());
+  std::vector<Product>().swap(products);
   catalog->index_texts();
   catalog->index_groups();
   catalog->index_lookups();

@@ -62,7 +62,8 @@ class Catalog {
   struct Key {};
 
  public:
-  // Any thread; the products are kept in the order given.
+  // Any thread; the products are kept in the order given, as copies made by that thread
+  // (the ones given are freed before the index is built).
   static std::shared_ptr<const Catalog> build(std::vector<Product> products);
   // The catalogue before any is read; version 0.
   static const std::shared_ptr<const Catalog>& empty();

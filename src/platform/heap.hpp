@@ -1,0 +1,16 @@
+#pragma once
+// The process's heap as the allocator keeps it.
+namespace brovik::platform {
+
+// For the window's process, which lives all day and passes through large jobs (a catalogue's
+// import and index) whose memory it never needs again: blocks from 128 KiB up come from the
+// system and go back when freed, and a heap whose free top passes 1 MiB gives it back. Left to
+// itself, glibc raises both limits after the first such job (up to 32 and 64 MiB) and keeps
+// that much free at the top of every thread's heap. Called once, before any thread starts.
+void keep_heap_lean();
+
+// Hands the heap's free pages back to the system, those among blocks still in use included.
+// It walks the free lists, so it is called after a large job, never once a frame.
+void release_free_heap();
+
+}  // namespace brovik::platform
