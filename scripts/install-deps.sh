@@ -25,7 +25,7 @@ apt-get install -y -q --no-install-recommends \
 # The window's tests minimise and restore it under a small window manager, and talk X to it.
 apt-get install -y -q --no-install-recommends twm libx11-dev
 # The window's end-to-end test drives the real program with xdotool and keeps screenshots.
-apt-get install -y -q --no-install-recommends xdotool x11-apps imagemagick
+apt-get install -y -q --no-install-recommends xdotool x11-apps x11-xkb-utils imagemagick
 # The node package may come without npm (Debian's own build ships it apart).
 if ! command -v npm >/dev/null 2>&1; then
   apt-get install -y -q --no-install-recommends npm

@@ -63,14 +63,13 @@ PY
 }
 more_stock_than() { [ "$(stock_requests)" -gt "$1" ]; }
 
-# Searches for TEXT (typed as KEYS, key names for xdotool: Xvfb's keyboard has no Cyrillic
-# letters to type them as text), puts the first row into the cart, and waits for the card's
-# stock request.
+# Searches for TEXT (typed: the display's keyboard has the Cyrillic letters, see
+# start_display), puts the first row into the cart, and waits for the card's stock request.
 search_and_take_first() {
-  local text=$1 keys=$2 shot_name=$3 before
+  local text=$1 shot_name=$2 before
   click "${catalogue_search[@]}"
   clear_field
-  for key in $keys; do press "$key"; done
+  type_text "$text"
   sleep 0.5
   shot "$artifacts/$shot_name-list.png"
   before=$(stock_requests)
@@ -92,10 +91,10 @@ sleep 1
 shot "$artifacts/grouped-list.png"
 
 # One product carries the barcode: its model has one size, so the stock is asked for one.
-search_and_take_first 4608132726353 "4 6 0 8 1 3 2 7 2 6 3 5 3" barcode
+search_and_take_first 4608132726353 barcode
 last_stock_asked_for 1 || fail "the barcode's product was not the one put into the cart"
 # «Джинсы широкие» come in five sizes, all asked for when the first of them is taken.
-search_and_take_first "широкие" "Cyrillic_sha Cyrillic_i Cyrillic_er Cyrillic_o Cyrillic_ka Cyrillic_i Cyrillic_ie" name
+search_and_take_first "широкие" name
 last_stock_asked_for 5 || fail "the card of «Джинсы широкие» did not ask for its five sizes"
 
 kill "$program_pid"

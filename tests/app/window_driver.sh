@@ -12,7 +12,8 @@ source "$window_driver_dir/window_layout.sh"
 # own choosing and exports DISPLAY; XVFB_PID is its process. WORK receives its output.
 start_display() {
   local work=$1
-  /usr/bin/Xvfb -displayfd 3 -nolisten tcp -br -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: the keyboard map set below must outlive the moments no client is connected.
+  /usr/bin/Xvfb -displayfd 3 -nolisten tcp -noreset -br -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
   XVFB_PID=$!
   for _ in $(seq 1 100); do
     [ -s "$work/display" ] && break
@@ -20,6 +21,7 @@ start_display() {
   done
   [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
   export DISPLAY=":$(cat "$work/display")"
+  "$window_driver_dir/cyrillic_keys.py" || fail "the display's keyboard did not take the Cyrillic letters"
 }
 
 # Waits with generous patience for a condition; the time it takes is not what is tested.
