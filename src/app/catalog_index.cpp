@@ -166,6 +166,7 @@ void Catalog::index_groups() {
   by_key_.resize(groups);
   group_keys_.resize(groups);
   first_of_.resize(groups);
+  group_rank_.resize(groups);
   member_start_.resize(groups + 1);
   members_.resize(n);
   group_of_.resize(n);
@@ -176,6 +177,7 @@ void Catalog::index_groups() {
     by_key_[k] = g;
     group_keys_[g] = keyed[keyed_start[k]].first;
     first_of_[g] = keyed[keyed_start[k]].second;
+    group_rank_[g] = name_rank_[first_of_[g]];
     member_start_[g] = at;
     for (std::uint32_t e = keyed_start[k]; e < keyed_start[k + 1]; ++e) {
       members_[at++] = keyed[e].second;
@@ -367,9 +369,8 @@ std::size_t Catalog::search(std::string_view needle, const std::vector<std::uint
 std::size_t Catalog::index_bytes() const {
   const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return text_.capacity() + bytes(text_start_) + bytes(irregular_) + bytes(group_of_) + bytes(name_rank_) +
-         bytes(group_keys_) + bytes(first_of_) + bytes(key_pos_) + bytes(by_key_) + bytes(member_start_) +
-         bytes(members_) + bytes(by_id_) + bytes(by_variant_group_) +
-         bytes(by_barcode_);
+         bytes(group_keys_) + bytes(first_of_) + bytes(group_rank_) + bytes(key_pos_) + bytes(by_key_) +
+         bytes(member_start_) + bytes(members_) + bytes(by_id_) + bytes(by_variant_group_) + bytes(by_barcode_);
 }
 
 }  // namespace brovik::app

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <utility>
 
 namespace brovik::app {
@@ -42,7 +41,6 @@ bool CatalogView::update(const std::shared_ptr<const Catalog>& catalog, std::str
     catalog_ = now;
     version_ = now->version();
     group_seen_.assign(catalog_->group_count(), 0);
-    group_bits_.assign((catalog_->group_count() + 63) / 64, 0);
     matched_.assign(catalog_->size(), 0);
     ordered_rows_ = 0;
     stamp_ = 0;
@@ -85,28 +83,23 @@ void CatalogView::search(const std::string& needle, bool same_catalog) {
 
 // The groups that hold a match, in the order of their first matching product's name rank,
 // then their key; in each, the matching products in size order. A group whose first product
-// matches has the place its number gives it, so those groups are only marked and read back in
-// number order; the others, few unless the search is narrow, are sorted by their first match
-// and merged in.
+// matches has the place its number gives it, so those groups are read in number order; the
+// others, few unless the search is narrow, are sorted by their first match and merged in.
 void CatalogView::order() {
   work_.ordered = true;
   const Catalog& c = *catalog_;
-  const std::uint64_t groups = c.group_count();
+  const auto groups = static_cast<std::uint32_t>(c.group_count());
   if (++stamp_ == 0) {
     std::fill(group_seen_.begin(), group_seen_.end(), 0);
     stamp_ = 1;
   }
   for (const std::uint32_t i : matches_) matched_[i] = 1;
-  std::fill(group_bits_.begin(), group_bits_.end(), 0);
   displaced_.clear();
   for (const std::uint32_t i : matches_) {
     const std::uint32_t g = c.group_of(i);
-    if (matched_[c.first_of(g)] != 0) {
-      group_bits_[g / 64] |= std::uint64_t{1} << (g % 64);
-    } else if (group_seen_[g] != stamp_) {
-      group_seen_[g] = stamp_;  // the group's first match in catalogue order
-      displaced_.push_back(std::uint64_t{c.name_rank(i)} * groups + c.key_position(g));
-    }
+    if (matched_[c.first_of(g)] != 0 || group_seen_[g] == stamp_) continue;
+    group_seen_[g] = stamp_;  // the group's first match in catalogue order
+    displaced_.push_back(std::uint64_t{c.name_rank(i)} * groups + c.key_position(g));
   }
   radix_sort(displaced_, group_spare_);
 
@@ -124,19 +117,17 @@ void CatalogView::order() {
     out[header] = {out[header + 1].product, static_cast<std::uint32_t>(end - header - 1)};
   };
   std::size_t next = 0;
-  const auto put_displaced_before = [&](std::uint64_t key) {
-    for (; next < displaced_.size() && displaced_[next] < key; ++next)
-      put(c.group_at_key_position(static_cast<std::uint32_t>(displaced_[next] % groups)));
-  };
-  for (std::size_t word = 0; word < group_bits_.size(); ++word) {
-    for (std::uint64_t bits = group_bits_[word]; bits != 0; bits &= bits - 1) {
-      const auto g = static_cast<std::uint32_t>(word * 64 + static_cast<unsigned>(std::countr_zero(bits)));
-      if (next < displaced_.size())
-        put_displaced_before(std::uint64_t{c.name_rank(c.first_of(g))} * groups + c.key_position(g));
-      put(g);
+  for (std::uint32_t g = 0; g < groups; ++g) {
+    if (matched_[c.first_of(g)] == 0) continue;
+    if (next < displaced_.size()) {
+      const std::uint64_t key = std::uint64_t{c.group_name_rank(g)} * groups + c.key_position(g);
+      for (; next < displaced_.size() && displaced_[next] < key; ++next)
+        put(c.group_at_key_position(static_cast<std::uint32_t>(displaced_[next] % groups)));
     }
+    put(g);
   }
-  put_displaced_before(~std::uint64_t{0});
+  for (; next < displaced_.size(); ++next)
+    put(c.group_at_key_position(static_cast<std::uint32_t>(displaced_[next] % groups)));
   ordered_rows_ = end;
   for (const std::uint32_t i : matches_) matched_[i] = 0;
 }

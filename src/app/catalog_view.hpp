@@ -79,7 +79,8 @@ class CatalogView {
   // The number of matching products ("Товаров: {}").
   std::size_t match_count() const { return matches_.size(); }
   std::span<const CatalogRow> rows() const {
-    return rows_are_ordered_ ? std::span<const CatalogRow>(ordered_).first(ordered_rows_) : std::span<const CatalogRow>(rows_);
+    return rows_are_ordered_ ? std::span<const CatalogRow>(ordered_).first(ordered_rows_)
+                             : std::span<const CatalogRow>(rows_);
   }
   const Product& product(CatalogRow row) const { return catalog_->products()[row.product]; }
   // rows().size() + 1 offsets from 0: each row's top, then the bottom of the last.
@@ -118,8 +119,8 @@ class CatalogView {
 
   // Kept between builds so that ordering again allocates nothing.
   std::vector<std::uint32_t> scratch_;
-  std::vector<std::uint64_t> group_bits_;  // the groups ordered by their number
-  std::vector<std::uint64_t> displaced_;   // the others, keyed by their first match
+  // The groups whose first product is no match, keyed by their first match's name rank.
+  std::vector<std::uint64_t> displaced_;
   std::vector<std::uint64_t> group_spare_;
   std::vector<std::uint32_t> group_seen_;
   std::vector<std::uint8_t> matched_;
