@@ -136,37 +136,6 @@ void Catalog::index_texts() {
 
 void Catalog::index_groups() {
   const std::size_t n = products_.size();
-  std::vector<std::pair<GroupKey, std::uint32_t>> keyed(n);
-  for (std::uint32_t i = 0; i < n; ++i) keyed[i] = {group_key(products_[i]), i};
-  std::sort(keyed.begin(), keyed.end());
-
-  group_of_.resize(n);
-  members_.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    if (k == 0 || keyed[k].first != keyed[k - 1].first) {
-      group_keys_.push_back(keyed[k].first);
-      member_start_.push_back(static_cast<std::uint32_t>(k));
-    }
-    group_of_[keyed[k].second] = static_cast<std::uint32_t>(group_keys_.size() - 1);
-    members_[k] = keyed[k].second;
-  }
-  member_start_.push_back(static_cast<std::uint32_t>(n));
-
-  // Each product's size key once, not once per comparison.
-  std::vector<SizeSortKey> size_keys(n);
-  for (std::size_t g = 0; g < group_keys_.size(); ++g) {
-    const auto first = members_.begin() + member_start_[g], last = members_.begin() + member_start_[g + 1];
-    if (last - first < 2) continue;
-    for (auto it = first; it != last; ++it) size_keys[*it] = size_sort_key(products_[*it].details.size);
-    std::sort(first, last, [&](std::uint32_t a, std::uint32_t b) {
-      if (const auto c = size_keys[a] <=> size_keys[b]; c != 0) return c < 0;
-      const Product &pa = products_[a], &pb = products_[b];
-      if (const auto c = std::string_view(pa.details.color) <=> std::string_view(pb.details.color); c != 0)
-        return c < 0;
-      return pa.id < pb.id;
-    });
-  }
-
   std::vector<std::uint32_t> by_name(n);
   std::iota(by_name.begin(), by_name.end(), 0u);
   std::sort(by_name.begin(), by_name.end(), [&](std::uint32_t a, std::uint32_t b) {
@@ -177,6 +146,64 @@ void Catalog::index_groups() {
   for (std::size_t k = 0; k < n; ++k) {
     if (k > 0 && products_[by_name[k]].name != products_[by_name[k - 1]].name) rank = static_cast<std::uint32_t>(k);
     name_rank_[by_name[k]] = rank;
+  }
+
+  // The groups by key first; a group's first product in catalogue order is the smallest index.
+  std::vector<std::pair<GroupKey, std::uint32_t>> keyed(n);
+  for (std::uint32_t i = 0; i < n; ++i) keyed[i] = {group_key(products_[i]), i};
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::uint32_t> keyed_start;  // into `keyed`, one per group in key order
+  for (std::size_t k = 0; k < n; ++k)
+    if (k == 0 || keyed[k].first != keyed[k - 1].first) keyed_start.push_back(static_cast<std::uint32_t>(k));
+  keyed_start.push_back(static_cast<std::uint32_t>(n));
+  const auto groups = static_cast<std::uint32_t>(keyed_start.size() - 1);
+
+  // Then numbered in the order the grouped list shows them when every product matches: by the
+  // first product's name, then by key. A match set keeps that order for every group whose
+  // first product matches, so the view orders only the others.
+  std::vector<std::uint32_t> shown(groups);  // key positions in that order
+  std::iota(shown.begin(), shown.end(), 0u);
+  std::sort(shown.begin(), shown.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const std::uint32_t ra = name_rank_[keyed[keyed_start[a]].second], rb = name_rank_[keyed[keyed_start[b]].second];
+    return ra != rb ? ra < rb : a < b;
+  });
+  key_pos_.resize(groups);
+  by_key_.resize(groups);
+  group_keys_.resize(groups);
+  first_of_.resize(groups);
+  group_rank_.resize(groups);
+  member_start_.resize(groups + 1);
+  members_.resize(n);
+  group_of_.resize(n);
+  std::uint32_t at = 0;
+  for (std::uint32_t g = 0; g < groups; ++g) {
+    const std::uint32_t k = shown[g];
+    key_pos_[g] = k;
+    by_key_[k] = g;
+    group_keys_[g] = keyed[keyed_start[k]].first;
+    first_of_[g] = keyed[keyed_start[k]].second;
+    group_rank_[g] = name_rank_[first_of_[g]];
+    member_start_[g] = at;
+    for (std::uint32_t e = keyed_start[k]; e < keyed_start[k + 1]; ++e) {
+      members_[at++] = keyed[e].second;
+      group_of_[keyed[e].second] = g;
+    }
+  }
+  member_start_[groups] = at;
+
+  // Each product's size key once, not once per comparison.
+  std::vector<SizeSortKey> size_keys(n);
+  for (std::uint32_t g = 0; g < groups; ++g) {
+    const auto first = members_.begin() + member_start_[g], last = members_.begin() + member_start_[g + 1];
+    if (last - first < 2) continue;
+    for (auto it = first; it != last; ++it) size_keys[*it] = size_sort_key(products_[*it].details.size);
+    std::sort(first, last, [&](std::uint32_t a, std::uint32_t b) {
+      if (const auto c = size_keys[a] <=> size_keys[b]; c != 0) return c < 0;
+      const Product &pa = products_[a], &pb = products_[b];
+      if (const auto c = std::string_view(pa.details.color) <=> std::string_view(pb.details.color); c != 0)
+        return c < 0;
+      return pa.id < pb.id;
+    });
   }
 }
 
@@ -228,9 +255,10 @@ Result<const Product*, std::string> Catalog::find_by_barcode(std::string_view co
 }
 
 std::optional<std::uint32_t> Catalog::find_group(GroupKey key) const {
-  const auto it = std::lower_bound(group_keys_.begin(), group_keys_.end(), key);
-  if (it == group_keys_.end() || *it != key) return std::nullopt;
-  return static_cast<std::uint32_t>(it - group_keys_.begin());
+  const auto it = std::lower_bound(by_key_.begin(), by_key_.end(), key,
+                                   [&](std::uint32_t g, const GroupKey& k) { return group_keys_[g] < k; });
+  if (it == by_key_.end() || group_keys_[*it] != key) return std::nullopt;
+  return *it;
 }
 
 std::vector<std::uint32_t> Catalog::card_sizes(const Product& card) const {
@@ -346,8 +374,8 @@ std::size_t Catalog::search(std::string_view needle, const std::vector<std::uint
 std::size_t Catalog::index_bytes() const {
   const auto bytes = [](const auto& v) { return v.capacity() * sizeof(v[0]); };
   return text_.capacity() + bytes(text_start_) + bytes(irregular_) + bytes(group_of_) + bytes(name_rank_) +
-         bytes(group_keys_) + bytes(member_start_) + bytes(members_) + bytes(by_id_) + bytes(by_variant_group_) +
-         bytes(by_barcode_);
+         bytes(group_keys_) + bytes(first_of_) + bytes(group_rank_) + bytes(key_pos_) + bytes(by_key_) +
+         bytes(member_start_) + bytes(members_) + bytes(by_id_) + bytes(by_variant_group_) + bytes(by_barcode_);
 }
 
 }  // namespace brovik::app

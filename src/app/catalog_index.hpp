@@ -93,9 +93,16 @@ class Catalog {
   std::size_t search(std::string_view normalized_query, const std::vector<std::uint32_t>* among,
                      std::vector<std::uint32_t>& out) const;
   std::size_t group_count() const { return group_keys_.size(); }
-  // Groups are numbered in the order of their keys.
+  // Groups are numbered in the order of the grouped list when every product matches: by their
+  // first product's name rank, then by key (`key_position`).
   std::uint32_t group_of(std::uint32_t product) const { return group_of_[product]; }
   GroupKey group(std::uint32_t group) const { return group_keys_[group]; }
+  // The group's position among all groups in the order of their keys.
+  std::uint32_t key_position(std::uint32_t group) const { return key_pos_[group]; }
+  std::uint32_t group_at_key_position(std::uint32_t position) const { return by_key_[position]; }
+  // The group's first product in catalogue order, and that product's name rank.
+  std::uint32_t first_of(std::uint32_t group) const { return first_of_[group]; }
+  std::uint32_t group_name_rank(std::uint32_t group) const { return group_rank_[group]; }
   // The position of the product's name among all names in byte order; equal names, equal rank.
   std::uint32_t name_rank(std::uint32_t product) const { return name_rank_[product]; }
   // A group's products in size order.
@@ -139,6 +146,10 @@ class Catalog {
   std::vector<std::uint32_t> group_of_;
   std::vector<std::uint32_t> name_rank_;
   std::vector<GroupKey> group_keys_;
+  std::vector<std::uint32_t> key_pos_;
+  std::vector<std::uint32_t> by_key_;  // group numbers in the order of their keys
+  std::vector<std::uint32_t> first_of_;
+  std::vector<std::uint32_t> group_rank_;
   std::vector<std::uint32_t> member_start_;  // one per group and one past the end
   std::vector<std::uint32_t> members_;
 

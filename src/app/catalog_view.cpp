@@ -42,6 +42,7 @@ bool CatalogView::update(const std::shared_ptr<const Catalog>& catalog, std::str
     version_ = now->version();
     group_seen_.assign(catalog_->group_count(), 0);
     matched_.assign(catalog_->size(), 0);
+    ordered_rows_ = 0;
     stamp_ = 0;
   }
   if (new_catalog || new_query) {
@@ -80,81 +81,96 @@ void CatalogView::search(const std::string& needle, bool same_catalog) {
   matches_.swap(scratch_);
 }
 
-// Groups in the order of their first matching product's name rank, then their number (which
-// follows the key); in each, the matching products in size order.
+// The groups that hold a match, in the order of their first matching product's name rank,
+// then their key; in each, the matching products in size order. A group whose first product
+// matches has the place its number gives it, so those groups are read in number order; the
+// others, few unless the search is narrow, are sorted by their first match and merged in.
 void CatalogView::order() {
   work_.ordered = true;
   const Catalog& c = *catalog_;
+  const auto groups = static_cast<std::uint32_t>(c.group_count());
   if (++stamp_ == 0) {
     std::fill(group_seen_.begin(), group_seen_.end(), 0);
     stamp_ = 1;
   }
-  group_order_.clear();
-  const std::uint64_t groups = c.group_count();
+  for (const std::uint32_t i : matches_) matched_[i] = 1;
+  displaced_.clear();
   for (const std::uint32_t i : matches_) {
-    matched_[i] = 1;
     const std::uint32_t g = c.group_of(i);
-    if (group_seen_[g] == stamp_) continue;
-    group_seen_[g] = stamp_;  // the first product of the group in catalogue order
-    group_order_.push_back(std::uint64_t{c.name_rank(i)} * groups + g);
+    if (matched_[c.first_of(g)] != 0 || group_seen_[g] == stamp_) continue;
+    group_seen_[g] = stamp_;  // the group's first match in catalogue order
+    displaced_.push_back(std::uint64_t{c.name_rank(i)} * groups + c.key_position(g));
   }
-  radix_sort(group_order_, group_spare_);
+  radix_sort(displaced_, group_spare_);
 
-  ordered_.clear();
-  for (const std::uint64_t key : group_order_) {
-    const auto g = static_cast<std::uint32_t>(key % groups);
-    const std::size_t header = ordered_.size();
-    ordered_.emplace_back();
-    std::uint32_t count = 0;
+  // Each member is written and the write kept only when it matches: room for every product and
+  // every header, and one more row for the last write dropped.
+  if (const std::size_t room = c.size() + groups + 1; ordered_.size() < room) ordered_.resize(room);
+  CatalogRow* const out = ordered_.data();
+  std::size_t end = 0;
+  const auto put = [&](std::uint32_t g) {
+    const std::size_t header = end++;
     for (const std::uint32_t m : c.members(g)) {
-      if (matched_[m] == 0) continue;
-      if (count++ == 0) ordered_[header].product = m;
-      ordered_.push_back({m, 0});
+      out[end] = {m, 0};
+      end += matched_[m];
     }
-    ordered_[header].count = count;
+    out[header] = {out[header + 1].product, static_cast<std::uint32_t>(end - header - 1)};
+  };
+  std::size_t next = 0;
+  for (std::uint32_t g = 0; g < groups; ++g) {
+    if (matched_[c.first_of(g)] == 0) continue;
+    if (next < displaced_.size()) {
+      const std::uint64_t key = std::uint64_t{c.group_name_rank(g)} * groups + c.key_position(g);
+      for (; next < displaced_.size() && displaced_[next] < key; ++next)
+        put(c.group_at_key_position(static_cast<std::uint32_t>(displaced_[next] % groups)));
+    }
+    put(g);
   }
+  for (; next < displaced_.size(); ++next)
+    put(c.group_at_key_position(static_cast<std::uint32_t>(displaced_[next] % groups)));
+  ordered_rows_ = end;
   for (const std::uint32_t i : matches_) matched_[i] = 0;
 }
 
 void CatalogView::cut_rows() {
   work_.rows = true;
   rows_.clear();
+  // Grouped with nothing collapsed, the rows are the ordered rows themselves.
+  rows_are_ordered_ = grouped_ && collapsed_.empty();
   if (!grouped_) {
     rows_.reserve(matches_.size());
     for (const std::uint32_t i : matches_) rows_.push_back({i, 0});
     return;
   }
-  if (collapsed_.empty()) {
-    rows_.assign(ordered_.begin(), ordered_.end());
-    return;
-  }
-  for (std::size_t r = 0; r < ordered_.size();) {
+  if (rows_are_ordered_) return;
+  for (std::size_t r = 0; r < ordered_rows_;) {
     const CatalogRow header = ordered_[r];
     rows_.push_back(header);
     const bool hidden = collapsed_.contains(catalog_->group(catalog_->group_of(header.product)));
-    if (hidden) {
-      r += 1 + header.count;
-      continue;
-    }
-    rows_.insert(rows_.end(), ordered_.begin() + static_cast<std::ptrdiff_t>(r + 1),
-                 ordered_.begin() + static_cast<std::ptrdiff_t>(r + 1 + header.count));
+    if (!hidden)
+      rows_.insert(rows_.end(), ordered_.begin() + static_cast<std::ptrdiff_t>(r + 1),
+                   ordered_.begin() + static_cast<std::ptrdiff_t>(r + 1 + header.count));
     r += 1 + header.count;
   }
 }
 
+// Each top from the numbers of header and product rows above it, not as a running sum: no
+// chain of additions for the processor to wait on, and no rounding carried down the list.
 void CatalogView::sum_offsets() {
   work_.offsets = true;
-  offsets_.resize(rows_.size() + 1);
-  double at = 0;
+  const std::span<const CatalogRow> shown = rows();
+  offsets_.resize(shown.size() + 1);
   offsets_[0] = 0;
-  for (std::size_t r = 0; r < rows_.size(); ++r) {
-    at += rows_[r].header() ? heights_.header : heights_.product;
-    offsets_[r + 1] = at;
+  std::size_t headers = 0;
+  for (std::size_t r = 0; r < shown.size(); ++r) {
+    headers += shown[r].header() ? 1 : 0;
+    offsets_[r + 1] = static_cast<double>(headers) * heights_.header +
+                      static_cast<double>(r + 1 - headers) * heights_.product;
   }
 }
 
 VisibleRows CatalogView::visible(double top, double bottom) const {
-  const std::size_t rows = rows_.size();
+  const std::size_t rows = offsets_.size() - 1;  // one offset per row and the bottom
   const auto at_or_above_top =
       static_cast<std::size_t>(std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin());
   const auto above_bottom =

@@ -78,9 +78,12 @@ class CatalogView {
 
   // The number of matching products ("Товаров: {}").
   std::size_t match_count() const { return matches_.size(); }
-  std::span<const CatalogRow> rows() const { return rows_; }
+  std::span<const CatalogRow> rows() const {
+    return rows_are_ordered_ ? std::span<const CatalogRow>(ordered_).first(ordered_rows_)
+                             : std::span<const CatalogRow>(rows_);
+  }
   const Product& product(CatalogRow row) const { return catalog_->products()[row.product]; }
-  // rows().size() + 1 offsets from 0, each the previous plus the next row's height.
+  // rows().size() + 1 offsets from 0: each row's top, then the bottom of the last.
   std::span<const double> offsets() const { return offsets_; }
   double row_top(std::size_t row) const { return offsets_[row]; }
   double content_height() const { return offsets_.back(); }
@@ -105,14 +108,19 @@ class CatalogView {
   RowHeights heights_;
 
   std::vector<std::uint32_t> matches_;  // catalogue order
-  std::vector<CatalogRow> ordered_;     // grouped, nothing collapsed
-  std::vector<CatalogRow> rows_;
+  // Grouped, nothing collapsed: the first `ordered_rows_`. Sized for the whole catalogue, so
+  // that ordering again allocates nothing.
+  std::vector<CatalogRow> ordered_;
+  std::size_t ordered_rows_ = 0;
+  std::vector<CatalogRow> rows_;  // unless `rows_are_ordered_`
+  bool rows_are_ordered_ = false;
   std::vector<double> offsets_ = {0.0};
   Work work_;
 
   // Kept between builds so that ordering again allocates nothing.
   std::vector<std::uint32_t> scratch_;
-  std::vector<std::uint64_t> group_order_;
+  // The groups whose first product is no match, keyed by their first match's name rank.
+  std::vector<std::uint64_t> displaced_;
   std::vector<std::uint64_t> group_spare_;
   std::vector<std::uint32_t> group_seen_;
   std::vector<std::uint8_t> matched_;

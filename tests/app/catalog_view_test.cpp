@@ -137,6 +137,11 @@ const std::vector<Item> kEdgeItems = {
     {43, "Футболка детская", 11, {}, "XS", ""},
     {44, "Футболка детская", 11, {}, "XS", ""},
     {45, "Пальто", 12, {}, "", "", {"4600000000001", "4600000000001"}},
+    // A model whose sizes are named differently: when its first product is no match, the model
+    // takes its place from its first match's name ("m", "бант"); reversed, from its own.
+    {60, "Ящик", 14, {}, "S", ""},
+    {61, "Бант", 14, {}, "M", ""},
+    {62, "Ящик", 14, {}, "M", "Белый"},
     // Not UTF-8: the one kind of text in which the index's separator byte may stand.
     {50, "a\xFF" "b", {}, {}, "", ""},
     {51, "ab", {}, {}, "", "", {}, {}, "cd"},
@@ -147,6 +152,7 @@ const std::vector<std::string> kQueries = {
     "ABC123",  "abc123",  "хлопок",     "материал", " \xC2\xA0хлопок\xE3\x80\x80",
     "ёл",      "ЁЛ",      "ель",        "zzz",      "рюкзак",      "m",
     "футболка", "Футболка детская", "460000", "\xFF", "b\xFF" "c", "a\xFF" "b", "белый", "XS",
+    "бант",
 };
 
 const std::vector<std::set<GroupKey>> kCollapsed = {
@@ -154,6 +160,7 @@ const std::vector<std::set<GroupKey>> kCollapsed = {
     {{GroupKey::Kind::Family, 10}},
     {{GroupKey::Kind::Single, 20}, {GroupKey::Kind::VariantGroup, 6}, {GroupKey::Kind::Family, 11}},
     {{GroupKey::Kind::Family, 999}},  // a model no longer in the catalogue
+    {{GroupKey::Kind::Family, 14}, {GroupKey::Kind::Family, 10}},
 };
 
 TEST(CatalogView, RowsEqualTheRulesOverTheEdgeCases) {
