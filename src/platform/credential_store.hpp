@@ -17,7 +17,9 @@ struct CredentialName {
 
 // Why the store could not be used; for a debugger, no user sees it.
 struct CredentialFailure {
-  int code = 0;  // the GError code, or -1 for a text that is not UTF-8
+  int code = 0;  // the GError code, -1 for a text that is not UTF-8, kNoStoreModule below
+  // The store's module (desktop_modules.hpp) could not be loaded.
+  static constexpr int kNoStoreModule = -2;
 };
 
 // The stored text, or none when nothing is stored under the name.

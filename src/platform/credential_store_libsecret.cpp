@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/credential_store.hpp"
+#include "platform/desktop_modules.hpp"
 
 namespace brovik::platform {
 namespace {
@@ -39,7 +40,7 @@ CredentialFailure failure(const GError* error) { return CredentialFailure{error 
 
 }  // namespace
 
-Result<std::optional<Secret>, CredentialFailure> read_credential(const CredentialName& name) {
+Result<std::optional<Secret>, CredentialFailure> modules::read_credential_libsecret(const CredentialName& name) {
   const Attributes a(name);
   GError* raw = nullptr;
   std::unique_ptr<gchar, PasswordDeleter> text(secret_password_lookup_sync(
@@ -52,8 +53,8 @@ Result<std::optional<Secret>, CredentialFailure> read_credential(const Credentia
   return std::optional<Secret>(Secret(view));
 }
 
-Result<void, CredentialFailure> write_credential(const CredentialName& name, std::string_view label,
-                                                 const Secret& text) {
+Result<void, CredentialFailure> modules::write_credential_libsecret(const CredentialName& name, std::string_view label,
+                                                                  const Secret& text) {
   const Attributes a(name);
   const std::string owned_label(label);
   // libsecret takes a NUL-terminated text: a copy that is wiped with the Secret.
@@ -67,7 +68,7 @@ Result<void, CredentialFailure> write_credential(const CredentialName& name, std
   return {};
 }
 
-Result<void, CredentialFailure> delete_credential(const CredentialName& name) {
+Result<void, CredentialFailure> modules::delete_credential_libsecret(const CredentialName& name) {
   const Attributes a(name);
   GError* raw = nullptr;
   secret_password_clear_sync(&kSchema, nullptr, &raw, "account", a.account.c_str(), "service", a.service.c_str(),
@@ -78,3 +79,12 @@ Result<void, CredentialFailure> delete_credential(const CredentialName& name) {
 }
 
 }  // namespace brovik::platform
+
+// The credential store module's one export.
+extern "C" __attribute__((visibility("default"))) const brovik::platform::modules::Credentials*
+brovik_credentials_module() {
+  using namespace brovik::platform::modules;
+  static const Credentials table{kAbi, read_credential_libsecret, write_credential_libsecret,
+                                 delete_credential_libsecret};
+  return &table;
+}

@@ -1,11 +1,10 @@
 #pragma once
-// The desktop's large libraries (WebKitGTK and GTK, GLFW with OpenGL, CUPS) are used by one mode
-// each, while the executable also starts as every child job, most of which want a reply within
-// milliseconds. So they are not linked into the executable: each sits behind its interface of
-// this layer in a module of the program's own, a shared object beside the executable (its file
-// name is the build's, src/platform/CMakeLists.txt), loaded
-// by the first call that needs it and kept to the end of the process (GTK and the GL driver
-// cannot be unloaded).
+// The desktop's large libraries (WebKitGTK and GTK, GLFW with OpenGL, CUPS, libsecret with GLib)
+// are used by one mode each, while the executable also starts as every child job, most of which
+// want a reply within milliseconds. So they are not linked into the executable: each sits behind
+// its interface of this layer in a module of the program's own, a shared object beside the
+// executable (its file name is the build's, src/platform/CMakeLists.txt), loaded by the first call
+// that needs it and kept to the end of the process (GTK and the GL driver cannot be unloaded).
 //
 // A module is built from the same sources and flags as the executable and exports one function,
 // `<entry>()`, which returns its table below. The executable and its modules are built and
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "platform/credential_store.hpp"
 #include "platform/login_window.hpp"
 #include "platform/ui_fonts.hpp"
 #include "platform/web_view.hpp"
@@ -66,6 +66,17 @@ struct Printers {
 };
 inline constexpr const char* kPrintersEntry = "brovik_printers_module";
 
+// The credential store over libsecret, which brings GLib, GIO and libgcrypt: only the window
+// and the sign-in keep credentials.
+struct Credentials {
+  std::uint32_t abi;
+  Result<std::optional<Secret>, CredentialFailure> (*read_credential)(const CredentialName& name);
+  Result<void, CredentialFailure> (*write_credential)(const CredentialName& name, std::string_view label,
+                                                      const Secret& text);
+  Result<void, CredentialFailure> (*delete_credential)(const CredentialName& name);
+};
+inline constexpr const char* kCredentialsEntry = "brovik_credentials_module";
+
 // The implementations, compiled into their modules only.
 Result<WebViewEnd, WebViewError> run_web_view_gtk(const WebViewSetup& setup);
 Result<LoginWindowEnd, LoginWindowFailure> run_login_window_gtk(
@@ -75,5 +86,9 @@ Result<void, std::string> run_window_glfw(const WindowOptions& options, const Cr
 Result<std::vector<std::string>, int> installed_printers_cups();
 Result<void, int> print_pdf_job_cups(std::string_view printer, std::string_view pdf, std::uint16_t copies,
                                      std::string_view title);
+Result<std::optional<Secret>, CredentialFailure> read_credential_libsecret(const CredentialName& name);
+Result<void, CredentialFailure> write_credential_libsecret(const CredentialName& name, std::string_view label,
+                                                           const Secret& text);
+Result<void, CredentialFailure> delete_credential_libsecret(const CredentialName& name);
 
 }  // namespace brovik::platform::modules

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/child_process.hpp"
+#include "platform/credential_store.hpp"
 #include "platform/desktop_modules.hpp"
 #include "platform/dynamic_library.hpp"
 #include "platform/printers.hpp"
@@ -46,6 +47,10 @@ const Result<const modules::Printers*, std::string>& printers_module() {
   return module<modules::Printers>(BROVIK_PRINTERS_MODULE, modules::kPrintersEntry);
 }
 
+const Result<const modules::Credentials*, std::string>& credentials_module() {
+  return module<modules::Credentials>(BROVIK_CREDENTIALS_MODULE, modules::kCredentialsEntry);
+}
+
 }  // namespace
 
 Result<WebViewEnd, WebViewError> run_web_view(const WebViewSetup& setup) {
@@ -78,6 +83,25 @@ Result<void, int> print_pdf_job(std::string_view printer, std::string_view pdf, 
   const auto& loaded = printers_module();
   if (!loaded) return fail(ELIBACC);
   return (*loaded)->print_pdf_job(printer, pdf, copies, title);
+}
+
+Result<std::optional<Secret>, CredentialFailure> read_credential(const CredentialName& name) {
+  const auto& loaded = credentials_module();
+  if (!loaded) return fail(CredentialFailure{CredentialFailure::kNoStoreModule});
+  return (*loaded)->read_credential(name);
+}
+
+Result<void, CredentialFailure> write_credential(const CredentialName& name, std::string_view label,
+                                                 const Secret& text) {
+  const auto& loaded = credentials_module();
+  if (!loaded) return fail(CredentialFailure{CredentialFailure::kNoStoreModule});
+  return (*loaded)->write_credential(name, label, text);
+}
+
+Result<void, CredentialFailure> delete_credential(const CredentialName& name) {
+  const auto& loaded = credentials_module();
+  if (!loaded) return fail(CredentialFailure{CredentialFailure::kNoStoreModule});
+  return (*loaded)->delete_credential(name);
 }
 
 }  // namespace brovik::platform

@@ -48,7 +48,8 @@ bool waits_for_request(pid_t pid) {
 }
 
 TEST(ExecutableModules, NoChildModeStartsWithTheDesktopLibraries) {
-  const char* desktop[] = {"libwebkit2gtk-", "libgtk-3", "libglfw", "libGL.so", "libGLX", "libOpenGL", "libcups"};
+  const char* desktop[] = {"libwebkit2gtk-", "libgtk-3", "libglfw",     "libGL.so",   "libGLX",
+                           "libOpenGL",      "libcups",  "libsecret-1", "libglib-2.0"};
   for (const char* mode : {"--receipt-job", "--fiscal-job", "--printer-job", "--render-label", "--yandex-auth"}) {
     SCOPED_TRACE(mode);
     const std::vector<std::string> args{mode};
