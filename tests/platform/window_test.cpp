@@ -289,6 +289,9 @@ TEST_F(WindowTest, TheApplicationsFacesAreRasterisedWithTheWindowsBeforeItExists
 
 TEST_F(WindowTest, WithoutItsFontTheWindowEndsWithTheFontsText) {
   ASSERT_TRUE(display_.ok());
+  // The window ends before any application could keep Mesa's driver loaded (as
+  // keep_gl_driver_loaded does): the software driver the display uses is kept from the start.
+  if (void* driver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE)) dlclose(driver);
   brovik::testing::TempFolder empty;
   brovik::testing::ScopedEnv no_fonts("XDG_DATA_DIRS", empty.path().string());
   bool added = false;
