@@ -31,7 +31,9 @@
 
 // Mesa, GLX and the X libraries keep caches for the life of the process; the program's own
 // allocations stay checked.
-extern "C" const char* __lsan_default_options() { return "suppressions=" BROVIK_LSAN_SUPPRESSIONS; }
+// The desktop libraries hand out thread-local blocks on which LeakSanitizer's tracer faults at the
+// end of the process: thread-local storage is not scanned (use_tls=0), which can only report more.
+extern "C" const char* __lsan_default_options() { return "suppressions=" BROVIK_LSAN_SUPPRESSIONS ":use_tls=0"; }
 
 namespace brovik::platform {
 namespace {
