@@ -4,10 +4,12 @@
 #include <cstdlib>
 
 #include "platform/digest.hpp"
+#include "platform/openssl_setup.hpp"
 
 namespace brovik::platform {
 
 std::string sha256_hex(std::string_view bytes) {
+  set_up_openssl();
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
   // SHA256 cannot fail on memory it is given; a null result would be a broken library.
   if (::SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data()) == nullptr)

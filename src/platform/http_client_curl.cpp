@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/http_client.hpp"
+#include "platform/openssl_setup.hpp"
 
 namespace brovik::platform {
 namespace {
@@ -15,7 +16,10 @@ namespace {
 bool global_init() {
   static std::once_flag once;
   static CURLcode result = CURLE_FAILED_INIT;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    set_up_openssl();
+    result = curl_global_init(CURL_GLOBAL_DEFAULT);
+  });
   return result == CURLE_OK;
 }
 

@@ -16,17 +16,23 @@
 //   fault NAME         passes the fault point NAME three times, writing "hit\n" after each
 //   request CAP        reads its request with the child's reader and writes "ok N", "over N"
 //                      or "error"
+//   digest-late        takes a digest on a detached thread that ends only while the process
+//                      exits, after the exit handlers registered later than its own have run
 #include <signal.h>
 #include <unistd.h>
 #include <poll.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/capped_reader.hpp"
 #include "platform/child_process.hpp"
+#include "platform/digest.hpp"
 #include "platform/test_seams.hpp"
 
 namespace {
@@ -122,6 +128,24 @@ int request(std::size_t cap) {
 
 }  // namespace
 
+// As the window's main returns while a detached worker is still ending. The thread's digest
+// is the process's first use of OpenSSL; exit handlers run last registered first, so this
+// pause comes after any handler OpenSSL registers, and the thread ends during it.
+int digest_late() {
+  std::atexit([] { std::this_thread::sleep_for(std::chrono::milliseconds(300)); });
+  static std::atomic<bool> digested{false};
+  static std::atomic<bool> main_returned{false};
+  std::thread([] {
+    (void)platform::sha256_hex("late");
+    digested = true;
+    while (!main_returned) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }).detach();
+  while (!digested) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  main_returned = true;
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const std::string_view mode = argc > 1 ? argv[1] : "";
   const char* arg = argc > 2 ? argv[2] : "";
@@ -141,5 +165,6 @@ int main(int argc, char** argv) {
   if (mode == "nested-killed") return nested_killed(argv[0]);
   if (mode == "fault") return fault(arg);
   if (mode == "request") return request(std::strtoull(arg, nullptr, 10));
+  if (mode == "digest-late") return digest_late();
   return 64;
 }
