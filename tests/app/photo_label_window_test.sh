@@ -125,10 +125,17 @@ click "${first_row_name[@]}"
 sleep 0.5
 shot "$artifacts/label-card.png"
 click "${card_print_label[@]}"
-sleep 0.5
-sleep 2
-click "${label_dialog_printer[@]}"
-click "${label_dialog_first_printer[@]}"
+print_face_is() { [ "$(pixel "${label_dialog_print_face[@]}")" = "$1" ]; }
+wait_until "the label dialog opens" 60 print_face_is "$label_dialog_print_idle"
+# The dialog lists the printers when it opens, through a printer job of its own: on a busy
+# machine the list comes after the first try to choose from it. The choice is made again until
+# the print button shows that a printer is chosen.
+printer_chosen() {
+  click "${label_dialog_printer[@]}"
+  click "${label_dialog_first_printer[@]}"
+  print_face_is "$label_dialog_print_ready"
+}
+wait_until "a printer of «$label_printer» chosen in the label dialog" 60 printer_chosen
 shot "$artifacts/label-dialog.png"
 click "${label_dialog_print[@]}"
 printed_codes=$("$printer_tool" --barcodes "$PRINTED_FILE") || fail "no label reached the printer «$label_printer»"

@@ -73,6 +73,9 @@ wait_for_window() {
   done
 }
 shot() { /usr/bin/import -display "$DISPLAY" -window root "$1"; }
+# The colour of one screen pixel (#RRGGBB): for waiting until the window is ready for a step,
+# never for a test's verdict.
+pixel() { /usr/bin/import -display "$DISPLAY" -window root -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 {print $3}'; }
 
 # A key held for a moment, so that the window sees it down in one frame and up in a later one
 # (the toolkit reads keys as held or not at each frame).

@@ -47,3 +47,8 @@ card_print_label=(1134 390)
 label_dialog_printer=(230 286)
 label_dialog_first_printer=(230 318)
 label_dialog_print=(166 433)
+# A point of "Напечатать на принтере" outside its text, and its colours while no printer is
+# chosen and once one is.
+label_dialog_print_face=(74 424)
+label_dialog_print_idle='#66CAF1'
+label_dialog_print_ready='#00A7E7'
