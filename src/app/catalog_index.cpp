@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <numeric>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "model/text_helpers.hpp"
 #include "model/texts.hpp"
@@ -288,51 +293,93 @@ std::vector<std::uint32_t> Catalog::card_sizes(const Product& card) const {
 // ---- search ----
 
 Catalog::Finder Catalog::finder(std::string_view needle) const {
-  Finder f{needle, 0};
   const auto count = [&](std::size_t i) { return byte_count_[static_cast<unsigned char>(needle[i])]; };
+  Finder f{needle, 0, needle.size() - 1};
   for (std::size_t i = 1; i < needle.size(); ++i)
     if (count(i) < count(f.rare_at)) f.rare_at = i;
+  // The other probe is the last byte: in UTF-8 never a letter's lead byte (one of those stands
+  // in every other place of a Cyrillic text), and away from the rarest, so that the two bytes
+  // together say more than neighbours, such as a barcode's "46", would. When the last is the
+  // rarest, the rarest of the others.
+  if (f.other_at == f.rare_at && needle.size() > 1) {
+    f.other_at = f.rare_at == 0 ? 1 : 0;
+    for (std::size_t i = 0; i < needle.size(); ++i)
+      if (i != f.rare_at && count(i) < count(f.other_at)) f.other_at = i;
+  }
   return f;
 }
 
-// Where the needle first stands wholly inside text_[from, to); npos when nowhere.
+namespace {
+
+// Of the 64 places from `a` and from `b`, those where `a` holds x and `b` holds y at once, as
+// bits. The scan's only vector code: plain SSE2, which every x86-64 processor has. Most blocks
+// hold no place at all, so the four parts' bits are gathered only when their union is not empty.
+inline std::uint64_t both_at(const char* a, const char* b, char x, char y) {
+#if defined(__SSE2__)
+  const __m128i vx = _mm_set1_epi8(x), vy = _mm_set1_epi8(y);
+  __m128i part[4];
+  for (int k = 0; k < 4; ++k) {
+    const __m128i at_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * k));
+    const __m128i at_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+    part[k] = _mm_and_si128(_mm_cmpeq_epi8(at_a, vx), _mm_cmpeq_epi8(at_b, vy));
+  }
+  const __m128i any = _mm_or_si128(_mm_or_si128(part[0], part[1]), _mm_or_si128(part[2], part[3]));
+  if (_mm_movemask_epi8(any) == 0) return 0;
+  std::uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k)
+    mask |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(part[k]))} << (16 * k);
+  return mask;
+#else
+  std::uint64_t mask = 0;
+  for (unsigned k = 0; k < 64; ++k) mask |= std::uint64_t{a[k] == x && b[k] == y} << k;
+  return mask;
+#endif
+}
+
+}  // namespace
+
+// Where the needle first stands wholly inside text_[from, to); npos when nowhere. Both probe
+// bytes are tested at 64 places at a time, and only where both stand is the needle compared:
+// a query's rarest byte alone is still frequent in Cyrillic texts and barcodes.
 std::size_t Catalog::find_in(const Finder& f, std::size_t from, std::size_t to) const {
   const std::size_t length = f.needle.size();
   if (to < from + length) return std::string::npos;
   const char* const base = text_.data();
-  const char rare = f.needle[f.rare_at];
-  const char* at = base + from + f.rare_at;
-  const char* const past = base + to - length + f.rare_at + 1;  // past the last place the byte may stand
-  while (at < past) {
-    const auto* hit = static_cast<const char*>(std::memchr(at, rare, static_cast<std::size_t>(past - at)));
-    if (hit == nullptr) break;
-    const char* start = hit - f.rare_at;
-    if (std::memcmp(start, f.needle.data(), length) == 0) return static_cast<std::size_t>(start - base);
-    at = hit + 1;
+  const std::size_t last = to - length;  // the last place the needle may start
+  const char rare = f.needle[f.rare_at], other = f.needle[f.other_at];
+  // The probes are the whole of a needle of one or two bytes (a letter, a digit).
+  const bool probed = length <= 2;
+  const auto found = [&](std::size_t start) {
+    return probed || std::memcmp(base + start, f.needle.data(), length) == 0;
+  };
+  // While both probes' next 64 bytes lie inside the text: nothing is read past its end, though
+  // what is read may run on into the texts of products after the run's.
+  const std::size_t reach = std::max(f.rare_at, f.other_at) + 64;
+  std::size_t start = from;
+  for (; start <= last && start + reach <= text_.size(); start += 64) {
+    std::uint64_t mask = both_at(base + start + f.rare_at, base + start + f.other_at, rare, other);
+    if (last - start < 63) mask &= (std::uint64_t{1} << (last - start + 1)) - 1;
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t candidate = start + static_cast<std::size_t>(std::countr_zero(mask));
+      if (found(candidate)) return candidate;
+    }
   }
+  for (; start <= last; ++start)
+    if (base[start + f.rare_at] == rare && base[start + f.other_at] == other && found(start)) return start;
   return std::string::npos;
 }
 
 // The products of [first, last) whose texts hold the needle, their texts searched as one run:
-// after a hit, on from the next product's text. The product of a hit is found by galloping
-// from the last one, as hits come in text order.
+// after a hit, on from the next product's text. Hits come in text order and, when they are
+// many, each in the next product or one soon after it, so the product of a hit is found by
+// walking forward: over a whole run, one step per product at most.
 void Catalog::scan(const Finder& f, std::uint32_t first, std::uint32_t last, std::vector<std::uint32_t>& out) const {
   const std::size_t end = text_start_[last];
-  std::uint32_t from = first;
-  while (from < last) {
-    const std::size_t offset = find_in(f, text_start_[from], end);
+  for (std::uint32_t product = first; product < last; ++product) {
+    const std::size_t offset = find_in(f, text_start_[product], end);
     if (offset == std::string::npos) break;
-    std::uint32_t lo = from, step = 1, hi = from + 1;
-    while (hi < last && text_start_[hi] <= offset) {
-      lo = hi;
-      step *= 2;
-      hi = lo + step;
-    }
-    hi = std::min(hi, last);
-    const auto past = std::upper_bound(text_start_.begin() + lo, text_start_.begin() + hi, offset);
-    const auto product = static_cast<std::uint32_t>(past - text_start_.begin() - 1);
+    while (text_start_[product + 1] <= offset) ++product;
     out.push_back(product);
-    from = product + 1;
   }
 }
 

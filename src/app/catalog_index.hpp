@@ -115,11 +115,12 @@ class Catalog {
   std::size_t index_bytes() const;
 
  private:
-  // A query as the texts are searched for it: its rarest byte is looked for with memchr and
-  // the rest compared where that byte stands.
+  // A query as the texts are searched for it: two of its bytes, its rarest and another, are
+  // looked for together, and the whole compared only where both stand.
   struct Finder {
     std::string_view needle;
     std::size_t rare_at = 0;
+    std::size_t other_at = 0;
   };
   Finder finder(std::string_view needle) const;
   std::size_t find_in(const Finder& finder, std::size_t from, std::size_t to) const;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/catalog_fixture.hpp"
+#include "support/sample_products.hpp"
 #include "model/text_helpers.hpp"
 #include "model/texts.hpp"
 
@@ -181,6 +182,59 @@ TEST(CatalogIndex, BarcodeLookupAnswersAsTheScanOfTheList) {
   }
   EXPECT_EQ(catalog->find_by_barcode("2000000000002").error(), text::barcode_of_several_products);
   EXPECT_EQ(catalog->find_by_barcode(too_long).error(), text::scan_product_barcode);
+}
+
+// The catalogue's search against the rule applied to one product after another, over needles
+// at the edges of the texts searched side by side: the first bytes of the first product, the last
+// bytes of the last one, the ends of neighbouring texts put together, and needles of every length.
+TEST(CatalogIndex, SearchFindsWhatTheRuleFindsProductByProduct) {
+  std::vector<Product> products = brovik::testing::products_of({
+      {1, "Альфа начало", {}, {}, "", "", {"111"}},
+      {2, "222 бета", {}, {}, "", "", {}, {}, "ART-2"},
+      {3, "я", {}, {}, "", "", {}, {}, "a"},
+      {4, "Шапка", {}, {}, "", "", {"4600000000000"}, {{"Материал", "хлопок"}}},
+  });
+  const auto middle = brovik::testing::sample_catalog(300, 10);
+  products.insert(products.end(), middle.begin(), middle.end());
+  products.push_back(product_of(
+      {5, "Куртка зимняя с капюшоном, тёмно-синяя", {}, {}, "XXL", "тёмно-синий", {"4600000000017", "2900000099990"}}));
+  const auto catalog = Catalog::build(products);
+
+  std::vector<std::string> needles = {
+      "аль", "альфа начало", "111222", "111\xFF" "222", "бета" "art", "шапкаart", "яa", "я",
+      "a", "4", "ж", "ё", "ку", "-s", "-x", "art", "000000", "0000000000000", "4600000000000", "46000000000000",
+      "95% хлопок, 5% эластан", "тёмно-синий", "тёмно-синяя",
+      "куртка зимняя с капюшоном, тёмно-синяя",
+      "99990", "2900000099990", "2900000099990\xFF", "brv-", "xxl", "Шапка", std::string(5000, 'x'),
+  };
+  // Every prefix of the first text and every suffix of the last one, byte by byte.
+  const std::string first_name = "альфа начало", last_code = "2900000099990";
+  for (std::size_t n = 1; n <= first_name.size(); ++n) needles.push_back(first_name.substr(0, n));
+  for (std::size_t n = 1; n <= last_code.size(); ++n) needles.push_back(last_code.substr(last_code.size() - n));
+
+  std::vector<std::uint32_t> every_other, all_but_a_few;
+  for (std::uint32_t i = 0; i < products.size(); ++i) {
+    if (i % 2 == 0) every_other.push_back(i);
+    if (i % 37 != 5) all_but_a_few.push_back(i);
+  }
+  for (const std::string& needle : needles) {
+    std::vector<bool> want(products.size());
+    for (std::size_t i = 0; i < products.size(); ++i) want[i] = product_matches_query(products[i], needle);
+    using Among = const std::vector<std::uint32_t>*;
+    for (const Among among : {Among{nullptr}, Among{&every_other}, Among{&all_but_a_few}}) {
+      SCOPED_TRACE(::testing::Message() << "needle \"" << needle.substr(0, 40) << "\" ("
+                                      << needle.size() << " bytes), among "
+                                      << (among == nullptr ? products.size() : among->size()));
+      std::vector<std::uint32_t> expected;
+      for (std::uint32_t i = 0; i < products.size(); ++i)
+        if (want[i] && (among == nullptr || std::binary_search(among->begin(), among->end(), i)))
+          expected.push_back(i);
+      std::vector<std::uint32_t> found = {7};  // appended to, not replaced
+      catalog->search(needle, among, found);
+      expected.insert(expected.begin(), 7);
+      EXPECT_EQ(found, expected);
+    }
+  }
 }
 
 TEST(CatalogIndex, ProductsByIdentifier) {
