@@ -17,8 +17,6 @@
 namespace brovik::app {
 namespace {
 
-const TextLook kHeading{.size = 24.0f};
-const TextLook kSmall{.size = 12.0f, .wrap = true};
 const ImVec2 kPaymentButton(270.0f, 44.0f);
 
 // What the cashier clicked in the panel, applied after it is drawn.
@@ -53,7 +51,7 @@ void show_new_customer_form(NewCustomerForm& form, PanelClicks& clicks) {
   text_field("##customer-name", form.name, 128, {.hint = text::customer_name_hint.data()});
   text_field("##customer-phone", form.phone, 32, {.hint = text::customer_phone_hint.data()});
   text_field("##customer-email", form.email, 100, {.hint = text::customer_email_hint.data()});
-  text(text::customer_kept_locally, kSmall);
+  text(text::customer_kept_locally, look::kSmallWrapped);
   clicks.save_customer = ImGui::Button(text::save_customer_button.data());
 }
 
@@ -78,7 +76,7 @@ void show_totals(const RetailApp& app) {
     text(text::prices_partly_missing, {.wrap = true});
   }
   text(app.session.payment.sale_settings.card_prices_rub ? text::sale_settings_confirmed : text::sale_settings_needed,
-       kSmall);
+       look::kSmallWrapped);
 }
 
 std::string_view phase_label(CheckoutPhase phase) {
@@ -120,7 +118,7 @@ void show_outbox_button(const RetailApp& app, PanelClicks& clicks) {
   // keeps the click.
   clicks.sales_window =
       ImGui::Button((TextLine::start() << text::sales_waiting_prefix << outbox.count << "###sales-window").c_str());
-  if (!outbox.status.empty()) text(outbox.status, kSmall);
+  if (!outbox.status.empty()) text(outbox.status, look::kSmallWrapped);
 }
 
 void confirm_clear_cart(CartState& cart, PanelClicks& clicks) {
@@ -150,7 +148,7 @@ void show_cart_panel(RetailApp& app) {
   CartState& cart = app.session.cart;
   PanelClicks clicks;
   const bool locked = cart_locked(app);
-  text(text::cart_total_heading, kHeading);
+  text(text::cart_total_heading, look::kHeading);
 
   ImGui::BeginDisabled(locked);
   show_customer_picker(cart, clicks);

@@ -21,9 +21,6 @@
 namespace brovik::app {
 namespace {
 
-const TextLook kHeading{.size = 24.0f};
-const TextLook kSmall{.size = 12.0f};
-const TextLook kWeakSmall{.size = 12.0f, .colour = colour::weak_text.u32()};
 constexpr Colour kErrorFill{255, 240, 240};
 constexpr Colour kErrorText{180, 40, 55};
 constexpr Colour kModelFill{232, 248, 255};
@@ -124,8 +121,8 @@ void photo_cell(const RetailApp& app, const Product& product, std::uint32_t inde
   const bool pending = entry != app.session.photos.entries.end() &&
                        std::holds_alternative<photo_entry::Pending>(entry->second);
   const std::string_view label = pending ? text::photo_pending : text::photo_placeholder;
-  const ImVec2 size = text_size(label, kWeakSmall);
-  draw_text(ImVec2(at.x + (kPhotoSide - size.x) / 2, at.y + (kPhotoSide - size.y) / 2), label, kWeakSmall);
+  const ImVec2 size = text_size(label, look::kWeakSmall);
+  draw_text(ImVec2(at.x + (kPhotoSide - size.x) / 2, at.y + (kPhotoSide - size.y) / 2), label, look::kWeakSmall);
 }
 
 void product_row(const RetailApp& app, const Product& product, std::uint32_t index, ListClicks& clicks) {
@@ -153,9 +150,9 @@ void product_row(const RetailApp& app, const Product& product, std::uint32_t ind
   ImGui::BeginGroup();
   text(product.name, {.size = 16.0f, .bold = true, .wrap = true});
   if (ImGui::IsItemClicked()) clicks.name = index;
-  text(filled_line(text::article_line, product.article), kWeakSmall);
+  text(filled_line(text::article_line, product.article), look::kWeakSmall);
   text(filled_line(text::barcode_line, product.barcodes.empty() ? text::no_value : product.barcodes.front()),
-       kWeakSmall);
+       look::kWeakSmall);
   TextLine& sizes = TextLine::start();
   text((sizes << product.details.size << "  " << product.details.color).view(), {.size = 13.0f});
   ImGui::EndGroup();
@@ -190,7 +187,7 @@ void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
                             at.x + name_width, first.name.data(), first.name.data() + first.name.size(), nullptr);
   ImGui::PopFont();
   ImGui::SameLine();
-  text(filled_line(text::model_variants, count), kSmall);
+  text(filled_line(text::model_variants, count), look::kSmall);
   ImGui::SameLine();
 
   const GroupKey key = group_key(first);
@@ -238,7 +235,7 @@ void show_catalogue_status(RetailApp& app) {
   if (status.look != CatalogStatus::Look::Line) return status_box(status);
   for (std::size_t i = 0; i < status.lines.size(); ++i) {
     if (i > 0) ImGui::SameLine();
-    text(status.lines[i].text, kSmall);
+    text(status.lines[i].text, look::kSmall);
   }
 }
 
@@ -306,7 +303,7 @@ void show_product_picker(RetailApp& app) {
 }
 
 void show_catalogue_screen(RetailApp& app) {
-  text(text::section_products, kHeading);
+  text(text::section_products, look::kHeading);
   space(6.0f);
   show_catalogue_status(app);
   show_search_bar(app);

@@ -21,9 +21,6 @@
 namespace brovik::app {
 namespace {
 
-const TextLook kHeading{.size = 24.0f};
-const TextLook kStrong{.bold = true};
-const TextLook kSmall{.size = 12.0f, .colour = colour::weak_text.u32(), .wrap = true};
 constexpr float kFieldWidth = 360.0f;
 
 void labelled_field(std::string_view label, const char* id, std::string& value, std::size_t max_chars,
@@ -90,7 +87,7 @@ void show_register_connection(RetailApp& app) {
   if (form.library) labelled_field(text::register_library_label, "##fiscal-library", config.library, kLibraryChars, 560.0f);
   if (form.host) {
     labelled_field(text::register_host_label, "##fiscal-host", config.host, kHostChars);
-    text(text::register_host_note, kSmall);
+    text(text::register_host_note, look::kWeakSmallWrapped);
   }
   if (form.com_and_baud) {
     text(text::register_com_label, {});
@@ -98,7 +95,7 @@ void show_register_connection(RetailApp& app) {
     port_drag("##fiscal-com", config.com, 256, clamp_com_port);
     ImGui::SameLine();
     baud_choice(config);
-    text(shtrih_note(), kSmall);
+    text(shtrih_note(), look::kWeakSmallWrapped);
   }
   if (form.service_port) {
     text(text::register_service_port_label, {});
@@ -126,7 +123,7 @@ void show_sale_settings(RetailApp& app) {
   optional_choice("##checkout-sno", form.edited.system, kTaxSystems, tax_system_name);
   optional_choice("##checkout-vat", form.edited.vat, kVatRates, vat_rate_name);
   ImGui::Checkbox(text::card_prices_rub.data(), &form.edited.card_prices_rub);
-  text(text::sale_goods_note, kSmall);
+  text(text::sale_goods_note, look::kWeakSmallWrapped);
   if (ImGui::Button(text::save_sale_settings.data())) save_sale_settings(app);
 }
 
@@ -137,33 +134,33 @@ void show_printer_settings(RetailApp& app) {
   space(8.0f);
   if (ImGui::Button(text::save_default_printer.data())) save_print_settings_ui(app);
   text(app.session.labels.status, {.wrap = true});
-  text(text::label_printing_note, kSmall);
+  text(text::label_printing_note, look::kWeakSmallWrapped);
 }
 
 void show_equipment_settings(RetailApp& app) {
-  text(text::equipment_heading, kHeading);
+  text(text::equipment_heading, look::kHeading);
   space(10.0f);
   {
     Frame card(card_frame());
     show_printer_settings(app);
   }
   space(20.0f);
-  text(text::register_heading, kStrong);
+  text(text::register_heading, look::kBold);
   ImGui::BeginDisabled(app.fiscal_busy);
   show_register_connection(app);
   ImGui::EndDisabled();
   show_register_state_row(app);
   space(14.0f);
-  text(text::sale_heading, kStrong);
+  text(text::sale_heading, look::kBold);
   text(text::sale_settings_hint, {.wrap = true});
   ImGui::BeginDisabled(payment_in_progress(app));
   show_sale_settings(app);
   ImGui::EndDisabled();
   text(app.session.payment.status, {.wrap = true});
   space(12.0f);
-  text(text::card_terminal_heading, kStrong);
+  text(text::card_terminal_heading, look::kBold);
   text(text::card_terminal_description, {.wrap = true});
-  text(text::card_terminal_note, kSmall);
+  text(text::card_terminal_note, look::kWeakSmallWrapped);
 }
 
 }  // namespace brovik::app

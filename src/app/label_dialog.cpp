@@ -21,7 +21,6 @@ constexpr double kHeightMaxMm = 297.0;
 constexpr std::uint16_t kCopiesMin = 1;
 constexpr std::uint16_t kCopiesMax = 100;
 constexpr float kDialogWidth = 510.0f;
-const TextLook kSmall{.size = 12.0f, .colour = colour::weak_text.u32(), .wrap = true};
 
 void template_combo(LabelsState& labels, const Product& product) {
   const labels::LabelTemplate* chosen = chosen_template(labels);
@@ -85,7 +84,7 @@ void show_label_dialog(RetailApp& app) {
   ImGui::BeginDisabled(app.print_busy);
   template_combo(labels, product);
   size_row(labels);
-  text(text::label_paper_note, kSmall);
+  text(text::label_paper_note, look::kWeakSmallWrapped);
   show_label_printer_combo(app);
   text(text::label_copies_label, {});
   ImGui::SameLine();

@@ -20,7 +20,6 @@ constexpr std::uint32_t kLimitMinMb = 128;
 constexpr std::uint32_t kLimitMaxMb = 8192;
 constexpr float kFolderFieldWidth = 530.0f;
 constexpr float kPhotoWindowWidth = 600.0f;
-const TextLook kSmall{.size = 12.0f, .colour = colour::weak_text.u32(), .wrap = true};
 
 // The folder the edited settings resolve to for the session's account and user.
 const std::optional<std::string>& folder_of_form(const RetailApp& app, PhotosState& photos) {
@@ -50,7 +49,7 @@ void show_photo_settings(RetailApp& app) {
   ImGui::SetNextItemWidth(120.0f);
   ImGui::DragScalar("##photo-limit", ImGuiDataType_U32, &form.max_mb, 1.0f, &kLimitMinMb, &kLimitMaxMb, "%u",
                     ImGuiSliderFlags_AlwaysClamp);
-  text(text::photo_folder_note, kSmall);
+  text(text::photo_folder_note, look::kWeakSmallWrapped);
   ImGui::EndDisabled();
   if (styled_button(text::photo_settings_save.data())) save_photo_settings_ui(app);
 }

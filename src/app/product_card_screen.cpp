@@ -19,8 +19,6 @@
 namespace brovik::app {
 namespace {
 
-const TextLook kSmall{.size = 12.0f};
-const TextLook kBold{.bold = true};
 
 FrameLook card_look(float margin) {
   return {.fill = colour::white.u32(),
@@ -53,7 +51,7 @@ void grid_row(std::string_view name, std::string_view value) {
 
 void characteristics(const Product& product) {
   ImGui::Separator();
-  text(text::card_characteristics, kBold);
+  text(text::card_characteristics, look::kBold);
   const ProductDetails& details = product.details;
   if (details.size.empty() && details.color.empty() && details.attributes.empty()) {
     text(text::card_no_characteristics, {.size = 12.0f, .wrap = true});
@@ -81,7 +79,7 @@ std::optional<Product> size_rows(RetailApp& app) {
   ImGui::TableNextRow();
   for (std::string_view heading : {text::size_column, text::stock_column, text::reserve_column}) {
     ImGui::TableNextColumn();
-    text(heading, kBold);
+    text(heading, look::kBold);
   }
   const Catalog& catalog = *app.session.catalogue.catalog;
   for (const SizeRow& row : card_size_table(app)) {
@@ -96,9 +94,9 @@ std::optional<Product> size_rows(RetailApp& app) {
     if (row.stock.location) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      text(*row.stock.location, kSmall);
+      text(*row.stock.location, look::kSmall);
       ImGui::TableNextColumn();
-      if (row.stock.time) text(*row.stock.time, kSmall);
+      if (row.stock.time) text(*row.stock.time, look::kSmall);
     }
     ImGui::PopID();
   }
@@ -129,7 +127,7 @@ void show_product_card(RetailApp& app) {
     text(product.name, {.size = 19.0f, .bold = true, .wrap = true});
     text(filled_line(text::article_line, product.article), {.wrap = true});
     text(price_text(product.reference_price_minor), {.size = 30.0f, .bold = true, .colour = colour::accent.u32()});
-    text(text::card_price_source, kSmall);
+    text(text::card_price_source, look::kSmall);
 
     ImGui::BeginDisabled(!app.selected_store);
     add_to_cart = styled_button(text::to_cart.data());
@@ -140,7 +138,7 @@ void show_product_card(RetailApp& app) {
     characteristics(product);
 
     ImGui::Separator();
-    text(text::card_sizes_and_stock, kBold);
+    text(text::card_sizes_and_stock, look::kBold);
     ImGui::SameLine();
     ImGui::BeginDisabled(app.main_busy);
     refresh = ImGui::SmallButton(text::card_refresh_stock.data());

@@ -15,7 +15,6 @@ namespace {
 
 constexpr float kSalesWindowWidth = 760.0f;
 constexpr float kSalesListMaxHeight = 380.0f;
-const TextLook kSmall{.size = 12.0f, .colour = colour::weak_text.u32()};
 
 }  // namespace
 
@@ -27,7 +26,7 @@ void show_sale_row(const SaleRowTexts& row, std::int64_t now) {
   text(row.state, {});
   if (now < row.retry_at) {
     ImGui::SameLine();
-    text(text::sale_retry_automatic, kSmall);
+    text(text::sale_retry_automatic, look::kWeakSmall);
   }
 }
 

@@ -19,10 +19,6 @@
 namespace brovik::app {
 namespace {
 
-const TextLook kHeading{.size = 24.0f};
-const TextLook kName{.bold = true};
-const TextLook kSmall{.size = 12.0f};
-const TextLook kPlain{};
 constexpr float kThumbnail = 96.0f;
 constexpr float kPreview = 360.0f;
 constexpr float kCardMargin = 12.0f;
@@ -40,8 +36,8 @@ struct LineClicks {
 // Every card has it, so that the list knows each card's place without laying it out.
 float line_body_height() {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  const float details = text_size("Ag", kName).y + text_size("Ag", kSmall).y + text_size("Ag", kPlain).y +
-                        std::max(ImGui::GetFrameHeight(), text_size("Ag", kName).y) + 3.0f * spacing;
+  const float details = text_size("Ag", look::kBold).y + text_size("Ag", look::kSmall).y + text_size("Ag", look::kPlain).y +
+                        std::max(ImGui::GetFrameHeight(), text_size("Ag", look::kBold).y) + 3.0f * spacing;
   return std::max(kThumbnail, details);
 }
 
@@ -95,26 +91,26 @@ void show_sale_line_quantity(const CartLine& line, std::size_t index, LineClicks
     ImGui::SameLine();
     // On the buttons' text line.
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetStyle().FramePadding.y);
-    text(price_text(*total), kName);
+    text(price_text(*total), look::kBold);
   }
 }
 
 void show_sale_line_details(const CartLine& line, std::size_t index, LineClicks& clicks) {
   const Product& product = line.product;
   ImGui::BeginGroup();
-  text(product.name, kName);
+  text(product.name, look::kBold);
   const std::string_view separator = text::line_details_separator;
   text((TextLine::start() << product.article << separator << product.details.size << separator
                           << product.details.color)
            .view(),
-       kSmall);
+       look::kSmall);
   TextLine& price = TextLine::start() << text::line_price_prefix;
   if (product.reference_price_minor) {
     price << price_text(*product.reference_price_minor);
   } else {
     price << text::line_price_missing;
   }
-  text(price.view(), kPlain);
+  text(price.view(), look::kPlain);
   show_sale_line_quantity(line, index, clicks);
   ImGui::EndGroup();
 }
@@ -201,7 +197,7 @@ void show_sale_empty_state() {
     text(line, look);
   };
   centred(text::sale_empty, big);
-  centred(text::sale_empty_hint, kPlain);
+  centred(text::sale_empty_hint, look::kPlain);
 }
 
 void show_add_products_window(RetailApp& app) {
@@ -215,7 +211,7 @@ void show_add_products_window(RetailApp& app) {
 }  // namespace
 
 void show_sale_screen(RetailApp& app) {
-  text(text::section_selling, kHeading);
+  text(text::section_selling, look::kHeading);
   space(10.0f);
   const CatalogueState& catalogue = app.session.catalogue;
   if (catalogue.import_progress || catalogue.import_error) show_catalogue_status(app);

@@ -15,7 +15,6 @@
 namespace brovik::app {
 namespace {
 
-const TextLook kHeading{.size = 24.0f};
 
 struct Placeholder {
   std::string_view heading;
@@ -33,7 +32,7 @@ constexpr Placeholder kOrders{text::orders_heading,
                                text::orders_item_stock}};
 
 void placeholder(const Placeholder& section) {
-  text(section.heading, kHeading);
+  text(section.heading, look::kHeading);
   text(section.description, {.wrap = true});
   space(20.0f);
   for (std::string_view item : section.items) {
@@ -64,7 +63,7 @@ void show_central_section(RetailApp& app) {
       // The settings: the account tab (where the cashier signs out) with the refresh switch, the
       // equipment tab and the photo tab.
       if (ImGui::BeginChild("settings-scroll")) {
-        text(text::section_settings, kHeading);
+        text(text::section_settings, look::kHeading);
         space(10.0f);
         show_settings_tabs(app.settings_tab);
         ImGui::Separator();

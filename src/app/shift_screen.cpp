@@ -12,7 +12,6 @@
 namespace brovik::app {
 namespace {
 
-const TextLook kHeading{.size = 24.0f};
 
 std::string_view shift_name(fiscal::ShiftState shift) {
   switch (shift) {
@@ -39,7 +38,7 @@ void show_register_state_row(const RetailApp& app) {
 }
 
 void show_shift_screen(RetailApp& app) {
-  text(text::shift_heading, kHeading);
+  text(text::shift_heading, look::kHeading);
   text(register_kind_name(app.session.till.config.kind), {});
   text(text::register_where_configured, {.wrap = true});
   ImGui::BeginDisabled(app.fiscal_busy);

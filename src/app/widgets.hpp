@@ -23,6 +23,17 @@ struct TextLook {
   bool wrap = false;  // break lines at the available width too
 };
 
+// The looks the screens share beside the body text's.
+namespace look {
+inline const TextLook kPlain{};
+inline const TextLook kBold{.bold = true};
+inline const TextLook kHeading{.size = 24.0f};
+inline const TextLook kSmall{.size = 12.0f};
+inline const TextLook kSmallWrapped{.size = 12.0f, .wrap = true};
+inline const TextLook kWeakSmall{.size = 12.0f, .colour = colour::weak_text.u32()};
+inline const TextLook kWeakSmallWrapped{.size = 12.0f, .colour = colour::weak_text.u32(), .wrap = true};
+}  // namespace look
+
 // The faces the screens draw beside the window's Body, Heading, Small and bold Body: the
 // window's `screen_fonts`, rasterised with its own while it is made.
 void add_screen_fonts(ImFontAtlas& atlas);
