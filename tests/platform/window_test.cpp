@@ -357,6 +357,9 @@ TEST_F(WindowTest, TexturesHoldTheirPixelsAndGoWithTheirLastReference) {
     });
     const GLuint name = gl_name(*photo);
     std::thread([&] { photo.reset(); }).join();  // a worker let go of the last reference
+    // The frame running when the reference went may have passed its deletions already; the one
+    // after it starts with them.
+    stage.run_in_frame([](GLFWwindow*, UiContext&) {});
     stage.run_in_frame([&](GLFWwindow*, UiContext&) { EXPECT_EQ(glIsTexture(name), GL_FALSE); });
   });
   ASSERT_TRUE(result) << result.error();
