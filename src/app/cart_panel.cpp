@@ -100,7 +100,7 @@ void show_payment_buttons(const RetailApp& app, PanelClicks& clicks) {
   const PaymentState& payment = app.session.payment;
   if (payment.active_checkout) {
     ImGui::Separator();
-    text(phase_label(payment.active_checkout->phase), {.bold = true});
+    text(phase_label(payment.active_checkout->phase), look::kBold);
     if (!app.checkout_busy) {
       clicks.check_checkout = ImGui::Button(text::check_and_continue.data());
       if (payment.active_checkout->phase == CheckoutPhase::Prepared)

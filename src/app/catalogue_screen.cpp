@@ -181,7 +181,7 @@ void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float line = ImGui::GetTextLineHeight();
   ImGui::Dummy(ImVec2(name_width, std::max(24.0f, line)));
-  ImFont* bold = face({.bold = true});
+  ImFont* bold = face(look::kBold);
   ImGui::PushFont(bold);
   ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), at, ImVec2(at.x + name_width, at.y + 24.0f), at.x + name_width,
                             at.x + name_width, first.name.data(), first.name.data() + first.name.size(), nullptr);

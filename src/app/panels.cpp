@@ -54,7 +54,7 @@ void section_button(RetailApp& app, const SectionButton& button) {
   const bool current = app.section == button.section;
   ImGui::PushStyleColor(ImGuiCol_Button, current ? colour::hovered_fill.u32() : colour::white.u32());
   ImGui::PushStyleColor(ImGuiCol_Text, current ? colour::accent.u32() : colour::text.u32());
-  ImGui::PushFont(face({.bold = true}));
+  ImGui::PushFont(face(look::kBold));
   ImGui::PushID(static_cast<int>(button.section));
   if (ImGui::Button(button.label.data(), ImVec2(204.0f, 39.0f))) change_section(app, button.section);
   ImGui::PopID();
@@ -149,21 +149,20 @@ void show_navigation(RetailApp& app) {
   ImGui::EndDisabled();
 
   ImGui::Separator();
-  text(text::current_store, {.size = 24.0f});
+  text(text::current_store, look::kHeading);
   store_choice(app);
 
   ImGui::Separator();
-  const TextLook small{.size = 12.0f};
   const Session& session = app.session;
-  text(filled_line(text::catalogue_count, session.catalogue.catalog->size()), small);
+  text(filled_line(text::catalogue_count, session.catalogue.catalog->size()), look::kSmall);
   if (session.catalogue.updated)
-    text(updated_line(*session.catalogue.updated), small);
-  text(filled_line(text::outbox_queue, session.outbox.count), small);
+    text(updated_line(*session.catalogue.updated), look::kSmall);
+  text(filled_line(text::outbox_queue, session.outbox.count), look::kSmall);
   ImGui::EndChild();
 }
 
 void show_connection_block(RetailApp& app) {
-  text(text::connection_heading, {.size = 24.0f});
+  text(text::connection_heading, look::kHeading);
   text(text::connection_ready, {.wrap = true});
   space(12.0f);
   ImGui::BeginDisabled(app.main_busy || payment_in_progress(app));

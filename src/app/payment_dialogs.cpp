@@ -40,7 +40,7 @@ void show_cash_payment_dialog(RetailApp& app, std::int64_t due_minor, bool& conf
   text_field("##received", payment.received_input, kReceivedMaxChars, {.hint = text::received_hint.data()});
   // An amount that is not enough, or not an amount, says nothing: it only keeps the button off.
   if (const auto received = received_cash(payment))
-    text(amount_line(line, text::change_prefix, *received - due_minor), {.bold = true});
+    text(amount_line(line, text::change_prefix, *received - due_minor), look::kBold);
   text(text::receipt_after_confirm, {.wrap = true});
   text(payment.status, {.wrap = true});
   if (app.checkout_busy) spinner();

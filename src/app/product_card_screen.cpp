@@ -19,7 +19,6 @@
 namespace brovik::app {
 namespace {
 
-
 FrameLook card_look(float margin) {
   return {.fill = colour::white.u32(),
           .border = colour::widget_border.u32(),
@@ -54,7 +53,7 @@ void characteristics(const Product& product) {
   text(text::card_characteristics, look::kBold);
   const ProductDetails& details = product.details;
   if (details.size.empty() && details.color.empty() && details.attributes.empty()) {
-    text(text::card_no_characteristics, {.size = 12.0f, .wrap = true});
+    text(text::card_no_characteristics, look::kSmallWrapped);
   } else if (begin_grid("product-attributes", 2)) {
     if (!details.size.empty()) grid_row(text::card_size, details.size);
     if (!details.color.empty()) grid_row(text::card_colour, details.color);
@@ -69,7 +68,7 @@ void characteristics(const Product& product) {
   line << pattern.substr(0, at);
   for (std::size_t i = 0; i < product.barcodes.size(); ++i) line << (i == 0 ? "" : ", ") << product.barcodes[i];
   line << pattern.substr(at + 2);
-  text(line.view(), {.size = 12.0f, .wrap = true});
+  text(line.view(), look::kSmallWrapped);
 }
 
 // The table's rows; a click on a size's label is returned.

@@ -36,8 +36,9 @@ struct LineClicks {
 // Every card has it, so that the list knows each card's place without laying it out.
 float line_body_height() {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  const float details = text_size("Ag", look::kBold).y + text_size("Ag", look::kSmall).y + text_size("Ag", look::kPlain).y +
-                        std::max(ImGui::GetFrameHeight(), text_size("Ag", look::kBold).y) + 3.0f * spacing;
+  const float name = text_size("Ag", look::kBold).y;
+  const float details = name + text_size("Ag", look::kSmall).y + text_size("Ag", look::kPlain).y +
+                        std::max(ImGui::GetFrameHeight(), name) + 3.0f * spacing;
   return std::max(kThumbnail, details);
 }
 

@@ -15,7 +15,6 @@
 namespace brovik::app {
 namespace {
 
-
 struct Placeholder {
   std::string_view heading;
   std::string_view description;

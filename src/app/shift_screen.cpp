@@ -12,7 +12,6 @@
 namespace brovik::app {
 namespace {
 
-
 std::string_view shift_name(fiscal::ShiftState shift) {
   switch (shift) {
     case fiscal::ShiftState::Closed: return text::shift_closed;

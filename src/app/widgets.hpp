@@ -25,13 +25,13 @@ struct TextLook {
 
 // The looks the screens share beside the body text's.
 namespace look {
-inline const TextLook kPlain{};
-inline const TextLook kBold{.bold = true};
-inline const TextLook kHeading{.size = 24.0f};
-inline const TextLook kSmall{.size = 12.0f};
-inline const TextLook kSmallWrapped{.size = 12.0f, .wrap = true};
-inline const TextLook kWeakSmall{.size = 12.0f, .colour = colour::weak_text.u32()};
-inline const TextLook kWeakSmallWrapped{.size = 12.0f, .colour = colour::weak_text.u32(), .wrap = true};
+inline constexpr TextLook kPlain{};
+inline constexpr TextLook kBold{.bold = true};
+inline constexpr TextLook kHeading{.size = 24.0f};
+inline constexpr TextLook kSmall{.size = 12.0f};
+inline constexpr TextLook kSmallWrapped{.size = 12.0f, .wrap = true};
+inline constexpr TextLook kWeakSmall{.size = 12.0f, .colour = colour::weak_text.u32()};
+inline constexpr TextLook kWeakSmallWrapped{.size = 12.0f, .colour = colour::weak_text.u32(), .wrap = true};
 }  // namespace look
 
 // The faces the screens draw beside the window's Body, Heading, Small and bold Body: the

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "app/catalog_fixture.hpp"
-#include "support/sample_products.hpp"
 #include "model/text_helpers.hpp"
 #include "model/texts.hpp"
+#include "support/sample_products.hpp"
 
 namespace brovik::app {
 namespace {
