@@ -77,10 +77,16 @@ size_t on_body(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-CURLcode add_extra_ca(CURL*, void* ssl_ctx, void* path) {
-  X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ssl_ctx));
-  const auto* file = static_cast<const std::filesystem::path*>(path);
-  return X509_STORE_load_file(store, file->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+// OpenSSL deciphers a record in place in its read buffer, and libcurl has it free that buffer
+// each time it is emptied: without the cleansing, the plaintext of every answer (the tokens of
+// a sign-in or a renewal among them) would stay in freed memory. What is sent needs nothing:
+// a record is enciphered in place in the write buffer before that buffer is freed.
+CURLcode prepare_tls(CURL*, void* ssl_ctx, void* extra_ca) {
+  auto* ctx = static_cast<SSL_CTX*>(ssl_ctx);
+  SSL_CTX_set_options(ctx, SSL_OP_CLEANSE_PLAINTEXT);
+  if (extra_ca == nullptr) return CURLE_OK;
+  const auto* file = static_cast<const std::filesystem::path*>(extra_ca);
+  return X509_STORE_load_file(SSL_CTX_get_cert_store(ctx), file->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 HttpFailureKind classify(CURLcode code) {
@@ -208,9 +214,9 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
     set(CURLOPT_FRESH_CONNECT, 1L);
     set(CURLOPT_FORBID_REUSE, 1L);
   }
+  set(CURLOPT_SSL_CTX_FUNCTION, &prepare_tls);
   if (config_.extra_ca_file) {
     set(CURLOPT_CA_CACHE_TIMEOUT, 0L);  // the store is changed per connection: never share it
-    set(CURLOPT_SSL_CTX_FUNCTION, &add_extra_ca);
     set(CURLOPT_SSL_CTX_DATA, static_cast<void*>(&*config_.extra_ca_file));
   }
 
