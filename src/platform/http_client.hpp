@@ -10,7 +10,8 @@
 // decompressed; a POST always goes on a new connection, so that the transport never sends it
 // twice (a GET may reuse one). Request bodies and header values are secrets and are wiped
 // once sent, and the response body grows without leaving copies behind, so a caller may move
-// a body that carries tokens into a Secret.
+// a body that carries tokens into a Secret. The copies libcurl makes of both are zeroed when
+// it frees them (curl_setup.hpp), and OpenSSL cleanses what it deciphered.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

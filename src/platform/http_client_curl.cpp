@@ -4,24 +4,13 @@
 #include <string.h>
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
+#include "platform/curl_setup.hpp"
 #include "platform/http_client.hpp"
-#include "platform/openssl_setup.hpp"
 
 namespace brovik::platform {
 namespace {
-
-bool global_init() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_FAILED_INIT;
-  std::call_once(once, [] {
-    set_up_openssl();
-    result = curl_global_init(CURL_GLOBAL_DEFAULT);
-  });
-  return result == CURLE_OK;
-}
 
 // A curl_slist and its strings; with `wipe`, the strings are zeroed before they are freed.
 class StringList {
@@ -154,7 +143,7 @@ std::string pin_entry(const ResolvePin& pin) {
 }  // namespace
 
 Result<HttpClient, HttpFailure> HttpClient::build(HttpClientConfig config) {
-  if (!global_init()) return fail(HttpFailure{HttpFailureKind::Transport, CURLE_FAILED_INIT});
+  if (!set_up_curl()) return fail(HttpFailure{HttpFailureKind::Transport, CURLE_FAILED_INIT});
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return fail(HttpFailure{HttpFailureKind::Transport, CURLE_FAILED_INIT});
   return HttpClient(curl, std::move(config));
@@ -243,7 +232,9 @@ Result<HttpResponse, HttpFailure> HttpClient::send(HttpRequest request) {
     // makes every POST one attempt with its own outcome. Reads go on reusing connections.
     set(CURLOPT_FRESH_CONNECT, 1L);
     set(CURLOPT_POST, 1L);
-    set(CURLOPT_POSTFIELDS, request.body.view().data());  // sent from our buffer, not copied
+    // Not copied when set; libcurl copies it as it sends, into buffers it frees wiped
+    // (curl_setup.hpp).
+    set(CURLOPT_POSTFIELDS, request.body.view().data());
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   } else {
     set(CURLOPT_HTTPGET, 1L);

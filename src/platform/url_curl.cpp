@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/curl_setup.hpp"
 #include "platform/url.hpp"
 
 namespace brovik::platform {
@@ -76,7 +77,7 @@ std::string origin_of(const UrlParts& url) {
 
 std::optional<UrlParts> parse_absolute_url(std::string_view text) {
   // A NUL would end the text early for libcurl.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
+  if (text.find('\0') != std::string_view::npos || !set_up_curl()) return std::nullopt;
   std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
   if (!url) return std::nullopt;
   const std::string owned(text);
@@ -106,6 +107,7 @@ std::optional<UrlParts> parse_absolute_url(std::string_view text) {
 }
 
 std::optional<Url> Url::parse(std::string_view text) {
+  if (!set_up_curl()) return std::nullopt;
   Url url(curl_url());
   if (url.handle_ == nullptr || !url.take(text)) return std::nullopt;
   return url;

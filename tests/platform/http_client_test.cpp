@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/freed_memory_watch.hpp"
 #include "platform/http_configs.hpp"
 #include "platform/http_stand_in.hpp"
 
@@ -222,6 +223,55 @@ TEST_F(HttpClientTest, APostCarriesItsSecretHeaderAndBody) {
   auto got = client->send(std::move(request));
   ASSERT_TRUE(got.has_value()) << got.error().curl_code;
   EXPECT_EQ(got->body, "POST\nt0k3n\n" + std::string(5000, 'b'));
+}
+
+// A secret posted to the server, which echoes it back: from the client's start to its end,
+// no block freed in the process (by libcurl, OpenSSL or anything else) still holds it. The
+// echo takes it through every buffer an answer passes as well.
+TEST_F(HttpClientTest, NoCopyOfAPostedSecretOrItsEchoIsLeftInFreedMemory) {
+  if (!testing::FreedMemoryWatch::available())
+    GTEST_SKIP() << "freed blocks are watched through the sanitizer's allocator";
+  struct Case {
+    std::string_view name;
+    HttpClientConfig config;
+    bool tls;
+    bool in_header;         // the secret in a header's value, else in the body
+    std::size_t body_size;  // the body's bytes, the secret's included
+  };
+  const Case cases[] = {
+      {"web service, small body", trusting(service_http_config()), true, false, 300},
+      {"web service, body past 64 KiB", trusting(service_http_config()), true, false, 70'000},
+      {"web service, header", trusting(service_http_config()), true, true, 300},
+      {"register, small body", device_http_config(), false, false, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FreedMemoryWatch watch;
+    {
+      auto client = HttpClient::build(c.config);
+      ASSERT_TRUE(client.has_value());
+      HttpRequest request;
+      request.method = HttpMethod::Post;
+      request.url = c.tls ? https("/echo") : http("/echo");
+      // At the body's end, where no later byte of the same transfer passes over it.
+      std::string body;
+      body.reserve(c.body_size);
+      if (c.in_header) {
+        request.headers.push_back({"X-Token", Secret(watch.marker())});
+        body.resize(c.body_size, 'b');
+      } else {
+        body.resize(c.body_size - watch.marker().size(), 'b');
+        body.append(watch.marker());
+      }
+      request.body = Secret(std::move(body));
+      auto got = client->send(std::move(request));
+      ASSERT_TRUE(got.has_value()) << got.error().curl_code;
+      // The secret made the round trip: the echo carries it.
+      EXPECT_NE(got->body.find(watch.marker()), std::string::npos);
+      Secret::wipe(got->body);
+    }
+    EXPECT_EQ(watch.blocks_found(), 0);
+  }
 }
 
 // A kept-alive connection that the server closes as the request comes: libcurl sends the
