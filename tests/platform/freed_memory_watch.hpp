@@ -1,10 +1,10 @@
 #pragma once
 // Catches a secret left in freed memory as it is freed: while a watch lives, every heap block
-// the process frees, on any thread and from any library, is searched for the watch's marker
-// just before the allocator takes it back, and a block that still holds it is counted. It goes
-// through the sanitizer's allocator hooks, so it watches in the sanitized builds only
-// (`available`); what is never freed, or is freed by the C library inside itself, it does not
-// see.
+// the process frees (realloc's old blocks included), on any thread and from any library, is
+// searched for the watch's whole marker just before the allocator takes it back, and a block
+// that still holds it is counted. It goes through the sanitizer's allocator hooks, so it
+// watches in the sanitized builds only (`available`). It does not see memory still in use,
+// memory freed after the watch ends, stacks, or a copy of which only a part is left.
 #include <atomic>
 #include <cstddef>
 #include <cstring>
