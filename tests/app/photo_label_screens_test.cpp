@@ -154,7 +154,7 @@ TEST_F(LabelDialogScreen, AnotherTemplateDropsTheRenderedLabel) {
   app().session.labels.rendered_pdf = "%PDF-1.7";
   click(kLabelDialog, "##label-template");
   ui_.click(ui_.item("##Combo_00", 1, "Ценник"));
-  EXPECT_EQ(app().session.labels.chosen, TemplateChoice{7});
+  EXPECT_EQ(app().session.labels.chosen, TemplateChoice{1});  // after the built-in one
   EXPECT_FALSE(app().session.labels.rendered_pdf.has_value());
   // "Открыть PDF" takes no click now.
   click(kLabelDialog, text::label_open_pdf);
