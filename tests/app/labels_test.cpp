@@ -277,6 +277,118 @@ TEST_F(LabelDialog, TheTemplatePickedIsTheOneRenderedThroughImports) {
   }
 }
 
+// A label rendered at one size is never printed after the size changed: the next print renders
+// again, at the new size.
+TEST_F(LabelDialog, ASizeChangeDropsTheRenderedLabel) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    double labels::LabelTemplate::*size;
+    double value;
+  };
+  const Case cases[] = {{"##label-width", "70", &labels::LabelTemplate::width, 70},
+                        {"##label-height", "50", &labels::LabelTemplate::height, 50}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    close_label_dialog(app());
+    open_dialog();  // the built-in template
+    auto rendered = render_clicked();
+    ASSERT_TRUE(rendered.has_value());
+    ui_.type_value(ui_.item(text::label_dialog_title, c.field), c.typed);
+    EXPECT_FALSE(labels().rendered_pdf.has_value());
+
+    click(text::label_print);
+    auto pair = sent();
+    ASSERT_TRUE(pair.has_value());
+    ASSERT_TRUE(std::holds_alternative<RenderLabel>(pair->second));
+    (*rendered).*c.size = c.value;
+    EXPECT_EQ(json_of(std::get<RenderLabel>(pair->second).label), json_of(rendered));
+    EXPECT_TRUE(labels().print_after_render);
+    app().print_busy = false;
+    labels().print_after_render = false;
+  }
+}
+
+// The copies typed are held to 1 to 100, and the print carries what the field shows.
+TEST_F(LabelDialog, TheCopiesAreHeldToOneToAHundred) {
+  struct Case {
+    const char* typed;
+    std::uint16_t held;
+  };
+  const Case cases[] = {{"7", 7}, {"100", 100}, {"101", 100}, {"500", 100}, {"1", 1}, {"0", 1}};
+  open_dialog();
+  ASSERT_TRUE(render_clicked().has_value());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ui_.type_value(ui_.item(text::label_dialog_title, "##label-copies"), c.typed);
+    EXPECT_EQ(labels().copies, c.held);
+    click(text::label_print);
+    auto pair = sent();
+    ASSERT_TRUE(pair.has_value());
+    EXPECT_EQ(std::get<PrintPdf>(pair->second).copies, c.held);
+    answer(printing::PrintKind::PrintPdf, printing::PdfSent{});
+    ui_.frame();
+  }
+}
+
+// From the second the session ends, or once it is gone, no button of the dialog reaches the
+// print worker: each says why instead.
+TEST_F(LabelDialog, NoLabelCommandLeavesOnceTheSessionEnded) {
+  struct Command {
+    const char* name;
+    std::function<void()> act;
+  };
+  const Command commands[] = {
+      {"render", [this] { click(text::label_render); }},
+      {"print, rendering first", [this] { click(text::label_print); }},
+      {"print the rendered label",
+       [this] {
+         labels().rendered_pdf = "%PDF-1.7";
+         ui_.frame();
+         click(text::label_print);
+       }},
+      {"refresh the printers", [this] { click(text::label_refresh_printers); }},
+      {"open the dialog with no printer known",
+       [this] {
+         close_label_dialog(app());
+         labels().printers.clear();
+         print_product_label(app(), in_category(2));
+       }},
+  };
+  struct Moment {
+    const char* name;
+    std::function<void(RetailApp&)> set;
+    bool sends;
+  };
+  const std::uint64_t end = app().sale_scope->expires_at;
+  const Moment moments[] = {
+      {"a second before the end", [&](RetailApp&) { unix_now_ = end - 1; }, true},
+      {"the second of the end", [&](RetailApp&) { unix_now_ = end; }, false},
+      {"signed out", [](RetailApp& a) { a.sale_scope.reset(); }, false},
+  };
+  const api::SaleScope scope = *app().sale_scope;
+  for (const auto& command : commands)
+    for (const auto& moment : moments) {
+      SCOPED_TRACE(std::string(command.name) + ", " + moment.name);
+      close_label_dialog(app());
+      open_dialog();
+      moment.set(app());
+      command.act();
+      auto pair = sent();
+      EXPECT_EQ(pair.has_value(), moment.sends);
+      EXPECT_EQ(app().print_busy, moment.sends);
+      if (!moment.sends) {
+        EXPECT_EQ(labels().status, text::session_invalid);
+        EXPECT_FALSE(labels().print_after_render);
+      }
+      unix_now_ = kNow;
+      app().sale_scope = scope;
+      app().print_busy = false;
+      labels().print_after_render = false;
+      labels().printers = {"Этикетки"};
+    }
+}
+
 TEST_F(LabelDialog, PrintingWithoutARenderRendersFirstAndPrintsOnArrival) {
   labels().printers = {"Этикетки"};
   labels().print_settings = {"Этикетки", 7u};
