@@ -134,8 +134,8 @@ TEST_F(PhotoLabelScreens, ThePhotoTabEditsOnlyItsFormUntilSaved) {
   EXPECT_EQ(app().session.photos.status, text::preload_stopped);
 }
 
-// What sits under "Кэшировать фотографии на компьютере" takes no input while the box is off,
-// so that nothing the cashier did not see typed is saved when caching is turned on.
+// What sits under "Кэшировать фотографии на компьютере" takes no input while the box is off:
+// those settings belong to a cache that is on.
 TEST_F(PhotoLabelScreens, ThePhotoBlockTakesNoInputWhileCachingIsOff) {
   constexpr std::string_view kTab = "central/settings-scroll";
   app().section = Section::SettingsPage;
