@@ -31,7 +31,7 @@ void template_combo(LabelsState& labels, const Product& product) {
       const labels::LabelTemplate& t = labels.templates[i];
       if (!labels::template_matches_category(t, product)) continue;
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(t.name.c_str(), &t == chosen)) clicked = TemplateChoice{t.id};
+      if (ImGui::Selectable(t.name.c_str(), &t == chosen)) clicked = TemplateChoice{i};
       ImGui::PopID();
     }
     ImGui::EndCombo();

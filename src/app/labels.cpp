@@ -51,6 +51,37 @@ void apply_print_event(RetailApp& app, printing::PrintEvent event) {
   }
 }
 
+// A template as the account describes it, without the size the cashier may have set.
+labels::LabelTemplate unsized(labels::LabelTemplate label) {
+  label.width = 0;
+  label.height = 0;
+  return label;
+}
+
+bool one_with_id(const std::vector<labels::LabelTemplate>& list, std::uint64_t id) {
+  return std::count_if(list.begin(), list.end(), [&](const labels::LabelTemplate& t) { return t.id == id; }) == 1;
+}
+
+// Where `after` holds the template at `place` of `before`. An identifier that names one template
+// in both lists follows the template through an edit on the service. Otherwise only an equal
+// template is the same one; of several equal ones (they may differ in the size the cashier gave
+// one of them) the k-th stays the k-th. An edited template without a unique identifier cannot
+// be told from a new one, so it is not found.
+std::optional<std::size_t> same_template(const std::vector<labels::LabelTemplate>& before, std::size_t place,
+                                         const std::vector<labels::LabelTemplate>& after) {
+  const labels::LabelTemplate& held = before[place];
+  if (held.id && one_with_id(before, *held.id) && one_with_id(after, *held.id))
+    for (std::size_t i = 0; i < after.size(); ++i)
+      if (after[i].id == held.id) return i;
+  const labels::LabelTemplate content = unsized(held);
+  std::size_t rank = 0;
+  for (std::size_t i = 0; i < place; ++i)
+    if (unsized(before[i]) == content) ++rank;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (unsized(after[i]) == content && rank-- == 0) return i;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void open_labels(RetailApp& app, const api::SaleScope& scope) {
@@ -66,17 +97,18 @@ void refresh_label_templates(LabelsState& labels, const api::SaleScope& scope) {
   std::vector<labels::LabelTemplate> rebuilt = build_label_template_list(scope);
   if (labels.chosen) {
     const labels::LabelTemplate* held = chosen_template(labels);
-    auto now = std::find_if(rebuilt.begin(), rebuilt.end(),
-                            [&](const labels::LabelTemplate& t) { return t.id == labels.chosen->id; });
-    if (now == rebuilt.end() || (labels.product && !labels::template_matches_category(*now, *labels.product))) {
+    const auto now = held != nullptr ? same_template(labels.templates, labels.chosen->place, rebuilt) : std::nullopt;
+    if (!now || (labels.product && !labels::template_matches_category(rebuilt[*now], *labels.product))) {
       labels.chosen.reset();
       labels.rendered_pdf.reset();
-    } else if (held != nullptr) {
+    } else {
       // The size set in the dialog is the cashier's; what else the import changed shows in
       // the next render, not in the label already rendered.
-      now->width = held->width;
-      now->height = held->height;
-      if (*now != *held) labels.rendered_pdf.reset();
+      labels::LabelTemplate& kept = rebuilt[*now];
+      kept.width = held->width;
+      kept.height = held->height;
+      if (kept != *held) labels.rendered_pdf.reset();
+      labels.chosen = TemplateChoice{*now};
     }
   }
   labels.templates = std::move(rebuilt);
@@ -85,15 +117,15 @@ void refresh_label_templates(LabelsState& labels, const api::SaleScope& scope) {
 std::optional<TemplateChoice> preselected_template(const std::vector<labels::LabelTemplate>& templates,
                                                    const printing::PrintSettings& settings, const Product& product) {
   const auto first_fitting = [&](const std::optional<std::uint64_t>& id) -> std::optional<TemplateChoice> {
-    for (const labels::LabelTemplate& t : templates)
-      if (t.id == id && labels::template_matches_category(t, product)) return TemplateChoice{t.id};
+    for (std::size_t i = 0; i < templates.size(); ++i)
+      if (templates[i].id == id && labels::template_matches_category(templates[i], product)) return TemplateChoice{i};
     return std::nullopt;
   };
   if (settings.template_id)
     if (auto saved = first_fitting(settings.template_id)) return saved;
   if (auto built_in = first_fitting(std::nullopt)) return built_in;
   if (templates.empty()) return std::nullopt;
-  return TemplateChoice{templates.front().id};
+  return TemplateChoice{0};
 }
 
 labels::LabelTemplate* chosen_template(LabelsState& labels) {
@@ -101,10 +133,8 @@ labels::LabelTemplate* chosen_template(LabelsState& labels) {
 }
 
 const labels::LabelTemplate* chosen_template(const LabelsState& labels) {
-  if (!labels.chosen) return nullptr;
-  for (const labels::LabelTemplate& t : labels.templates)
-    if (t.id == labels.chosen->id) return &t;
-  return nullptr;
+  if (!labels.chosen || labels.chosen->place >= labels.templates.size()) return nullptr;
+  return &labels.templates[labels.chosen->place];
 }
 
 bool print_allowed(const LabelsState& labels) {

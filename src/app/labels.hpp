@@ -21,11 +21,13 @@ namespace brovik::app {
 
 struct RetailApp;
 
-// The template the dialog uses, by its identity: the account's identifier, none for the
-// built-in template. The list of templates is rebuilt by every catalogue import, so a place
-// in it would name another template afterwards; the identity names the same one or none.
+// The template the dialog uses: its place in the list of templates. Within one list the place
+// tells every template apart, which the account's identifier cannot: a template may have
+// none, and two may share one. Every catalogue import rebuilds the list, and the rebuild
+// carries the choice to the same template's new place or drops it (`refresh_label_templates`),
+// so a place never comes to name another template.
 struct TemplateChoice {
-  std::optional<std::uint64_t> id;
+  std::size_t place = 0;
   friend bool operator==(const TemplateChoice&, const TemplateChoice&) = default;
 };
 
@@ -46,9 +48,11 @@ struct LabelsState {
 // cannot be read) and the account's templates.
 void open_labels(RetailApp& app, const api::SaleScope& scope);
 
-// The account's templates as a refreshed scope names them. The dialog keeps its choice by
-// identity, with the size it was given; a choice the new list no longer offers for the
-// dialog's product is dropped, and so is a rendered label that no longer shows the choice.
+// The account's templates as a refreshed scope names them. The chosen template is found again
+// in the new list, with the size it was given in the dialog: by its identifier where that names
+// one template in the old list and in the new, else by its content (the size aside), the k-th
+// of equal templates staying the k-th. A choice the new list no longer offers for the dialog's
+// product is dropped, and so is a rendered label that no longer shows the choice.
 void refresh_label_templates(LabelsState& labels, const api::SaleScope& scope);
 
 // The built-in template followed by the account's templates.

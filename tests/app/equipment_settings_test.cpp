@@ -6,6 +6,7 @@
 #include "app/frame_rules.hpp"
 #include "app/headless_ui.hpp"
 #include "app/retail_window.hpp"
+#include "app/screens.hpp"
 #include "app/screen_fixture.hpp"
 #include "app/texts.hpp"
 #include "app/widgets.hpp"
@@ -278,6 +279,28 @@ TEST_F(EquipmentTab, TheAccountTabSwitchesTheAutomaticCatalogueRefresh) {
   EXPECT_TRUE(app().session.catalogue.auto_refresh);
   click(text::auto_refresh_catalogue);
   EXPECT_FALSE(app().session.catalogue.auto_refresh);
+}
+
+// The refresh belongs to a session: signed out, the account tab's switch takes no click.
+TEST_F(EquipmentTab, TheAutomaticRefreshSwitchIsOffLimitsWhileSignedOut) {
+  // The settings section drawn by itself, as it draws whatever the session.
+  ui_.draw_with([this] {
+    ImGui::Begin("central");
+    show_central_section(app());
+    ImGui::End();
+  });
+  app().settings_tab = 0;
+  const api::SaleScope scope = *app().sale_scope;
+  for (const bool signed_in : {false, true}) {
+    SCOPED_TRACE(signed_in ? "signed in" : "signed out");
+    if (signed_in)
+      app().sale_scope = scope;
+    else
+      app().sale_scope.reset();
+    ui_.frame();
+    click(text::auto_refresh_catalogue);
+    EXPECT_EQ(app().session.catalogue.auto_refresh, signed_in);
+  }
 }
 
 TEST_F(EquipmentTab, PrintersAreNotAskedForWhileThePrintWorkerIsBusy) {

@@ -110,6 +110,15 @@ void HeadlessUi::type(const char* utf8) {
   frame();
 }
 
+void HeadlessUi::type_value(const ImRect& field, const char* utf8) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyCtrl = true;
+  click(field);
+  io.KeyCtrl = false;
+  type(utf8);
+  press_enter();
+}
+
 void HeadlessUi::press_enter() {
   ImGuiIO& io = ImGui::GetIO();
   io.KeysDown[kEnterKey] = true;

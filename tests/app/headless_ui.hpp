@@ -38,6 +38,9 @@ class HeadlessUi {
   void click(const ImRect& rect) { click(rect.GetCenter()); }
   void type(const char* utf8);
   void press_enter();
+  // A value typed into a drag value, as the cashier does it: a click with Ctrl held turns the
+  // drag into a text field, the typed text replaces what it showed, Enter applies it.
+  void type_value(const ImRect& field, const char* utf8);
 
  private:
   ImRect measure(ImGuiWindow* window, ImGuiID id);

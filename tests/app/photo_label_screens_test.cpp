@@ -134,6 +134,42 @@ TEST_F(PhotoLabelScreens, ThePhotoTabEditsOnlyItsFormUntilSaved) {
   EXPECT_EQ(app().session.photos.status, text::preload_stopped);
 }
 
+// What sits under "Кэшировать фотографии на компьютере" takes no input while the box is off:
+// those settings belong to a cache that is on.
+TEST_F(PhotoLabelScreens, ThePhotoBlockTakesNoInputWhileCachingIsOff) {
+  constexpr std::string_view kTab = "central/settings-scroll";
+  app().section = Section::SettingsPage;
+  app().settings_tab = 2;
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    media::PhotoSettings edited;  // the form afterwards, caching on
+  };
+  const Case cases[] = {
+      {"preload after import", [&] { click(kTab, text::photo_preload_after_import); }, {true, true, "", 1024}},
+      {"folder",
+       [&] {
+         click(kTab, "##photo-folder");
+         ui_.type("/srv/photos");
+         ui_.press_enter();
+       },
+       {true, false, "/srv/photos", 1024}},
+      {"folder limit", [&] { ui_.type_value(ui_.item(kTab, "##photo-limit"), "2048"); }, {true, false, "", 2048}},
+  };
+  for (const bool caching : {false, true})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (caching ? ", caching on" : ", caching off"));
+      app().session.photos.form = media::PhotoSettings{};
+      app().session.photos.form.enabled = caching;
+      ui_.frame();
+      c.act();
+      ui_.frame();
+      media::PhotoSettings untouched;
+      untouched.enabled = caching;
+      EXPECT_EQ(app().session.photos.form, caching ? c.edited : untouched);
+    }
+}
+
 class LabelDialogScreen : public PhotoLabelScreens {
  protected:
   LabelDialogScreen() {
@@ -154,7 +190,7 @@ TEST_F(LabelDialogScreen, AnotherTemplateDropsTheRenderedLabel) {
   app().session.labels.rendered_pdf = "%PDF-1.7";
   click(kLabelDialog, "##label-template");
   ui_.click(ui_.item("##Combo_00", 1, "Ценник"));
-  EXPECT_EQ(app().session.labels.chosen, TemplateChoice{7});
+  EXPECT_EQ(app().session.labels.chosen, TemplateChoice{1});  // after the built-in one
   EXPECT_FALSE(app().session.labels.rendered_pdf.has_value());
   // "Открыть PDF" takes no click now.
   click(kLabelDialog, text::label_open_pdf);
