@@ -147,7 +147,8 @@ void start_payment_preparation(RetailApp& app, bool cancel) {
   const Secret& password = app.session.till.operator_password;
   checkout::CheckoutCommand command =
       cancel ? checkout::CheckoutCommand{checkout::CancelCommand{*app.sale_scope, app.session_generation}}
-             : checkout::CheckoutCommand{checkout::PayCommand{*app.sale_scope, password, app.session_generation}};
+             : checkout::CheckoutCommand{
+                   checkout::PayCommand{*app.sale_scope, password, app.session_generation, std::nullopt}};
   if (app.workers->checkout.commands.try_send(std::move(command)) != TrySend::Sent) {
     // The password stays, so that the cashier can repeat the action.
     payment.status = text::checkout_worker_busy_wait;

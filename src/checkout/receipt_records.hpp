@@ -24,23 +24,28 @@ enum class ReceiptAction {
 // Why a job failed; the parent shows one fixed text for each. Unknown is kept for a job that
 // leaves the register journal holding an operation without a confirmed outcome; a failure
 // that provably sent nothing is Connection (or its own kind). Busy: another register job held
-// the journal's lock, so this one did not start.
-enum class ProblemKind { OpenShift, Organization, Tax, OpenDocument, Connection, Unknown, Busy };
+// the journal's lock, so this one did not start. Requisites: the register made the operation's
+// receipt and cannot tell its fiscal sign and shift number; the reply's `document` is its number.
+enum class ProblemKind { OpenShift, Organization, Tax, OpenDocument, Connection, Unknown, Busy, Requisites };
 
-// The job owns the register password handed on by the checkout worker.
+// The job owns the register password handed on by the checkout worker. `requisites`, typed by the
+// cashier from a printed receipt, go only with a Resume of the operation whose row waits for them.
 struct ReceiptJob {
   Intent intent;
   ReceiptAction action = ReceiptAction::Preflight;
   Secret password;
+  std::optional<PrintedRequisites> requisites;
   friend bool operator==(const ReceiptJob&, const ReceiptJob&) = default;
 };
 
 // The child writes `ok` true without a problem on success (with or without a receipt), and
-// `ok` false with a problem and no receipt on failure.
+// `ok` false with a problem and no receipt on failure; with the problem Requisites, `document`
+// is the number of the receipt whose requisites are wanted.
 struct ReceiptReply {
   std::optional<ProblemKind> problem;
   std::optional<Receipt> receipt;
   bool ok = false;
+  std::optional<std::uint64_t> document;
   friend bool operator==(const ReceiptReply&, const ReceiptReply&) = default;
 };
 
@@ -70,10 +75,9 @@ struct EnumSpec<checkout::ProblemKind> {
       std::pair{checkout::ProblemKind::Connection, std::string_view("Connection")},
       std::pair{checkout::ProblemKind::Unknown, std::string_view("Unknown")},
       std::pair{checkout::ProblemKind::Busy, std::string_view("Busy")},
+      std::pair{checkout::ProblemKind::Requisites, std::string_view("Requisites")},
   };
 };
-
-;
 
 template <>
 struct RecordSpec<checkout::ReceiptJob> {
@@ -83,18 +87,39 @@ struct RecordSpec<checkout::ReceiptJob> {
       required("intent", &checkout::ReceiptJob::intent),
       required("action", &checkout::ReceiptJob::action),
       required("password", &checkout::ReceiptJob::password),
+      defaulted("requisites", &checkout::ReceiptJob::requisites),  // missing: none typed
   };
 };
 
 template <>
 struct RecordSpec<checkout::ReceiptReply> {
   static constexpr std::string_view name = "ReceiptReply";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
+  static constexpr Hooks hooks{.write_extra = true};
   static constexpr auto fields = std::tuple{
       optional("problem", &checkout::ReceiptReply::problem),
       optional("receipt", &checkout::ReceiptReply::receipt),
       required("ok", &checkout::ReceiptReply::ok),
   };
+
+  // "document" once, a number; every other key is checked for its form and dropped.
+  template <class R>
+  static bool read_unknown(R& r, checkout::ReceiptReply& reply, std::string_view key) {
+    if (key != "document") return r.skip_value();
+    if (reply.document) return r.fail("duplicate field `document`");
+    std::uint64_t document = 0;
+    if (!read_value(r, document)) return false;
+    reply.document = document;
+    return true;
+  }
+
+  // Only the reply that names a receipt carries its number; every other reply keeps its form.
+  template <class W>
+  static void write_extra(W& w, const checkout::ReceiptReply& reply) {
+    if (!reply.document) return;
+    w.raw(",\"document\":");
+    write_value(w, *reply.document);
+  }
 };
 
 }  // namespace brovik::json
