@@ -10,6 +10,7 @@
 #include "app/texts.hpp"
 #include "app/text_line.hpp"
 #include "app/widgets.hpp"
+#include "base/texts.hpp"
 #include "model/code_points.hpp"
 #include "model/unicode_text.hpp"
 
@@ -72,7 +73,8 @@ void show_receipt_requisites_dialog(RetailApp& app) {
   text_field("##fiscal_sign", form.fiscal_sign, kFiscalSignMaxChars, {.hint = text::requisites_sign_hint.data()});
   text(text::requisites_shift_label, {});
   text_field("##shift_number", form.shift_number, kShiftNumberMaxChars, {.hint = text::requisites_shift_hint.data()});
-  text(payment.status, {.wrap = true});
+  // The sentence that opened the form says what its first lines say already.
+  if (payment.status != text::receipt_requisites_required) text(payment.status, {.wrap = true});
   if (app.checkout_busy) spinner();
   ImGui::BeginDisabled(app.checkout_busy || form.fiscal_sign.empty() || form.shift_number.empty());
   const bool submitted = styled_button(text::requisites_submit.data());
