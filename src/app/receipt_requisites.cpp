@@ -84,8 +84,10 @@ void show_receipt_requisites_dialog(RetailApp& app) {
 
 void show_receipt_requisites_window(RetailApp& app) {
   if (!app.session.payment.requisites) return;
+  // Its top stays in place: a status line that comes or goes below the fields must not move the
+  // fields and the button under the cashier's hand.
   const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.5f), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowPos(ImVec2(display.x * 0.5f, display.y * 0.25f), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
   ImGui::SetNextWindowSize(ImVec2(kRequisitesWindowWidth, 0.0f), ImGuiCond_Always);
   // No close button: the till is held by this receipt until its requisites are in.
   if (ImGui::Begin(text::requisites_title.data(), nullptr,

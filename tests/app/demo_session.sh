@@ -56,6 +56,18 @@ finish() {
 }
 trap finish EXIT
 
+# Waits for a stand-in to write the file of its port(s); says what it printed when it did not.
+wait_for_port_file() {
+  local file=$1 output=$2 what=$3
+  for _ in $(seq 1 150); do
+    [ -s "$file" ] && return 0
+    sleep 0.1
+  done
+  echo "The stand-in $what did not start:" >&2
+  cat "$output" >&2
+  exit 1
+}
+
 # The keyring keeps its files under its own home; its password comes on standard input.
 HOME="$folder/keyring" XDG_DATA_HOME="$folder/keyring" \
   /usr/bin/gnome-keyring-daemon --foreground --unlock --components=secrets <<<"demo-keyring" >/dev/null 2>&1 &
@@ -71,15 +83,7 @@ host=${STAND_IN_HOST:-localhost}
   --port-file "$folder/web.json" --control-port 0 --log-file "$folder/web-requests.jsonl" --public-host "$host" \
   >"$folder/web.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 150); do
-  [ -s "$folder/web.json" ] && break
-  sleep 0.1
-done
-if [ ! -s "$folder/web.json" ]; then
-  echo "The stand-in web service did not start:" >&2
-  cat "$folder/web.out" >&2
-  exit 1
-fi
+wait_for_port_file "$folder/web.json" "$folder/web.out" "web service"
 read -r port control_port < <(/usr/bin/python3 -c \
   'import json,sys; d=json.load(open(sys.argv[1])); print(d["port"], d["control_port"])' "$folder/web.json")
 
@@ -99,15 +103,7 @@ if [ "$register" = viki ]; then
   /usr/bin/python3 "$root/tests/stand_ins/viki/viki_stand_in.py" --state "$VIKI_STATE" --log "$VIKI_LOG" \
     --knobs "$VIKI_KNOBS" --host 127.0.0.1 --port 0 --port-file "$folder/viki/port" >"$folder/viki/out" 2>&1 &
   pids+=($!)
-  for _ in $(seq 1 150); do
-    [ -s "$folder/viki/port" ] && break
-    sleep 0.1
-  done
-  if [ ! -s "$folder/viki/port" ]; then
-    echo "The stand-in VikiDriver service did not start:" >&2
-    cat "$folder/viki/out" >&2
-    exit 1
-  fi
+  wait_for_port_file "$folder/viki/port" "$folder/viki/out" "VikiDriver service"
   connection="vikidriver:$(cat "$folder/viki/port")"
   serial=0491000000001
 fi

@@ -21,75 +21,29 @@ fail() { window_test_failed "$@"; }
 
 export DEMO_REGISTER=viki
 window_test_steps "$@"
-store_db="$XDG_DATA_HOME/Brovik.retail/5001-7001/retail.sqlite"
+source "$here/cash_sale_steps.sh"
 journal_db="$XDG_DATA_HOME/Brovik.retail/device-journal.sqlite3"
 # The purchase's client gives up after 2 s; the service carries the purchase out 5 s after it
 # came. The settle time is 3 s, and the test waits for the service before it asks: the reading
 # then finds the receipt made.
 export BROVIK_TEST_DEADLINES="device-http=2000,viki-settle=3000,viki-settle-recheck=300"
-program_pid=
 
-# Read-only, so that a look into the store never takes a lock the program could wait for.
-query() { /usr/bin/sqlite3 -cmd ".timeout 5000" "file:$store_db?mode=ro" "$1" 2>/dev/null; }
-query_is() { [ "$(query "$1")" = "$2" ]; }
-
-# What the register's state file says: the number of sale documents ("sales"), or the last
-# document's "fiscal_sign" or "shift", as its paper shows them.
-register() {
-  /usr/bin/python3 - "$VIKI_STATE" "$1" <<'PY'
-import json, sys
-try:
-    state = json.load(open(sys.argv[1], encoding="utf-8"))
-except (FileNotFoundError, ValueError):
-    print(-1)
-    sys.exit(0)
-documents = state.get("documents", [])
-if sys.argv[2] == "sales":
-    print(sum(1 for d in documents if d["kind"] == "sale"))
-else:
-    print(documents[-1][sys.argv[2]] if documents else "")
-PY
-}
+register() { register_state "$VIKI_STATE" "$1"; }
 register_is() { [ "$(register "$1")" = "$2" ]; }
 
 # How many purchases the service was sent, and whether it has carried out every one it held.
 purchases() { grep -c '"path": "/documents/purchase"' "$VIKI_LOG" 2>/dev/null || true; }
 service_caught_up() { [ "$(grep -c '"acts_after"' "$VIKI_LOG" || true)" = "$(grep -c '"held_for"' "$VIKI_LOG" || true)" ]; }
 
-# Whether the stored draft of «Тверская, 12» (11) holds the product with the barcode CODE.
-draft_holds() {
-  query "SELECT payload FROM drafts WHERE store_id=11" | /usr/bin/python3 -c '
-import json, sys
-text = sys.stdin.read()
-sys.exit(0 if text and any(sys.argv[1] in (l["product"].get("barcodes") or []) for l in json.loads(text)["lines"]) else 1)
-' "$1"
-}
-
-start_program() {
-  LD_PRELOAD="$(program_preload "$program")" "$program" >>"$work/program.out" 2>&1 &
-  program_pid=$!
-  wait_for_window
-}
-
-# Waits until the window "Реквизиты чека" is drawn (its title bar's colour at a point of it),
-# only so that the cashier's clicks land on it.
-requisites_window_shown() { [ "$(pixel "${requisites_title_bar[@]}")" = "$requisites_title_colour" ]; }
+# Whether the window "Реквизиты чека" is drawn (its fiscal sign field's white where the sale
+# screen has none), only so that the cashier's clicks land on it.
+requisites_window_shown() { [ "$(pixel "${requisites_sign[@]}")" = '#FFFFFF' ]; }
 
 start_program
 sign_in_demo_cashier
 wait_until "the catalogue is imported" 90 query_is "SELECT count(*) > 0 FROM catalog" 1
 
-# A product the store may sell: a barcode, a price, and the organisation whose INN the service gives.
-read -r barcode price_minor < <(query "SELECT payload FROM catalog" | /usr/bin/python3 -c '
-import json, sys
-for line in sys.stdin:
-    p = json.loads(line)
-    codes = p.get("barcodes") or []
-    price = p.get("reference_price_minor")
-    if codes and price and (p.get("details") or {}).get("organization_id") == 301:
-        print(codes[0], price)
-        break
-')
+read -r _ barcode price_minor < <(sellable_product)
 [ -n "${barcode:-}" ] || fail "the demo catalogue has no product to sell"
 
 # The register, registered to the INN of the product's organisation (301), has its shift open.
@@ -99,34 +53,11 @@ json.dump({"inn": "7707083893", "shift": {"open": True, "number": 3, "opened_at"
           open(sys.argv[1], "w", encoding="utf-8"))
 PY
 
-click "${nav_selling[@]}"
-scan() {
-  click "${scan_field[@]}"
-  clear_field
-  type_text "$barcode"
-  press Return
-  sleep 0.5
-  draft_holds "$barcode"
-}
-for _ in $(seq 1 20); do scan && break; done
-draft_holds "$barcode" || fail "the scanned product's line is in the stored draft"
+scan_into_cart "$barcode"
 
 # The service takes the purchase and carries it out only after the client has given up.
 echo '{"/documents/purchase": {"act_after": 5}}' >"$VIKI_KNOBS"
-received=$(((price_minor + 10000) / 100))
-pay() {
-  click "${cash_button[@]}"
-  sleep 1
-  click "${received_field[@]}"
-  clear_field
-  type_text "$received"
-  sleep 0.3
-  click "${confirm_cash[@]}"
-  sleep 0.5
-  query_is "SELECT count(*) FROM checkouts" 1
-}
-for _ in $(seq 1 5); do pay && break; done
-query_is "SELECT count(*) FROM checkouts" 1 || fail "the confirmed cash records the checkout"
+pay_cash $(((price_minor + 10000) / 100))
 wait_until "the purchase reaches the service" 60 sh -c "[ \"\$(grep -c '\"acts_after\"' '$VIKI_LOG' || true)\" -ge 1 ]"
 echo '{}' >"$VIKI_KNOBS"
 wait_until "the service prints the held purchase" 60 service_caught_up

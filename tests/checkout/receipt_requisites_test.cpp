@@ -4,8 +4,11 @@
 // they pass the checks of any receipt's evidence, and never make the register print or be read.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <functional>
 #include <iostream>
+#include <thread>
 
 #include "checkout/receipt_fixture.hpp"
 #include "platform/test_seams.hpp"
@@ -114,6 +117,49 @@ TEST(ReceiptRequisites, OnlyTheWaitingReceiptTakesThemAndOnlyAsAnyReceiptsEviden
     } else {
       EXPECT_EQ(f.row(), before) << "a refused job changed the row";
     }
+  }
+}
+
+// A purchase whose answer never came: after the settle time the register is read twice, a
+// little apart, and only two readings alike settle the row; one that changed between them
+// (the service still at work) leaves it for the next Pay.
+TEST(ReceiptRequisites, OnlyTwoReadingsAlikeSettleAnUnansweredPurchase) {
+  struct Case {
+    std::string name;
+    std::string second_reading;  // knobs that change the second values query only
+    std::string reply;
+    Row row;
+  };
+  const Case cases[] = {
+      {"alike", "{}", "requisites 1", Row::Unread},
+      {"a document more in the second", R"({"/values":{"skip":1,"set":{"fs_last_doc_num":2}}})", "unknown result",
+       Row::Unsettled},
+      {"a document open in the second",
+       R"({"/values":{"skip":1,"set":{"printer_state":{"current_state":{"shift_opened":true,"shift_more24h":false},)"
+       R"("open_document_state":1}}}})",
+       "unknown result", Row::Unsettled},
+  };
+  ReceiptJobFixture f(Driver::Viki);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.reset();
+    testing::write_file(f.stand_in().log(), "");
+    // The service prints the purchase and drops the connection before it answers.
+    f.stand_in().set_knobs(R"({"/documents/purchase":{"drop":"after"}})");
+    EXPECT_FALSE(f.run(A::Print));
+    ASSERT_EQ(f.documents(), 1u);
+    const auto sent_at = f.row()->sent_at;
+    ASSERT_TRUE(sent_at);
+    while (static_cast<std::uint64_t>(std::time(nullptr)) <= *sent_at + 1)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    f.stand_in().set_knobs(c.second_reading);
+    const std::size_t readings = f.stand_in().logged(R"("path": "/values")");
+    testing::ScopedEnv settle("BROVIK_TEST_DEADLINES", "viki-settle=1,viki-settle-recheck=100");
+    EXPECT_EQ(testing::describe(f.run(A::Resume)), c.reply);
+    EXPECT_EQ(f.row_state(), c.row);
+    EXPECT_EQ(f.stand_in().logged(R"("path": "/values")") - readings, 2u);
+    EXPECT_EQ(f.stand_in().logged(R"("path": "/documents/purchase")"), 1u) << "a second purchase";
+    EXPECT_EQ(f.documents(), 1u);
   }
 }
 
