@@ -254,12 +254,14 @@ TEST_F(JournalTest, ARowOfAnEarlierVersionInAStoredFileReadsAsNotAnsweredAndTake
 }
 
 TEST_F(JournalTest, OnlyThisOperationsRowWithoutAReceiptIsSettledByAnUnreadDocument) {
+  // The text of a refusal, or "written".
+  const auto noted = [](const JournalResult<void>& result) { return result ? std::string("written") : result.error(); };
+  const std::string refused(text::register_result_unknown);
   DeviceJournal journal = open();
   const UnreadDocument unread{42, 1'767'000'700};
-  EXPECT_EQ(note_device_receipt_unread(journal, kOperation, unread).error(), text::register_result_unknown);  // no row
+  EXPECT_EQ(noted(note_device_receipt_unread(journal, kOperation, unread)), refused) << "no row";
   ASSERT_TRUE(insert_device_receipt(journal, fresh_record()));
-  EXPECT_EQ(note_device_receipt_unread(journal, "ffffffffffffffffffffffffffffffff", unread).error(),
-            text::register_result_unknown);
+  EXPECT_EQ(noted(note_device_receipt_unread(journal, "ffffffffffffffffffffffffffffffff", unread)), refused);
   EXPECT_EQ(load_device_receipt(journal).value(), fresh_record());  // nothing written
 
   ASSERT_TRUE(note_device_receipt_unread(journal, kOperation, unread));
@@ -270,8 +272,7 @@ TEST_F(JournalTest, OnlyThisOperationsRowWithoutAReceiptIsSettledByAnUnreadDocum
   ASSERT_TRUE(update_device_receipt(journal, kOperation, receipt(true)));
   expected.result = receipt(true);
   EXPECT_EQ(load_device_receipt(journal).value(), expected);
-  EXPECT_EQ(note_device_receipt_unread(journal, kOperation, UnreadDocument{43, 1}).error(),
-            text::register_result_unknown);
+  EXPECT_EQ(noted(note_device_receipt_unread(journal, kOperation, UnreadDocument{43, 1})), refused);
   EXPECT_EQ(load_device_receipt(journal).value(), expected);
 }
 
