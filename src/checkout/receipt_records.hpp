@@ -82,13 +82,32 @@ struct EnumSpec<checkout::ProblemKind> {
 template <>
 struct RecordSpec<checkout::ReceiptJob> {
   static constexpr std::string_view name = "ReceiptJob";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
+  static constexpr Hooks hooks{.write_extra = true};
   static constexpr auto fields = std::tuple{
       required("intent", &checkout::ReceiptJob::intent),
       required("action", &checkout::ReceiptJob::action),
       required("password", &checkout::ReceiptJob::password),
-      defaulted("requisites", &checkout::ReceiptJob::requisites),  // missing: none typed
   };
+
+  // "requisites" once, the typed requisites; every other key is checked for its form and dropped.
+  template <class R>
+  static bool read_unknown(R& r, checkout::ReceiptJob& job, std::string_view key) {
+    if (key != "requisites") return r.skip_value();
+    if (job.requisites) return r.fail("duplicate field `requisites`");
+    checkout::PrintedRequisites typed;
+    if (!read_value(r, typed)) return false;
+    job.requisites = std::move(typed);
+    return true;
+  }
+
+  // Only a job that carries typed requisites names them; every other job keeps its form.
+  template <class W>
+  static void write_extra(W& w, const checkout::ReceiptJob& job) {
+    if (!job.requisites) return;
+    w.raw(",\"requisites\":");
+    write_value(w, *job.requisites);
+  }
 };
 
 template <>

@@ -75,7 +75,7 @@ TEST(ReceiptJobForm, CarriesTheIntentStrictlyAndThePassword) {
   const ReceiptJob job{testing::valid_intent(), ReceiptAction::Resume, Secret(std::string_view("30")), std::nullopt};
   const Secret text = json::to_secret_json(job);
   const std::string intent = encode_intent(job.intent).value();
-  EXPECT_EQ(text.view(), R"({"intent":)" + intent + R"(,"action":"Resume","password":"30","requisites":null})");
+  EXPECT_EQ(text.view(), R"({"intent":)" + intent + R"(,"action":"Resume","password":"30"})");
   const auto back = json::from_json_bytes<ReceiptJob>(text.view());
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, job);
@@ -89,13 +89,16 @@ TEST(ReceiptJobForm, CarriesTheIntentStrictlyAndThePassword) {
                                    R"("shift_number":4}})");
   EXPECT_EQ(json::from_json_bytes<ReceiptJob>(typed_text.view()).value(), typed);
 
-  // The array form of three values, the action in its one-key form; a fourth value is the
-  // requisites, and one that is not is refused.
-  EXPECT_TRUE(json::from_json_bytes<ReceiptJob>("[" + intent + R"(,{"Ack":null},""])").has_value());
-  EXPECT_TRUE(json::from_json_bytes<ReceiptJob>("[" + intent + R"(,{"Ack":null},"",null])").has_value());
-  EXPECT_FALSE(json::from_json_bytes<ReceiptJob>("[" + intent + R"(,{"Ack":null},"",1])").has_value());
+  // Requisites without their shift number, or given twice, are refused.
   const std::string shift_missing = R"(,"action":"Resume","password":"","requisites":{"fiscal_sign":"1"}})";
   EXPECT_FALSE(json::from_json_bytes<ReceiptJob>(R"({"intent":)" + intent + shift_missing).has_value());
+  const std::string twice = R"(,"action":"Resume","password":"","requisites":{"fiscal_sign":"1","shift_number":1},)"
+                            R"("requisites":{"fiscal_sign":"1","shift_number":1}})";
+  EXPECT_FALSE(json::from_json_bytes<ReceiptJob>(R"({"intent":)" + intent + twice).has_value());
+
+  // The array form of three values, the action in its one-key form; a fourth value is refused.
+  EXPECT_TRUE(json::from_json_bytes<ReceiptJob>("[" + intent + R"(,{"Ack":null},""])").has_value());
+  EXPECT_FALSE(json::from_json_bytes<ReceiptJob>("[" + intent + R"(,{"Ack":null},"",1])").has_value());
   // Unknown keys are skipped beside the intent, refused inside it.
   EXPECT_TRUE(json::from_json_bytes<ReceiptJob>(R"({"x":[],"intent":)" + intent + R"(,"action":"Ack","password":""})")
                   .has_value());
