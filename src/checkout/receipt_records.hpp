@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -79,6 +80,31 @@ struct EnumSpec<checkout::ProblemKind> {
   };
 };
 
+// A member the protocol gained after its first form, kept out of the field list so that a
+// request or reply without it keeps that form byte for byte: read once where its key stands
+// (every other unknown key is checked for its form and dropped), written only when present.
+template <class T>
+struct LaterMember {
+  std::string_view key;  // its JSON text needs no escape
+  template <class R>
+  bool read(R& r, std::optional<T>& member, std::string_view found) const {
+    if (found != key) return r.skip_value();
+    if (member) return r.fail("duplicate field `" + std::string(key) + "`");
+    T value{};
+    if (!read_value(r, value)) return false;
+    member = std::move(value);
+    return true;
+  }
+  template <class W>
+  void write(W& w, const std::optional<T>& member) const {
+    if (!member) return;
+    w.raw(",\"");
+    w.raw(key);
+    w.raw("\":");
+    write_value(w, *member);
+  }
+};
+
 template <>
 struct RecordSpec<checkout::ReceiptJob> {
   static constexpr std::string_view name = "ReceiptJob";
@@ -89,24 +115,16 @@ struct RecordSpec<checkout::ReceiptJob> {
       required("action", &checkout::ReceiptJob::action),
       required("password", &checkout::ReceiptJob::password),
   };
+  // Only a job that carries typed requisites names them.
+  static constexpr LaterMember<checkout::PrintedRequisites> requisites{"requisites"};
 
-  // "requisites" once, the typed requisites; every other key is checked for its form and dropped.
   template <class R>
   static bool read_unknown(R& r, checkout::ReceiptJob& job, std::string_view key) {
-    if (key != "requisites") return r.skip_value();
-    if (job.requisites) return r.fail("duplicate field `requisites`");
-    checkout::PrintedRequisites typed;
-    if (!read_value(r, typed)) return false;
-    job.requisites = std::move(typed);
-    return true;
+    return requisites.read(r, job.requisites, key);
   }
-
-  // Only a job that carries typed requisites names them; every other job keeps its form.
   template <class W>
   static void write_extra(W& w, const checkout::ReceiptJob& job) {
-    if (!job.requisites) return;
-    w.raw(",\"requisites\":");
-    write_value(w, *job.requisites);
+    requisites.write(w, job.requisites);
   }
 };
 
@@ -120,24 +138,16 @@ struct RecordSpec<checkout::ReceiptReply> {
       optional("receipt", &checkout::ReceiptReply::receipt),
       required("ok", &checkout::ReceiptReply::ok),
   };
+  // Only the reply that names a receipt carries its number.
+  static constexpr LaterMember<std::uint64_t> document{"document"};
 
-  // "document" once, a number; every other key is checked for its form and dropped.
   template <class R>
   static bool read_unknown(R& r, checkout::ReceiptReply& reply, std::string_view key) {
-    if (key != "document") return r.skip_value();
-    if (reply.document) return r.fail("duplicate field `document`");
-    std::uint64_t document = 0;
-    if (!read_value(r, document)) return false;
-    reply.document = document;
-    return true;
+    return document.read(r, reply.document, key);
   }
-
-  // Only the reply that names a receipt carries its number; every other reply keeps its form.
   template <class W>
   static void write_extra(W& w, const checkout::ReceiptReply& reply) {
-    if (!reply.document) return;
-    w.raw(",\"document\":");
-    write_value(w, *reply.document);
+    document.write(w, reply.document);
   }
 };
 
