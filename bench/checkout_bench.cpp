@@ -67,8 +67,9 @@ class Till {
     auto store = open_store(intent_.client_id, intent_.user_id);
     if (!store) return fail(store.error());
     const checkout::ReceiptJobRunner jobs = [](const Intent& in, checkout::ReceiptAction action,
-                                               const Secret& password) {
-      return checkout::run_receipt_job(kProgram, in, action, password);
+                                               const Secret& password,
+                                               const std::optional<checkout::PrintedRequisites>& requisites) {
+      return checkout::run_receipt_job(kProgram, in, action, password, requisites);
     };
     return checkout::advance_checkout(*store, Secret(std::string_view("1234")), jobs);
   }
@@ -133,9 +134,10 @@ class Window {
  public:
   Window() {
     checkout::ReceiptJobRunner jobs = [times = times_](const Intent& in, checkout::ReceiptAction action,
-                                                       const Secret& password) {
+                                                       const Secret& password,
+                                                       const std::optional<checkout::PrintedRequisites>& requisites) {
       const auto start = Clock::now();
-      auto result = checkout::run_receipt_job(kProgram, in, action, password);
+      auto result = checkout::run_receipt_job(kProgram, in, action, password, requisites);
       (action == checkout::ReceiptAction::Preflight ? times->preflight_ns : times->receipt_ns) += since(start);
       return result;
     };

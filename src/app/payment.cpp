@@ -66,6 +66,7 @@ void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
   } else {
     payment.status = text::payment_cancelled;
   }
+  take_requisites_answer(payment, event.result);
   reload_checkout_state(app);
 }
 
@@ -141,21 +142,24 @@ void confirm_cancel_preparation(RetailApp& app) {
   start_payment_preparation(app, true);
 }
 
-void start_payment_preparation(RetailApp& app, bool cancel) {
+bool start_payment_preparation(RetailApp& app, bool cancel, std::optional<checkout::PrintedRequisites> requisites) {
   PaymentState& payment = app.session.payment;
-  if (!app.sale_scope || app.checkout_busy) return;
+  if (!app.sale_scope || app.checkout_busy) return false;
   const Secret& password = app.session.till.operator_password;
+  const bool typed = requisites.has_value();
   checkout::CheckoutCommand command =
       cancel ? checkout::CheckoutCommand{checkout::CancelCommand{*app.sale_scope, app.session_generation}}
-             : checkout::CheckoutCommand{checkout::PayCommand{*app.sale_scope, password, app.session_generation}};
+             : checkout::CheckoutCommand{
+                   checkout::PayCommand{*app.sale_scope, password, app.session_generation, std::move(requisites)}};
   if (app.workers->checkout.commands.try_send(std::move(command)) != TrySend::Sent) {
     // The password stays, so that the cashier can repeat the action.
     payment.status = text::checkout_worker_busy_wait;
-    return;
+    return false;
   }
   app.checkout_busy = true;
-  payment.status = cancel ? text::cancelling_preparation : text::paying;
+  payment.status = cancel ? text::cancelling_preparation : typed ? text::completing_from_requisites : text::paying;
   wipe_operator_password(app.session.till);
+  return true;
 }
 
 void drain_checkout_events(RetailApp& app) {
@@ -177,6 +181,7 @@ void follow_checkout_scope(RetailApp& app) {
     key = CheckoutScope{app.sale_scope->client_id, app.sale_scope->user_id, *app.selected_store};
   if (key == payment.checkout_scope || app.checkout_busy) return;
   payment.checkout_scope = key;
+  payment.requisites.reset();  // they were typed for another store's checkout
   if (!app.local_store) return;
   if (app.selected_store) {
     auto settings = load_checkout_settings(*app.local_store, checkout_settings_key(*app.selected_store));

@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.hpp"
+#include "base/sign_in_error.hpp"
 #include "model/intent.hpp"
+#include "model/receipt.hpp"
+#include "model/sale.hpp"
 #include "model/sale_settings.hpp"
 #include "store/checkout/checkouts.hpp"
 
@@ -37,6 +41,17 @@ struct SaleSettingsForm {
   friend bool operator==(const SaleSettingsForm&, const SaleSettingsForm&) = default;
 };
 
+// The receipt the register made for the recorded checkout without telling its fiscal sign and
+// shift number, while the cashier types them from the paper. Kept while the checkout worker's
+// answers say the receipt waits for them.
+struct RequisitesForm {
+  std::uint64_t document_number = 0;  // shown, not typed
+  std::string fiscal_sign;
+  std::string shift_number;
+  bool sent = false;  // the last Pay carried the typed values
+  friend bool operator==(const RequisitesForm&, const RequisitesForm&) = default;
+};
+
 struct PaymentState {
   std::string received_input;
   std::optional<Intent> prepared_intent;  // the cash payment window is open while present
@@ -48,6 +63,7 @@ struct PaymentState {
   std::optional<CheckoutScope> checkout_scope;
   checkout::Settings sale_settings;
   SaleSettingsForm sale_settings_form;
+  std::optional<RequisitesForm> requisites;
 };
 
 // A payment is being prepared, recorded or run by the checkout worker.
@@ -66,9 +82,11 @@ void account_check_failed(RetailApp& app, const SignInError& error);
 void prepare_sale_intent(RetailApp& app);
 
 // The checkout worker's senders: `Preflight` for the prepared intent, and `Pay` (cancel
-// false) or `Cancel` for the store's recorded checkout.
+// false, with the requisites the cashier typed when given) or `Cancel` for the store's recorded
+// checkout. True when the command went.
 void start_cash_payment(RetailApp& app);
-void start_payment_preparation(RetailApp& app, bool cancel);
+bool start_payment_preparation(RetailApp& app, bool cancel,
+                               std::optional<checkout::PrintedRequisites> requisites = std::nullopt);
 
 // "Сохранить настройки продажи": the form's settings, once complete and with the session there,
 // are stored for the selected store and become the ones the sales take. The outcome is the
@@ -98,6 +116,19 @@ void confirm_cancel_preparation(RetailApp& app);
 void drain_checkout_events(RetailApp& app);
 void follow_checkout_scope(RetailApp& app);
 
+// ---- A receipt made without its requisites ----
+
+// A Pay's answer: the requisites form opens for the receipt it names (kept, with what was typed,
+// for the same receipt; a refusal of the values typed says so in the status line), and closes
+// with any other answer.
+void take_requisites_answer(PaymentState& payment, const Result<std::optional<Sale>, SignInError>& result);
+// What the form holds, when it reads as the requisites of a receipt: the fiscal sign and the
+// shift number as digits (white space around them dropped), held to the rules of any receipt's.
+std::optional<checkout::PrintedRequisites> typed_requisites(const RequisitesForm& form);
+// "Сохранить реквизиты и завершить продажу": the typed requisites go with `Pay`, or the status
+// line says why not.
+void submit_receipt_requisites(RetailApp& app);
+
 // ---- Screens ----
 
 // The cash payment window while an intent is prepared, with the confirm step after it, and the
@@ -113,5 +144,9 @@ std::string_view amount_line(AmountLine& out, std::string_view prefix, std::int6
 // button.
 void show_cash_payment_dialog(RetailApp& app, std::int64_t due_minor, bool& confirmed);
 void show_cancel_preparation_dialog(RetailApp& app);
+
+// The window "Реквизиты чека" while the form is open, and its contents.
+void show_receipt_requisites_window(RetailApp& app);
+void show_receipt_requisites_dialog(RetailApp& app);
 
 }  // namespace brovik::app

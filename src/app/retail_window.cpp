@@ -53,10 +53,10 @@ void panel(const char* id, ImVec2 min, ImVec2 size, const PanelLook& look, Draw&
 }
 
 // The payment's and the sales' windows that are open.
-std::array<bool, 3> open_windows(const RetailApp& app) {
+std::array<bool, 4> open_windows(const RetailApp& app) {
   const Session& session = app.session;
   return {session.payment.prepared_intent.has_value(), session.payment.cancel_dialog_open,
-          session.outbox.sales_window_open};
+          session.outbox.sales_window_open, session.payment.requisites.has_value()};
 }
 
 }  // namespace
@@ -97,6 +97,7 @@ void draw_frame(RetailApp& app, bool session_expired) {
   draw_label_dialog(app);
   // The payment's and the sales' windows, above the panels.
   show_payment_windows(app);
+  show_receipt_requisites_window(app);
   show_sales_queue_window(app);
 }
 

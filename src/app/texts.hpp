@@ -411,4 +411,21 @@ inline constexpr std::string_view sale_delivered_prefix = "В Brovik · зака
 inline constexpr std::string_view sale_queued_prefix = "В очереди · попыток ";
 inline constexpr std::string_view sale_retry_automatic = "Повтор автоматически";
 
+// A receipt the register made without telling its requisites: the window "Реквизиты чека"
+inline constexpr std::string_view requisites_title = "Реквизиты чека";
+inline constexpr std::string_view requisites_explained =
+    "Чек зарегистрирован на кассе. Перепишите с напечатанного чека фискальный признак (ФП) и номер смены, "
+    "чтобы сохранить продажу и передать её в Brovik.";
+inline constexpr std::string_view requisites_document_prefix = "Номер документа (ФД): ";
+inline constexpr std::string_view requisites_sign_label = "Фискальный признак (ФП)";
+inline constexpr std::string_view requisites_sign_hint = "Цифры после «ФП» на чеке";
+inline constexpr std::string_view requisites_shift_label = "Номер смены";
+inline constexpr std::string_view requisites_shift_hint = "Цифры после «Смена» на чеке";
+inline constexpr std::string_view requisites_submit = "Сохранить реквизиты и завершить продажу";
+inline constexpr std::string_view requisites_invalid =
+    "Проверьте реквизиты: ФП — от 1 до 32 цифр, номер смены — число от 1 до 4294967295.";
+inline constexpr std::string_view requisites_refused =
+    "Реквизиты не приняты. Сверьте ФП и номер смены с напечатанным чеком.";
+inline constexpr std::string_view completing_from_requisites = "Сохраняем продажу по реквизитам чека…";
+
 }  // namespace brovik::text

@@ -12,6 +12,7 @@ std::string_view SignInError::display() const {
     std::string_view operator()(const SessionInvalid&) const { return text::session_invalid; }
     std::string_view operator()(const CodeRequired&) const { return text::code_required; }
     std::string_view operator()(const ChallengeRequired&) const { return text::challenge_required; }
+    std::string_view operator()(const RequisitesRequired&) const { return text::receipt_requisites_required; }
   };
   return std::visit(Visitor{}, kind_);
 }

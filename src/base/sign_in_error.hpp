@@ -49,7 +49,13 @@ class SignInError {
     Secret challenge;
     friend bool operator==(const ChallengeRequired&, const ChallengeRequired&) = default;
   };
-  using Kind = std::variant<Message, SessionInvalid, CodeRequired, ChallengeRequired>;
+  // The register made the sale's receipt, numbered `document_number`, but cannot tell its fiscal
+  // sign and shift number: the cashier types them from the printed receipt.
+  struct RequisitesRequired {
+    std::uint64_t document_number = 0;
+    friend bool operator==(const RequisitesRequired&, const RequisitesRequired&) = default;
+  };
+  using Kind = std::variant<Message, SessionInvalid, CodeRequired, ChallengeRequired, RequisitesRequired>;
 
   static SignInError message(std::string_view text) { return SignInError(Message{std::string(text)}); }
   // The one failure of data that does not have the form it should.
@@ -58,6 +64,9 @@ class SignInError {
   static SignInError code_required() { return SignInError(CodeRequired{}); }
   static SignInError challenge_required(Secret challenge) {
     return SignInError(ChallengeRequired{std::move(challenge)});
+  }
+  static SignInError requisites_required(std::uint64_t document_number) {
+    return SignInError(RequisitesRequired{document_number});
   }
 
   const Kind& kind() const { return kind_; }
@@ -78,7 +87,10 @@ class SignInError {
   friend bool operator==(const SignInError& a, const SignInError& b) { return a.kind_ == b.kind_; }
 
  private:
-  explicit SignInError(Kind kind) : kind_(std::move(kind)) {}
+  // Built in place: a kind moved in through a temporary variant makes GCC see the number of
+  // RequisitesRequired read uninitialised in every other kind's move.
+  template <class K>
+  explicit SignInError(K kind) : kind_(std::in_place_type<K>, std::move(kind)) {}
   Kind kind_;
   std::optional<FailureCause> cause_;
 };

@@ -59,7 +59,8 @@ SaleResult finish_stored(LocalStore& store, const Intent& intent, Sale sale, con
                          const ReceiptJobRunner& jobs) {
   if (sale.client_id != intent.client_id || sale.user_id != intent.user_id || sale.warehouse_id != intent.warehouse_id)
     return fail(SignInError::session_invalid());
-  if (auto acked = jobs(intent, ReceiptAction::Ack, password); !acked) return fail(std::move(acked).error());
+  if (auto acked = jobs(intent, ReceiptAction::Ack, password, std::nullopt); !acked)
+    return fail(std::move(acked).error());
   platform::fault_point(platform::fault_name::checkout_acknowledged);
   if (auto moved = move_phase(store, intent, P::FiscalPending, P::Complete); !moved) return fail(std::move(moved).error());
   return sale;
@@ -68,7 +69,7 @@ SaleResult finish_stored(LocalStore& store, const Intent& intent, Sale sale, con
 Result<std::optional<Sale>, SignInError> answer(PreflightCommand& command, const ReceiptJobRunner& jobs) {
   if (!api::session_permits_sale(command.scope, command.intent)) return fail(SignInError::session_invalid());
   // A receipt the job may return for a check is of no use to the sale.
-  if (auto checked = jobs(command.intent, ReceiptAction::Preflight, command.password); !checked)
+  if (auto checked = jobs(command.intent, ReceiptAction::Preflight, command.password, std::nullopt); !checked)
     return fail(std::move(checked).error());
   return std::optional<Sale>();
 }
@@ -86,7 +87,7 @@ Result<std::optional<Sale>, SignInError> answer(PayCommand& command, const Recei
   auto store = open_store(command.scope.client_id, command.scope.user_id);
   if (!store) return fail(std::move(store).error());
   if (auto admitted = admitted_checkout(*store, command.scope); !admitted) return fail(std::move(admitted).error());
-  auto sale = advance_checkout(*store, command.password, jobs);
+  auto sale = advance_checkout(*store, command.password, jobs, command.requisites);
   if (!sale) return fail(std::move(sale).error());
   return std::optional<Sale>(std::move(*sale));
 }
@@ -104,12 +105,14 @@ Result<std::optional<Sale>, SignInError> answer(CancelCommand& command, const Re
 }  // namespace
 
 ReceiptJobRunner own_receipt_jobs() {
-  return [](const Intent& intent, ReceiptAction action, const Secret& password) {
-    return run_receipt_job(intent, action, password);
+  return [](const Intent& intent, ReceiptAction action, const Secret& password,
+            const std::optional<PrintedRequisites>& requisites) {
+    return run_receipt_job(intent, action, password, requisites);
   };
 }
 
-SaleResult advance_checkout(LocalStore& store, const Secret& password, const ReceiptJobRunner& jobs) {
+SaleResult advance_checkout(LocalStore& store, const Secret& password, const ReceiptJobRunner& jobs,
+                            const std::optional<PrintedRequisites>& requisites) {
   auto active = active_checkout(store);
   if (!active) return fail(std::move(active).error());
   if (!*active) return cannot_continue();
@@ -122,11 +125,14 @@ SaleResult advance_checkout(LocalStore& store, const Secret& password, const Rec
 
   // No register is asked for anything until a bank terminal kit takes card money.
   if (intent.tender == Tender::Card) return fail(SignInError::message(text::card_payment_needs_bank_kit));
+  // Requisites typed from a paper receipt belong to a receipt already asked for; a checkout that
+  // has not asked for one has no paper, and they must not start a print.
+  if (requisites && phase != P::FiscalPending) return cannot_continue();
 
   ReceiptAction action = ReceiptAction::Print;
   switch (phase) {
     case P::Prepared:
-      if (auto checked = jobs(intent, ReceiptAction::Preflight, password); !checked)
+      if (auto checked = jobs(intent, ReceiptAction::Preflight, password, std::nullopt); !checked)
         return fail(std::move(checked).error());
       if (auto moved = move_phase(store, intent, P::Prepared, P::Paid); !moved) return fail(std::move(moved).error());
       [[fallthrough]];
@@ -144,7 +150,7 @@ SaleResult advance_checkout(LocalStore& store, const Secret& password, const Rec
 
   // From here a failure leaves the checkout FiscalPending: the next Pay resumes, and the
   // journal's row keeps the register from printing the operation twice.
-  auto receipt = jobs(intent, action, password);
+  auto receipt = jobs(intent, action, password, requisites);
   if (!receipt) return fail(std::move(receipt).error());
   if (!*receipt) return cannot_continue();
   platform::fault_point(platform::fault_name::checkout_receipt_received);

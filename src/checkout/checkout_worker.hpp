@@ -6,6 +6,7 @@
 // after an error, a closed window or a crash continues where the last one stopped. It never
 // talks to a register itself: each register step is a receipt job in a child process.
 #include <functional>
+#include <optional>
 
 #include "base/worker_channel.hpp"
 #include "checkout/messages.hpp"
@@ -15,7 +16,8 @@
 namespace brovik::checkout {
 
 // How the worker runs one receipt job; the workstation runs its own executable's child.
-using ReceiptJobRunner = std::function<ReceiptJobResult(const Intent&, ReceiptAction, const Secret& password)>;
+using ReceiptJobRunner = std::function<ReceiptJobResult(const Intent&, ReceiptAction, const Secret& password,
+                                                        const std::optional<PrintedRequisites>& requisites)>;
 ReceiptJobRunner own_receipt_jobs();
 
 using CheckoutEnds = WorkerEnds<CheckoutCommand, CheckoutEvent>;
@@ -34,7 +36,9 @@ void checkout_worker_loop(CheckoutSide side, const ReceiptJobRunner& jobs);
 CheckoutEvent answer_checkout_command(CheckoutCommand& command, const ReceiptJobRunner& jobs);
 
 // Takes the store's active checkout from its stored phase to Complete: the recorded sale, or
-// the failure that stopped it with the phase left where it was.
-Result<Sale, SignInError> advance_checkout(LocalStore& store, const Secret& password, const ReceiptJobRunner& jobs);
+// the failure that stopped it with the phase left where it was. Typed requisites go only to the
+// receipt job of a checkout whose receipt is pending; they never start a print.
+Result<Sale, SignInError> advance_checkout(LocalStore& store, const Secret& password, const ReceiptJobRunner& jobs,
+                                           const std::optional<PrintedRequisites>& requisites = std::nullopt);
 
 }  // namespace brovik::checkout

@@ -12,6 +12,7 @@
 #include "base/secret.hpp"
 #include "base/sign_in_error.hpp"
 #include "model/intent.hpp"
+#include "model/receipt.hpp"
 #include "model/sale.hpp"
 
 namespace brovik::checkout {
@@ -24,11 +25,14 @@ struct PreflightCommand {
   std::uint64_t generation = 0;
 };
 
-// Drive the store's active checkout to its end, or take it up again after an interruption.
+// Drive the store's active checkout to its end, or take it up again after an interruption;
+// with `requisites`, those the cashier typed from the receipt the register made without telling
+// them, for the checkout whose receipt waits for them.
 struct PayCommand {
   api::SaleScope scope;
   Secret password;
   std::uint64_t generation = 0;
+  std::optional<PrintedRequisites> requisites;
 };
 
 // End the store's active checkout while no money step has begun.
@@ -40,8 +44,9 @@ struct CancelCommand {
 using CheckoutCommand = std::variant<PreflightCommand, PayCommand, CancelCommand>;
 
 // The one answer to each command. `result` holds the recorded sale after a Pay, nothing
-// after a Cancel or a passed preflight, or the cashier's failure. The window drops an answer
-// whose generation is not its current session's.
+// after a Cancel or a passed preflight, or the cashier's failure (RequisitesRequired: the
+// register made the receipt and the cashier must type its requisites). The window drops an
+// answer whose generation is not its current session's.
 struct CheckoutEvent {
   Result<std::optional<Sale>, SignInError> result = std::optional<Sale>();
   std::uint64_t generation = 0;

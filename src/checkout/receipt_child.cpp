@@ -36,8 +36,13 @@ using platform::ChildKind;
 // register without a confirmed outcome when the job ends. Only such a failure is reported as
 // an unknown result; one that provably left nothing behind is told as what it is.
 struct Failed {
+  Failed(std::string why, bool left_unsettled, std::optional<std::uint64_t> document = std::nullopt)
+      : text(std::move(why)), unsettled(left_unsettled), requisites_for(document) {}
   std::string text;
-  bool unsettled = false;
+  bool unsettled;
+  // The register made this operation's receipt, numbered so, and only the cashier can read its
+  // requisites.
+  std::optional<std::uint64_t> requisites_for;
 };
 
 using Outcome = Result<std::optional<Receipt>, Failed>;
@@ -45,6 +50,9 @@ using Outcome = Result<std::optional<Receipt>, Failed>;
 Failure<Failed> settled(std::string_view text) { return fail(Failed{std::string(text), false}); }
 Failure<Failed> unsettled(std::string_view text) { return fail(Failed{std::string(text), true}); }
 Failure<Failed> unknown_result() { return unsettled(text::register_result_unknown); }
+Failure<Failed> requisites_wanted(std::uint64_t document) {
+  return fail(Failed{std::string(text::receipt_requisites_required), true, document});
+}
 
 bool matches(const Record& row, const ReceiptJob& job, const std::string& hash) {
   const Intent& in = job.intent;
@@ -61,13 +69,18 @@ class ReceiptChild {
   Outcome run(const std::optional<Record>& row) {
     const ReceiptAction action = job_.action;
     const bool printing = action == ReceiptAction::Print || action == ReceiptAction::Resume;
+    if (job_.requisites) return complete_unread(row);
     if (!row) {
       if (action == ReceiptAction::Preflight) return check();
       if (action == ReceiptAction::Ack) return clear(false);
       return print_new();
     }
     if (!matches(*row, job_, hash_) || action == ReceiptAction::Preflight) return unknown_result();
-    if (!row->result) return printing ? settle(*row) : unknown_result();
+    if (!row->result) {
+      if (!printing) return unknown_result();
+      if (row->unread) return requisites_wanted(row->unread->document_number);  // settled: nothing is read again
+      return settle(*row);
+    }
     if (action == ReceiptAction::Ack) return clear(true);
     return finish(*row->result);
   }
@@ -132,7 +145,7 @@ class ReceiptChild {
   // did, read without sending anything. Rows written before the boundary numbers were kept
   // cannot be settled so. A register reached through a service that may still carry out a
   // document command left without an answer is read only once the service has had its time,
-  // and then twice, a little apart, with the same result.
+  // and then twice, a little apart: a reading that decides anything must be seen twice alike.
   Outcome settle(const Record& row) {
     using Found = fiscal::Reconciliation::Outcome;
     if (!row.storage_serial || !row.last_document) return unknown_result();
@@ -146,10 +159,11 @@ class ReceiptChild {
     }
     auto found = fiscal::reconcile_on_device(intent(), recorded);
     if (!found) return unsettled(found.error());
-    if (wait && found->outcome == Found::NothingRegistered) {
+    if (wait && found->outcome != Found::Unknown) {
       std::this_thread::sleep_for(wait->recheck);
-      found = fiscal::reconcile_on_device(intent(), recorded);
-      if (!found) return unsettled(found.error());
+      auto again = fiscal::reconcile_on_device(intent(), recorded);
+      if (!again) return unsettled(again.error());
+      if (*again != *found) return unknown_result();  // the service was still at work
     }
     switch (found->outcome) {
       case Found::NothingRegistered:
@@ -158,10 +172,39 @@ class ReceiptChild {
         return print_new();
       case Found::Registered:
         return keep(*found->receipt);
+      case Found::RegisteredUnread:
+        return note_unread(found->document_number);
       case Found::Unknown:
         break;
     }
     return unknown_result();
+  }
+
+  // The receipt exists and is this sale's; the row keeps its number and the time of the reading
+  // and waits for the cashier to type what only the paper shows.
+  Outcome note_unread(std::uint64_t document) {
+    const fiscal::UnreadDocument unread{document, platform::unix_now_secs()};
+    if (auto noted = fiscal::note_device_receipt_unread(journal_, intent().operation_id, unread); !noted)
+      return unsettled(noted.error());
+    platform::fault_point(platform::fault_name::sale_unread_noted);
+    return requisites_wanted(document);
+  }
+
+  // The requisites the cashier typed complete one receipt only: the one this operation's row
+  // waits for. Anything else refuses them, and they never make the register print or read.
+  // Values that fail the evidence's checks leave the row waiting as it was.
+  Outcome complete_unread(const std::optional<Record>& row) {
+    const bool resuming = job_.action == ReceiptAction::Resume;
+    if (!resuming || !row || !matches(*row, job_, hash_) || row->result || !row->unread || !row->storage_serial)
+      return unknown_result();
+    const PrintedRequisites& typed = *job_.requisites;
+    Receipt receipt;
+    receipt.fiscal = {intent().config.serial, *row->storage_serial, row->unread->document_number, typed.fiscal_sign,
+                      typed.shift_number};
+    receipt.occurred_at = row->unread->read_at;
+    receipt.printed = true;  // the cashier holds the paper
+    if (!check_receipt_evidence(receipt, intent().config)) return requisites_wanted(row->unread->document_number);
+    return keep(receipt);
   }
 
   // Whether the settle time has passed since the row's document command went out. A row
@@ -247,14 +290,15 @@ ProblemKind problem_of(const Failed& failed) {
       {text::viki_open_document, ProblemKind::OpenDocument},
       {text::register_busy, ProblemKind::Busy},
   };
+  if (failed.requisites_for) return ProblemKind::Requisites;
   for (const Kind& kind : kKinds)
     if (failed.text == kind.text) return kind.problem;
   return failed.unsettled ? ProblemKind::Unknown : ProblemKind::Connection;
 }
 
 ReceiptReply reply_of(Outcome outcome) {
-  if (!outcome) return ReceiptReply{problem_of(outcome.error()), std::nullopt, false};
-  return ReceiptReply{std::nullopt, std::move(*outcome), true};
+  if (!outcome) return ReceiptReply{problem_of(outcome.error()), std::nullopt, false, outcome.error().requisites_for};
+  return ReceiptReply{std::nullopt, std::move(*outcome), true, std::nullopt};
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "checkout/receipt_job.hpp"
 
 #include "checkout/texts.hpp"
+#include "fiscal/sale.hpp"
 #include "fiscal/texts.hpp"
 #include "model/secret_json.hpp"
 #include "model/texts.hpp"
@@ -29,16 +30,26 @@ std::string_view problem_text(ProblemKind problem) {
     case ProblemKind::Connection: return text::register_no_valid_answer;
     case ProblemKind::Unknown: return text::register_result_unknown;
     case ProblemKind::Busy: return text::register_busy;
+    case ProblemKind::Requisites: break;  // a kind of failure of its own, with its number
   }
   return text::register_result_unknown;
+}
+
+// Only a print of the sale can find its receipt made without its requisites, and the number it
+// names must be one a fiscal storage gives; anything else is a reply that cannot be trusted.
+ReceiptJobResult requisites_wanted(const ReceiptReply& reply, ReceiptAction action, std::string_view failed) {
+  const bool printing = action == ReceiptAction::Print || action == ReceiptAction::Resume;
+  const bool numbered = reply.document && *reply.document >= 1 && *reply.document <= fiscal::kMaxDocumentNumber;
+  if (!printing || !numbered) return refuse(failed);
+  return fail(SignInError::requisites_required(*reply.document));
 }
 
 bool supported(fiscal::FiscalKind kind) { return kind == fiscal::FiscalKind::Atol || kind == fiscal::FiscalKind::Dreamkas; }
 
 ReceiptJobResult run(const platform::ChildCommand& command, const Intent& intent, ReceiptAction action,
-                     const Secret& password) {
+                     const Secret& password, const std::optional<PrintedRequisites>& requisites) {
   const std::string_view failed = failure_text(action);
-  Secret request = json::to_secret_json(ReceiptJob{intent, action, password});
+  Secret request = json::to_secret_json(ReceiptJob{intent, action, password, requisites});
   auto run = platform::run_child_job(command, platform::child_job_limits(ChildKind::ReceiptJob), std::move(request));
   if (!run) {
     // A child that did not start, or did not get its whole request, read nothing and so
@@ -49,7 +60,10 @@ ReceiptJobResult run(const platform::ChildCommand& command, const Intent& intent
   if (!run->clean()) return refuse(failed);
   const auto reply = json::from_json_bytes<ReceiptReply>(run->reply.view());
   if (!reply) return refuse(failed);
-  if (!reply->ok) return refuse(reply->problem ? problem_text(*reply->problem) : failed);
+  if (!reply->ok) {
+    if (reply->problem == ProblemKind::Requisites) return requisites_wanted(*reply, action, failed);
+    return refuse(reply->problem ? problem_text(*reply->problem) : failed);
+  }
   if (reply->receipt) {
     if (auto checked = check_receipt_evidence(*reply->receipt, intent.config); !checked) return refuse(checked.error());
     return std::optional<Receipt>(*reply->receipt);
@@ -60,18 +74,19 @@ ReceiptJobResult run(const platform::ChildCommand& command, const Intent& intent
 
 }  // namespace
 
-ReceiptJobResult run_receipt_job(const Intent& intent, ReceiptAction action, const Secret& password) {
+ReceiptJobResult run_receipt_job(const Intent& intent, ReceiptAction action, const Secret& password,
+                                 const std::optional<PrintedRequisites>& requisites) {
   if (!supported(intent.config.kind)) return refuse(text::fiscal_sale_unsupported_here);
   auto command = platform::own_child_command(ChildKind::ReceiptJob);
   if (!command) return refuse(text::register_no_valid_answer);
-  return run(*command, intent, action, password);
+  return run(*command, intent, action, password, requisites);
 }
 
 ReceiptJobResult run_receipt_job(const std::filesystem::path& program, const Intent& intent, ReceiptAction action,
-                                 const Secret& password) {
+                                 const Secret& password, const std::optional<PrintedRequisites>& requisites) {
   if (!supported(intent.config.kind)) return refuse(text::fiscal_sale_unsupported_here);
   const platform::ChildCommand command{program, {std::string(platform::child_mode_switch(ChildKind::ReceiptJob))}};
-  return run(command, intent, action, password);
+  return run(command, intent, action, password, requisites);
 }
 
 }  // namespace brovik::checkout

@@ -22,13 +22,19 @@ namespace brovik::checkout {
 // child not started, a refusal before the journal) says what stopped it.
 using ReceiptJobResult = Result<std::optional<Receipt>, SignInError>;
 
+// A print that found the sale's receipt made without its fiscal sign and shift number fails with
+// SignInError::RequisitesRequired and the receipt's number; a Resume that carries the requisites
+// the cashier typed from that receipt completes it.
+//
 // Blocks its caller for the whole job. The password is handed on to the child and wiped with
 // the request.
-ReceiptJobResult run_receipt_job(const Intent& intent, ReceiptAction action, const Secret& password);
+ReceiptJobResult run_receipt_job(const Intent& intent, ReceiptAction action, const Secret& password,
+                                 const std::optional<PrintedRequisites>& requisites = std::nullopt);
 
 // The same with the child started from `program` with "--receipt-job": the shipped executable
 // when the caller is not it (the tests).
 ReceiptJobResult run_receipt_job(const std::filesystem::path& program, const Intent& intent, ReceiptAction action,
-                                 const Secret& password);
+                                 const Secret& password,
+                                 const std::optional<PrintedRequisites>& requisites = std::nullopt);
 
 }  // namespace brovik::checkout

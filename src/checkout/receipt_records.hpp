@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -24,23 +25,28 @@ enum class ReceiptAction {
 // Why a job failed; the parent shows one fixed text for each. Unknown is kept for a job that
 // leaves the register journal holding an operation without a confirmed outcome; a failure
 // that provably sent nothing is Connection (or its own kind). Busy: another register job held
-// the journal's lock, so this one did not start.
-enum class ProblemKind { OpenShift, Organization, Tax, OpenDocument, Connection, Unknown, Busy };
+// the journal's lock, so this one did not start. Requisites: the register made the operation's
+// receipt and cannot tell its fiscal sign and shift number; the reply's `document` is its number.
+enum class ProblemKind { OpenShift, Organization, Tax, OpenDocument, Connection, Unknown, Busy, Requisites };
 
-// The job owns the register password handed on by the checkout worker.
+// The job owns the register password handed on by the checkout worker. `requisites`, typed by the
+// cashier from a printed receipt, go only with a Resume of the operation whose row waits for them.
 struct ReceiptJob {
   Intent intent;
   ReceiptAction action = ReceiptAction::Preflight;
   Secret password;
+  std::optional<PrintedRequisites> requisites;
   friend bool operator==(const ReceiptJob&, const ReceiptJob&) = default;
 };
 
 // The child writes `ok` true without a problem on success (with or without a receipt), and
-// `ok` false with a problem and no receipt on failure.
+// `ok` false with a problem and no receipt on failure; with the problem Requisites, `document`
+// is the number of the receipt whose requisites are wanted.
 struct ReceiptReply {
   std::optional<ProblemKind> problem;
   std::optional<Receipt> receipt;
   bool ok = false;
+  std::optional<std::uint64_t> document;
   friend bool operator==(const ReceiptReply&, const ReceiptReply&) = default;
 };
 
@@ -70,31 +76,79 @@ struct EnumSpec<checkout::ProblemKind> {
       std::pair{checkout::ProblemKind::Connection, std::string_view("Connection")},
       std::pair{checkout::ProblemKind::Unknown, std::string_view("Unknown")},
       std::pair{checkout::ProblemKind::Busy, std::string_view("Busy")},
+      std::pair{checkout::ProblemKind::Requisites, std::string_view("Requisites")},
   };
 };
 
-;
+// A member the protocol gained after its first form, kept out of the field list so that a
+// request or reply without it keeps that form byte for byte: read once where its key stands
+// (every other unknown key is checked for its form and dropped), written only when present.
+template <class T>
+struct LaterMember {
+  std::string_view key;  // its JSON text needs no escape
+  template <class R>
+  bool read(R& r, std::optional<T>& member, std::string_view found) const {
+    if (found != key) return r.skip_value();
+    if (member) return r.fail("duplicate field `" + std::string(key) + "`");
+    T value{};
+    if (!read_value(r, value)) return false;
+    member = std::move(value);
+    return true;
+  }
+  template <class W>
+  void write(W& w, const std::optional<T>& member) const {
+    if (!member) return;
+    w.raw(",\"");
+    w.raw(key);
+    w.raw("\":");
+    write_value(w, *member);
+  }
+};
 
 template <>
 struct RecordSpec<checkout::ReceiptJob> {
   static constexpr std::string_view name = "ReceiptJob";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
+  static constexpr Hooks hooks{.write_extra = true};
   static constexpr auto fields = std::tuple{
       required("intent", &checkout::ReceiptJob::intent),
       required("action", &checkout::ReceiptJob::action),
       required("password", &checkout::ReceiptJob::password),
   };
+  // Only a job that carries typed requisites names them.
+  static constexpr LaterMember<checkout::PrintedRequisites> requisites{"requisites"};
+
+  template <class R>
+  static bool read_unknown(R& r, checkout::ReceiptJob& job, std::string_view key) {
+    return requisites.read(r, job.requisites, key);
+  }
+  template <class W>
+  static void write_extra(W& w, const checkout::ReceiptJob& job) {
+    requisites.write(w, job.requisites);
+  }
 };
 
 template <>
 struct RecordSpec<checkout::ReceiptReply> {
   static constexpr std::string_view name = "ReceiptReply";
-  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr UnknownKeys unknown = UnknownKeys::Hook;
+  static constexpr Hooks hooks{.write_extra = true};
   static constexpr auto fields = std::tuple{
       optional("problem", &checkout::ReceiptReply::problem),
       optional("receipt", &checkout::ReceiptReply::receipt),
       required("ok", &checkout::ReceiptReply::ok),
   };
+  // Only the reply that names a receipt carries its number.
+  static constexpr LaterMember<std::uint64_t> document{"document"};
+
+  template <class R>
+  static bool read_unknown(R& r, checkout::ReceiptReply& reply, std::string_view key) {
+    return document.read(r, reply.document, key);
+  }
+  template <class W>
+  static void write_extra(W& w, const checkout::ReceiptReply& reply) {
+    document.write(w, reply.document);
+  }
 };
 
 }  // namespace brovik::json

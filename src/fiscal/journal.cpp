@@ -205,6 +205,15 @@ JournalResult<void> restamp_device_receipt_sent(DeviceJournal& journal, std::str
   return rewrite(journal, operation, *record);
 }
 
+JournalResult<void> note_device_receipt_unread(DeviceJournal& journal, std::string_view operation,
+                                               const UnreadDocument& unread) {
+  auto record = row_of(journal, operation);
+  if (!record) return fail(std::move(record).error());
+  if (record->result) return journal_failure(text::register_result_unknown);
+  record->unread = unread;
+  return rewrite(journal, operation, *record);
+}
+
 JournalResult<void> delete_device_receipt(DeviceJournal& journal, std::string_view operation) {
   auto deleted = execute(journal, "DELETE FROM device_receipts WHERE device_key=?1 AND operation_id=?2",
                          {std::string_view(journal.device_key()), operation});

@@ -37,6 +37,14 @@ namespace brovik::fiscal {
 template <class T>
 using JournalResult = Result<T, std::string>;
 
+// A document the register made for a journaled operation and could not describe: its number,
+// and when the register was read (the time the receipt is stamped with once it is completed).
+struct UnreadDocument {
+  std::uint64_t document_number = 0;
+  std::uint64_t read_at = 0;
+  friend bool operator==(const UnreadDocument&, const UnreadDocument&) = default;
+};
+
 // The journaled receipt of one checkout operation.
 struct Record {
   std::string operation;  // the checkout operation id; also the row's operation_id
@@ -57,6 +65,10 @@ struct Record {
   // mark: they read as not answered.
   std::optional<std::uint64_t> sent_at;
   bool answered = false;
+  // Set once the register was found to have made this operation's document without telling its
+  // requisites: the row then waits for the cashier to type them from the printed receipt, and
+  // nothing more is read or sent for it. Rows of earlier versions have none.
+  std::optional<UnreadDocument> unread;
   friend bool operator==(const Record&, const Record&) = default;
 };
 
@@ -113,12 +125,27 @@ JournalResult<void> mark_device_receipt_answered(DeviceJournal& journal, std::st
 // the service counts from a time known not to be too early.
 JournalResult<void> restamp_device_receipt_sent(DeviceJournal& journal, std::string_view operation,
                                                 std::uint64_t sent_at);
+// Marks the journaled operation's row as settled by a document the register made and could not
+// describe; refused with the unknown-result text when the row is not this operation's or
+// already holds a receipt.
+JournalResult<void> note_device_receipt_unread(DeviceJournal& journal, std::string_view operation,
+                                               const UnreadDocument& unread);
 // Once the sale is stored; deleting nothing is success.
 JournalResult<void> delete_device_receipt(DeviceJournal& journal, std::string_view operation);
 
 }  // namespace brovik::fiscal
 
 namespace brovik::json {
+
+template <>
+struct RecordSpec<fiscal::UnreadDocument> {
+  static constexpr std::string_view name = "UnreadDocument";
+  static constexpr UnknownKeys unknown = UnknownKeys::Skip;
+  static constexpr auto fields = std::tuple{
+      required("document_number", &fiscal::UnreadDocument::document_number),
+      required("read_at", &fiscal::UnreadDocument::read_at),
+  };
+};
 
 template <>
 struct RecordSpec<fiscal::Record> {
@@ -135,6 +162,7 @@ struct RecordSpec<fiscal::Record> {
       defaulted("last_document", &fiscal::Record::last_document),
       defaulted("sent_at", &fiscal::Record::sent_at),
       defaulted("answered", &fiscal::Record::answered),  // missing: not answered
+      defaulted("unread", &fiscal::Record::unread),      // missing: not settled so
   };
 };
 

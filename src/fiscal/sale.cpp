@@ -11,8 +11,6 @@
 namespace brovik::fiscal {
 namespace {
 
-// The fiscal storage numbers its documents in 32 bits, and a receipt's number must stay there.
-constexpr std::uint64_t kLastDocumentNumber = 4'294'967'295;
 constexpr std::size_t kMaxSerial = 32;
 
 }  // namespace
@@ -23,7 +21,7 @@ Result<void, std::string> check_before_document(const Intent& intent, const Docu
       std::all_of(lines.begin(), lines.end(), [](const CartLine& l) { return l.product.reference_price_minor.has_value(); });
   const bool storage_ok = !start.storage_serial.empty() && start.storage_serial.size() <= kMaxSerial &&
                           all_ascii_digits(start.storage_serial);
-  const bool ok = intent.settings.system && intent.settings.vat && priced && start.last_document < kLastDocumentNumber &&
+  const bool ok = intent.settings.system && intent.settings.vat && priced && start.last_document < kMaxDocumentNumber &&
                   storage_ok && now >= 1 && now <= kMaxOccurredAt;
   if (!ok) return fail(std::string(text::register_no_valid_answer));
   return {};

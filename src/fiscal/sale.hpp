@@ -22,6 +22,9 @@
 
 namespace brovik::fiscal {
 
+// The fiscal storage numbers its documents in 32 bits, and a receipt's number must stay there.
+inline constexpr std::uint64_t kMaxDocumentNumber = 4'294'967'295;
+
 enum class SaleMode {
   Check,     // check that the register can sell the intent now; nothing is printed
   Print,     // register and print the intent's receipt
@@ -63,10 +66,19 @@ struct Reconciliation {
   enum class Outcome {
     NothingRegistered,  // no document since the boundary and none open: nothing was made
     Registered,         // the register's last receipt is this sale: `receipt` holds it
-    Unknown,            // anything else: the register must be checked by hand
+    // Exactly one document since the boundary, closed, in the same fiscal storage, and the
+    // shift still running: the sale's receipt, numbered `document_number`, whose fiscal sign and
+    // shift number the register does not tell; the cashier reads them off the paper.
+    RegisteredUnread,
+    Unknown,  // anything else: the register must be checked by hand
   };
-  Outcome outcome = Outcome::Unknown;
+  explicit Reconciliation(Outcome found = Outcome::Unknown, std::optional<checkout::Receipt> registered = std::nullopt,
+                          std::uint64_t unread_document = 0)
+      : outcome(found), receipt(std::move(registered)), document_number(unread_document) {}
+  Outcome outcome;
   std::optional<checkout::Receipt> receipt;
+  std::uint64_t document_number;  // RegisteredUnread
+  friend bool operator==(const Reconciliation&, const Reconciliation&) = default;
 };
 
 // Compares the register with what was recorded at the boundary. A failure to read the

@@ -18,6 +18,15 @@ struct Receipt {
   friend bool operator==(const Receipt&, const Receipt&) = default;
 };
 
+// The two requisites of a receipt that a register made but could not describe, as the cashier
+// reads them off the printed receipt: the fiscal sign (ФП) and the shift's number. The rest of
+// the receipt's evidence is what the register journal and the connection already know.
+struct PrintedRequisites {
+  std::string fiscal_sign;
+  std::uint64_t shift_number = 0;
+  friend bool operator==(const PrintedRequisites&, const PrintedRequisites&) = default;
+};
+
 // The check of a receipt read back from a register, by whoever holds one (the drivers, the
 // receipt job on both sides of its pipe): well-formed requisites, this register's serial
 // number, a plausible time. Whether the paper came out is not its business.
@@ -35,6 +44,16 @@ struct RecordSpec<checkout::Receipt> {
       required("fiscal", &checkout::Receipt::fiscal),
       required("occurred_at", &checkout::Receipt::occurred_at),
       required("printed", &checkout::Receipt::printed),
+  };
+};
+
+template <>
+struct RecordSpec<checkout::PrintedRequisites> {
+  static constexpr std::string_view name = "PrintedRequisites";
+  static constexpr UnknownKeys unknown = UnknownKeys::Reject;
+  static constexpr auto fields = std::tuple{
+      required("fiscal_sign", &checkout::PrintedRequisites::fiscal_sign),
+      required("shift_number", &checkout::PrintedRequisites::shift_number),
   };
 };
 

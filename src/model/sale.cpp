@@ -23,6 +23,8 @@ bool fiscal_digits(std::string_view s) {
   return !s.empty() && s.size() <= kMaxFiscalDigits && all_ascii_digits(s);
 }
 
+bool fiscal_counter(std::uint64_t n) { return n >= 1 && n <= kMaxFiscalCounter; }
+
 }  // namespace
 
 bool valid_operation_id(std::string_view id) {
@@ -50,10 +52,14 @@ std::string sale_number(const FiscalEvidence& fiscal) {
 }
 
 Result<void, std::string> validate_fiscal_evidence(const FiscalEvidence& f) {
-  const bool ok = f.document_number >= 1 && f.document_number <= kMaxFiscalCounter && f.shift_number >= 1 &&
-                  f.shift_number <= kMaxFiscalCounter && fiscal_digits(f.register_serial) &&
-                  fiscal_digits(f.storage_serial) && fiscal_digits(f.fiscal_sign);
+  const bool ok = fiscal_counter(f.document_number) && fiscal_digits(f.register_serial) &&
+                  fiscal_digits(f.storage_serial);
   if (!ok) return sale_failure();
+  return validate_fiscal_sign_and_shift(f.fiscal_sign, f.shift_number);
+}
+
+Result<void, std::string> validate_fiscal_sign_and_shift(std::string_view fiscal_sign, std::uint64_t shift_number) {
+  if (!fiscal_counter(shift_number) || !fiscal_digits(fiscal_sign)) return sale_failure();
   return {};
 }
 

@@ -66,6 +66,9 @@ Result<std::string, std::string> new_operation_id(RandomSource random_source);
 std::string sale_number(const FiscalEvidence& fiscal);
 
 Result<void, std::string> validate_fiscal_evidence(const FiscalEvidence& fiscal);
+// The rules of the evidence's fiscal sign and shift number alone: what a cashier types from a
+// printed receipt is held to them before it goes anywhere.
+Result<void, std::string> validate_fiscal_sign_and_shift(std::string_view fiscal_sign, std::uint64_t shift_number);
 
 // The full check of a sale before it is stored, read back or sent.
 Result<void, std::string> verify_saved_sale(const Sale& sale);

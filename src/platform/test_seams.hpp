@@ -125,6 +125,8 @@ inline constexpr std::string_view sale_before_journal = "sale-before-journal";  
 inline constexpr std::string_view sale_journaled = "sale-journaled";            // at the boundary, the row written
 inline constexpr std::string_view sale_document_command = "sale-document-command";  // after each document command
 inline constexpr std::string_view sale_journal_updated = "sale-journal-updated";    // the receipt in the row
+// A reading found the receipt made without its requisites, and the row notes it.
+inline constexpr std::string_view sale_unread_noted = "sale-unread-noted";
 
 // The fault points of the checkout worker's Pay, in the order a first Pay passes them.
 inline constexpr std::string_view checkout_phase_moved = "checkout-phase-moved";  // after each phase move

@@ -16,60 +16,18 @@ source "$here/window_driver.sh"
 fail() { window_test_failed "$@"; }
 
 window_test_steps "$@"
-# The demo cashier's account store; «Тверская, 12» (11) is the store the session starts in.
-store_db="$XDG_DATA_HOME/Brovik.retail/5001-7001/retail.sqlite"
+source "$here/cash_sale_steps.sh"
 export BROVIK_ATOL_KNOBS="$work/atol-knobs.json"
 echo '{}' >"$BROVIK_ATOL_KNOBS"
-program_pid=
 
-# Read-only, so that a look into the store never takes a lock the program could wait for.
-query() { /usr/bin/sqlite3 -cmd ".timeout 5000" "file:$store_db?mode=ro" "$1" 2>/dev/null; }
-query_is() { [ "$(query "$1")" = "$2" ]; }
-
-# The register's documents of one kind.
-register_documents() {
-  /usr/bin/python3 - "$BROVIK_ATOL_STATE" "$1" <<'PY'
-import json, sys
-try:
-    state = json.load(open(sys.argv[1], encoding="utf-8"))
-except (FileNotFoundError, ValueError):
-    print(-1)
-    sys.exit(0)
-print(sum(1 for d in state["documents"] if d["kind"] == sys.argv[2]))
-PY
-}
-sale_documents_are() { [ "$(register_documents sale)" = "$1" ]; }
-
-# Whether the stored draft of «Тверская, 12» (11) holds the product with the barcode CODE.
-draft_holds() {
-  query "SELECT payload FROM drafts WHERE store_id=11" | /usr/bin/python3 -c '
-import json, sys
-text = sys.stdin.read()
-sys.exit(0 if text and any(sys.argv[1] in (l["product"].get("barcodes") or []) for l in json.loads(text)["lines"]) else 1)
-' "$1"
-}
-
-start_program() {
-  LD_PRELOAD="$(program_preload "$program")" "$program" >>"$work/program.out" 2>&1 &
-  program_pid=$!
-  wait_for_window
-}
+register_documents() { register_state "$BROVIK_ATOL_STATE" sales; }
+sale_documents_are() { [ "$(register_documents)" = "$1" ]; }
 
 start_program
 sign_in_demo_cashier
 wait_until "the catalogue is imported" 90 query_is "SELECT count(*) > 0 FROM catalog" 1
 
-# A product the store may sell: a barcode, a price, and the organisation whose INN the service gives.
-read -r product_id barcode price_minor < <(query "SELECT payload FROM catalog" | /usr/bin/python3 -c '
-import json, sys
-for line in sys.stdin:
-    p = json.loads(line)
-    codes = p.get("barcodes") or []
-    price = p.get("reference_price_minor")
-    if codes and price and (p.get("details") or {}).get("organization_id") == 301:
-        print(p["id"], codes[0], price)
-        break
-')
+read -r product_id barcode price_minor < <(sellable_product)
 [ -n "${barcode:-}" ] || fail "the demo catalogue has no product to sell"
 
 click "${nav_shift[@]}"
@@ -82,39 +40,14 @@ state["inn"] = "7707083893"
 json.dump(state, open(sys.argv[1], "w", encoding="utf-8"))
 PY
 
-# The scan: the barcode typed into the sale screen's field, then Enter.
-click "${nav_selling[@]}"
-scan() {
-  click "${scan_field[@]}"
-  clear_field
-  type_text "$barcode"
-  press Return
-  sleep 0.5
-  draft_holds "$barcode"
-}
-for _ in $(seq 1 20); do scan && break; done
-draft_holds "$barcode" ||
-  fail "the scanned product's line is in the stored draft"
+scan_into_cart "$barcode"
 shot "$artifacts/scanned.png"
 
 # Cash with change: a hundred roubles more than the price.
 received=$(((price_minor + 10000) / 100))
 # The register makes the sale's document and then keeps the receipt child waiting.
 echo '{"libfptr_close_receipt": {"hang": "after", "hang_seconds": 8}}' >"$BROVIK_ATOL_KNOBS"
-pay() {
-  click "${cash_button[@]}"
-  sleep 1
-  click "${received_field[@]}"
-  clear_field
-  type_text "$received"
-  sleep 0.3
-  shot "$artifacts/cash.png"
-  click "${confirm_cash[@]}"
-  sleep 0.5
-  query_is "SELECT count(*) FROM checkouts" 1
-}
-for _ in $(seq 1 5); do pay && break; done
-query_is "SELECT count(*) FROM checkouts" 1 || fail "the confirmed cash records the checkout"
+pay_cash "$received" "$artifacts/cash.png"
 
 # The receipt child waits on the register after the document; the window is killed meanwhile.
 hung_child() {
@@ -148,7 +81,7 @@ wait_until "the resumed sale is stored" 90 query_is "SELECT count(*) FROM sales"
 wait_until "the checkout is complete" 30 query_is "SELECT phase FROM checkouts" Complete
 wait_until "the sale reaches the web service" 60 answered POST /api/order-submissions 201
 wait_until "the sale is marked sent" 30 query_is "SELECT count(*) FROM sales WHERE remote_id IS NOT NULL" 1
-sale_documents_are 1 || fail "the register made $(register_documents sale) sale documents"
+sale_documents_are 1 || fail "the register made $(register_documents) sale documents"
 query_is "SELECT count(*) FROM sales" 1 || fail "the store holds $(query 'SELECT count(*) FROM sales') sales"
 query_is "SELECT count(*) FROM drafts WHERE store_id=11" 0 || fail "the sold cart's draft is left"
 

@@ -17,6 +17,10 @@
 #   STAND_IN_WEB_LOG         every request the web service answered, one JSON object a line
 #   STAND_IN_WEB_CONTROL     the web service's control origin (http://127.0.0.1:PORT)
 # and ends with its exit code; the stand-ins and the keyring end with it.
+#
+# With DEMO_REGISTER=viki the demo stores are connected to the stand-in VikiDriver service
+# instead (a Dreamkas Viki Print register behind it), served on 127.0.0.1 with its files in
+# $FOLDER/viki, named to COMMAND as VIKI_STATE, VIKI_LOG and VIKI_KNOBS.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -35,6 +39,14 @@ folder=$1
 atol_library=$2
 register_tool=$3
 shift 3
+register=${DEMO_REGISTER:-atol}
+case "$register" in
+  atol | viki) ;;
+  *)
+    echo "DEMO_REGISTER is atol or viki, not $register" >&2
+    exit 2
+    ;;
+esac
 mkdir -p "$folder/data" "$folder/keyring" "$folder/atol"
 
 pids=()
@@ -43,6 +55,18 @@ finish() {
   wait 2>/dev/null || true
 }
 trap finish EXIT
+
+# Waits for a stand-in to write the file of its port(s); says what it printed when it did not.
+wait_for_port_file() {
+  local file=$1 output=$2 what=$3
+  for _ in $(seq 1 150); do
+    [ -s "$file" ] && return 0
+    sleep 0.1
+  done
+  echo "The stand-in $what did not start:" >&2
+  cat "$output" >&2
+  exit 1
+}
 
 # The keyring keeps its files under its own home; its password comes on standard input.
 HOME="$folder/keyring" XDG_DATA_HOME="$folder/keyring" \
@@ -59,15 +83,7 @@ host=${STAND_IN_HOST:-localhost}
   --port-file "$folder/web.json" --control-port 0 --log-file "$folder/web-requests.jsonl" --public-host "$host" \
   >"$folder/web.out" 2>&1 &
 pids+=($!)
-for _ in $(seq 1 150); do
-  [ -s "$folder/web.json" ] && break
-  sleep 0.1
-done
-if [ ! -s "$folder/web.json" ]; then
-  echo "The stand-in web service did not start:" >&2
-  cat "$folder/web.out" >&2
-  exit 1
-fi
+wait_for_port_file "$folder/web.json" "$folder/web.out" "web service"
 read -r port control_port < <(/usr/bin/python3 -c \
   'import json,sys; d=json.load(open(sys.argv[1])); print(d["port"], d["control_port"])' "$folder/web.json")
 
@@ -78,10 +94,24 @@ export BROVIK_ATOL_LOG="$folder/atol/calls.log"
 export STAND_IN_WEB_LOG="$folder/web-requests.jsonl"
 export STAND_IN_WEB_CONTROL="http://127.0.0.1:$control_port"
 
+connection=$atol_library
+serial=00106700000001
+if [ "$register" = viki ]; then
+  mkdir -p "$folder/viki"
+  export VIKI_STATE="$folder/viki/state.json" VIKI_LOG="$folder/viki/requests.jsonl" VIKI_KNOBS="$folder/viki/knobs.json"
+  echo '{}' >"$VIKI_KNOBS"
+  /usr/bin/python3 "$root/tests/stand_ins/viki/viki_stand_in.py" --state "$VIKI_STATE" --log "$VIKI_LOG" \
+    --knobs "$VIKI_KNOBS" --host 127.0.0.1 --port 0 --port-file "$folder/viki/port" >"$folder/viki/out" 2>&1 &
+  pids+=($!)
+  wait_for_port_file "$folder/viki/port" "$folder/viki/out" "VikiDriver service"
+  connection="vikidriver:$(cat "$folder/viki/port")"
+  serial=0491000000001
+fi
+
 # The demo cashier (account 5001, user 7001) works at «Тверская, 12» (11) and «Невский, 48»
 # (12); both are connected to the stand-in register, whose factory number is its default.
 for store in 11 12; do
-  "$register_tool" 5001 7001 "$store" "$atol_library" 00106700000001 "Демо Кассир"
+  "$register_tool" 5001 7001 "$store" "$connection" "$serial" "Демо Кассир"
 done
 
 set +e

@@ -88,6 +88,7 @@ std::vector<Field> fields() {
       FIELD(session.payment.checkout_scope, (CheckoutScope{1, 2, 3})),
       FIELD(session.payment.sale_settings, intent.settings),
       FIELD(session.payment.sale_settings_form, (SaleSettingsForm{CheckoutScope{1, 2, 3}, intent.settings})),
+      FIELD(session.payment.requisites, (RequisitesForm{42, "3522418899", "7", true})),
       FIELD(session.outbox.count, 4u),
       FIELD(session.outbox.status, "Ожидают отправки в Brovik: 4"),
       FIELD(session.outbox.sales_window_open, true),

@@ -52,3 +52,9 @@ label_dialog_print=(166 433)
 label_dialog_print_face=(74 424)
 label_dialog_print_idle='#66CAF1'
 label_dialog_print_ready='#00A7E7'
+# The cart panel's "Проверить результат и продолжить" under a recorded checkout's unknown result,
+# and the window "Реквизиты чека", its top a quarter down the window: its two fields and its button.
+check_and_continue=(1106 511)
+requisites_sign=(640 371)
+requisites_shift=(640 444)
+requisites_submit=(607 495)

@@ -18,6 +18,8 @@ TEST(SignInError, DisplaysTheSentenceOfEachKind) {
       {"code required", SignInError::code_required(), "Введите код двухфакторной авторизации."},
       {"challenge never shown", SignInError::challenge_required(Secret(std::string_view("challenge-7f3a"))),
        "Введите код двухфакторной авторизации Brovik."},
+      {"requisites required, the number not in the sentence", SignInError::requisites_required(42),
+       "Касса напечатала чек, но не сообщила его фискальный признак. Введите ФП и номер смены с напечатанного чека."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

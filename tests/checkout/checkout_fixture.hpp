@@ -74,12 +74,14 @@ class CheckoutFixture : public ReceiptJobFixture {
     return db.text("PRAGMA integrity_check") == std::optional<std::string>("ok");
   }
 
-  // The shipped executable's receipt jobs, each noted as "Action@phase" (with "+sale" once the
-  // operation's sale is stored).
+  // The shipped executable's receipt jobs, each noted as "Action@phase" (with "+typed" when it
+  // carries typed requisites, and "+sale" once the operation's sale is stored).
   ReceiptJobRunner noted_jobs() {
-    return [this](const Intent& in, ReceiptAction action, const Secret& password) {
-      jobs_.push_back(std::string(action_name(action)) + "@" + phase() + (sales() > 0 ? "+sale" : ""));
-      return run_receipt_job(BROVIK_RETAIL, in, action, password);
+    return [this](const Intent& in, ReceiptAction action, const Secret& password,
+                  const std::optional<PrintedRequisites>& requisites) {
+      jobs_.push_back(std::string(action_name(action)) + (requisites ? "+typed" : "") + "@" + phase() +
+                      (sales() > 0 ? "+sale" : ""));
+      return run_receipt_job(BROVIK_RETAIL, in, action, password, requisites);
     };
   }
   std::vector<std::string>& jobs() { return jobs_; }

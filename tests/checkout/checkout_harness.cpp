@@ -6,12 +6,17 @@
 //   checkout_harness pay INTENT_FILE RECEIPT_PROGRAM
 //       starts the checkout worker, sends Pay with a scope that admits the intent and waits
 //       for its answer; the receipt jobs run RECEIPT_PROGRAM with "--receipt-job"
+//   checkout_harness requisites INTENT_FILE RECEIPT_PROGRAM FISCAL_SIGN SHIFT_NUMBER
+//       the same Pay with the requisites the cashier typed from the printed receipt
 //
-// Prints one line: "begun", "sale NUMBER", or "failed TEXT". Exits 2 on a usage error.
+// Prints one line: "begun", "sale NUMBER", "requisites DOCUMENT_NUMBER" (the receipt waits for
+// its requisites), or "failed TEXT". Exits 2 on a usage error.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <variant>
 #include <string>
 
 #include "checkout/checkout_worker.hpp"
@@ -40,17 +45,22 @@ int begin(const Intent& in) {
   return say("begun");
 }
 
-int pay(const Intent& in, const std::string& program) {
+int pay(const Intent& in, const std::string& program, std::optional<checkout::PrintedRequisites> typed) {
   checkout::CheckoutEnds ends = checkout::spawn_checkout_worker(
-      nullptr, [program](const Intent& intent, checkout::ReceiptAction action, const Secret& password) {
-        return checkout::run_receipt_job(program, intent, action, password);
+      nullptr, [program](const Intent& intent, checkout::ReceiptAction action, const Secret& password,
+                         const std::optional<checkout::PrintedRequisites>& requisites) {
+        return checkout::run_receipt_job(program, intent, action, password, requisites);
       });
-  if (ends.commands.try_send(checkout::PayCommand{testing::scope_admitting(in), Secret(std::string_view("1234")), 1}) !=
-      TrySend::Sent)
-    return say("failed busy");
+  checkout::PayCommand command{testing::scope_admitting(in), Secret(std::string_view("1234")), 1, std::move(typed)};
+  if (ends.commands.try_send(std::move(command)) != TrySend::Sent) return say("failed busy");
   const auto event = ends.events.receive();
   if (!event) return say("failed no answer");
-  if (!event->result) return failed(event->result.error());
+  if (!event->result) {
+    const auto& kind = event->result.error().kind();
+    if (const auto* wanted = std::get_if<SignInError::RequisitesRequired>(&kind))
+      return say("requisites " + std::to_string(wanted->document_number));
+    return failed(event->result.error());
+  }
   if (!*event->result) return say("failed no sale");
   return say("sale " + (*event->result)->number);
 }
@@ -65,6 +75,11 @@ int main(int argc, char** argv) {
   const auto intent = json::from_json_bytes<Intent>(bytes);
   if (!intent) return 2;
   if (step == "begin") return begin(*intent);
-  if (step == "pay" && argc == 4) return pay(*intent, argv[3]);
+  if (step == "pay" && argc == 4) return pay(*intent, argv[3], std::nullopt);
+  if (step == "requisites" && argc == 6) {
+    const std::string shift = argv[5];
+    if (shift.empty() || shift.size() > 19 || shift.find_first_not_of("0123456789") != std::string::npos) return 2;
+    return pay(*intent, argv[3], checkout::PrintedRequisites{argv[4], std::stoull(shift)});
+  }
   return 2;
 }

@@ -25,7 +25,7 @@ using brovik::testing::scope_admitting;
 constexpr auto kPatience = 120s;
 
 PayCommand pay(const Intent& in, std::uint64_t generation) {
-  return {scope_admitting(in), Secret(std::string_view("1234")), generation};
+  return {scope_admitting(in), Secret(std::string_view("1234")), generation, std::nullopt};
 }
 
 TEST(CheckoutWorkerLoop, APayThroughTheChannelsEndsInTheSaleAndARedraw) {
@@ -52,7 +52,8 @@ struct HeldJobs {
   std::atomic<int> runs{0};
 
   ReceiptJobRunner runner() {
-    return [this](const Intent&, ReceiptAction, const Secret&) -> ReceiptJobResult {
+    return [this](const Intent&, ReceiptAction, const Secret&, const std::optional<PrintedRequisites>&)
+               -> ReceiptJobResult {
       if (runs++ == 0) started.set_value();
       released.wait();
       return std::optional<Receipt>();

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "checkout/checkout_fixture.hpp"
+#include "fiscal/fiscal_job.hpp"
 #include "model/json/json.hpp"
 #include "platform/child_job.hpp"
 #include "platform/test_seams.hpp"
@@ -56,6 +57,45 @@ std::string pay(const std::string& intent_file, std::optional<std::string> deadl
 // and a short pause between its two readings.
 const std::string kSettled = "viki-settle=1,viki-settle-recheck=100";
 
+// The intent written where the harness reads it.
+std::string intent_file_of(const Intent& in, const brovik::testing::TempFolder& files,
+                           std::string_view name = "intent.json") {
+  const std::string file = (files.path() / name).string();
+  std::ofstream(file, std::ios::binary) << json::to_json(in).value();
+  return file;
+}
+
+// The Pay of a cashier who typed the fiscal sign and shift number off the receipt the register
+// printed last.
+std::string pay_typed(CheckoutFixture& f, const std::string& intent_file) {
+  const auto paper = f.stand_in().read_state();
+  return run_harness({"requisites", intent_file, BROVIK_RETAIL, paper.last_fiscal_sign(),
+                      std::to_string(paper.last_shift())});
+}
+
+// After a sale completed from typed requisites the till is free: another sale of its own is
+// printed and stored, and the shift closes on the register.
+struct TillAfterwards {
+  std::string next_sale;
+  std::string close_shift;
+};
+
+TillAfterwards till_afterwards(CheckoutFixture& f, const brovik::testing::TempFolder& files) {
+  Intent next = f.intent();
+  next.operation_id = "0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f";
+  next.created_at += 60;
+  const std::string next_file = intent_file_of(next, files, "next.json");
+  TillAfterwards after;
+  after.next_sale = run_harness({"begin", next_file});
+  if (after.next_sale == "begun") after.next_sale = run_harness({"pay", next_file, BROVIK_RETAIL});
+  auto closed = fiscal::run_fiscal_job(
+      BROVIK_RETAIL, fiscal::FiscalJob{f.intent().config, fiscal::FiscalOperation::CloseShift, Secret()});
+  after.close_shift = !closed                                  ? closed.error().text
+                      : closed->shift == fiscal::ShiftState::Closed ? "closed"
+                                                                    : "not closed";
+  return after;
+}
+
 // Sleeps until the job's settle rule, counted in whole seconds, holds for the journal row's
 // sending time: the clock more than `whole` seconds past it. No row, no wait.
 void wait_past_sending(CheckoutFixture& f, std::uint64_t whole) {
@@ -73,6 +113,7 @@ struct Step {
   std::string phase;          // the checkout's phase at the end
   std::string knobs = "{}";   // the register's knobs during the first Pay
   std::string after_settle = {};  // what one more Pay after the settle time came to; empty: none
+  std::string typed = {};  // what the Pay with the requisites typed from the receipt came to; empty: none
 };
 
 std::vector<Step> road(Driver driver) {
@@ -93,8 +134,13 @@ std::vector<Step> road(Driver driver) {
       atol ? Step{"receipt child killed with its row written", at(sale_journaled, 1), unknown, "sale", "Complete"}
            : Step{"receipt child killed with its row written", at(sale_journaled, 1), unknown, unknown, "Complete",
                   "{}", "sale"},
-      {"receipt child killed after the first document command", at(sale_document_command, 1), unknown, unknown,
-       "FiscalPending"},
+      // The purchase's answer came back before the kill: the register is read at once. ATOL
+      // tells the receipt's requisites itself; VikiDriver tells only the receipt's number, and
+      // the cashier types the rest from the paper.
+      atol ? Step{"receipt child killed after the first document command", at(sale_document_command, 1), unknown,
+                  unknown, "FiscalPending"}
+           : Step{"receipt child killed after the purchase was answered", at(sale_document_command, 1), unknown,
+                  "requisites", "Complete", "{}", {}, "sale"},
   };
   steps.insert(steps.end(), first.begin(), first.end());
   if (atol)
@@ -116,6 +162,7 @@ std::vector<Step> road(Driver driver) {
 // The outcome with the sale's number left out and the long texts named.
 std::string shape(const std::string& outcome) {
   if (outcome.rfind("sale ", 0) == 0) return "sale";
+  if (outcome.rfind("requisites ", 0) == 0) return "requisites";
   if (outcome == "failed " + std::string(text::register_result_unknown)) return "unknown result";
   if (outcome == "failed " + std::string(text::sale_check_failed)) return "cannot continue";
   if (outcome == "failed " + std::string(text::register_no_valid_answer)) return "no valid answer";
@@ -133,8 +180,8 @@ TEST_P(CheckoutRoad, NoStepLosesTheSaleOrPrintsItTwice) {
     out << json::to_json(f.intent()).value();
   }
   std::cout << "\n  " << (GetParam() == Driver::Atol ? "ATOL" : "VikiDriver")
-            << ": step | first Pay | Pay after restart | Pay after the settle time | phase | documents | sales | "
-               "journal row | store, journal\n";
+            << ": step | first Pay | Pay after restart | Pay after the settle time | Pay with the typed requisites | "
+               "phase | documents | sales | journal row | store, journal | next sale, close shift\n";
   for (const Step& step : road(GetParam())) {
     SCOPED_TRACE(step.name);
     f.reset();
@@ -155,25 +202,35 @@ TEST_P(CheckoutRoad, NoStepLosesTheSaleOrPrintsItTwice) {
       wait_past_sending(f, 1);
       settled = shape(pay(intent_file, kSettled));
     }
+    std::string typed = "-";
+    if (!step.typed.empty()) typed = shape(pay_typed(f, intent_file));
     const std::string phase = f.phase();
     const std::size_t documents = f.documents();
     const std::int64_t sales = f.sales();
     const Row row = f.row_state();
     const bool store_ok = f.store_intact();
     const bool journal_ok = f.journal_intact();
+    TillAfterwards till{"-", "-"};
+    if (!step.typed.empty()) till = till_afterwards(f, files);
     std::cout << "  " << step.name << " | " << shape(first) << " | " << shape(after) << " | " << settled << " | "
-              << phase << " | "
-              << documents << " | " << sales << " | " << testing::row_name(row) << " | "
-              << (store_ok ? "ok" : "damaged") << ", " << (journal_ok ? "ok" : "damaged") << "\n";
+              << typed << " | " << phase << " | " << documents << " | " << sales << " | " << testing::row_name(row)
+              << " | " << (store_ok ? "ok" : "damaged") << ", " << (journal_ok ? "ok" : "damaged") << " | "
+              << shape(till.next_sale) << ", " << till.close_shift << "\n";
 
     EXPECT_EQ(shape(first), step.first);
     EXPECT_EQ(shape(after), step.after_restart);
     EXPECT_EQ(settled, step.after_settle.empty() ? "-" : step.after_settle);
+    EXPECT_EQ(typed, step.typed.empty() ? "-" : step.typed);
+    if (!step.typed.empty()) {
+      EXPECT_EQ(shape(till.next_sale), "sale") << "the till is still held after the typed requisites";
+      EXPECT_EQ(till.close_shift, "closed");
+    }
     EXPECT_EQ(phase, step.phase);
     EXPECT_LE(documents, 1u) << "a second document for one operation";
     EXPECT_LE(sales, 1) << "a second sale for one operation";
     if (documents == 1) {
-      EXPECT_TRUE(sales == 1 || row == Row::Unsettled) << "a receipt neither sold nor blocking its repeat";
+      EXPECT_TRUE(sales == 1 || row == Row::Unsettled || row == Row::Unread)
+          << "a receipt neither sold nor blocking its repeat";
     }
     if (step.phase == "Complete") {
       EXPECT_EQ(documents, 1u);
@@ -202,13 +259,6 @@ bool service_caught_up(const brovik::testing::StandInFiles& service) {
   return false;
 }
 
-// The intent written where the harness reads it.
-std::string intent_file_of(const Intent& in, const brovik::testing::TempFolder& files) {
-  const std::string file = (files.path() / "intent.json").string();
-  std::ofstream(file, std::ios::binary) << json::to_json(in).value();
-  return file;
-}
-
 struct AfterTheRoad {
   std::string phase;
   std::size_t documents = 0;
@@ -226,7 +276,8 @@ void expect_one_document_at_most(const AfterTheRoad& a) {
   EXPECT_LE(a.documents, 1u) << "a second document for one sale";
   EXPECT_LE(a.sales, 1) << "a second sale for one operation";
   if (a.documents == 1) {
-    EXPECT_TRUE(a.sales == 1 || a.row == Row::Unsettled) << "a document neither sold nor behind an unsettled row";
+    EXPECT_TRUE(a.sales == 1 || a.row == Row::Unsettled || a.row == Row::Unread)
+        << "a document neither sold nor behind an unsettled row";
   }
   if (a.sales == 1) {
     EXPECT_EQ(a.documents, 1u) << "a sale stored without its document";
@@ -245,6 +296,7 @@ TEST(CheckoutRoadLateService, VikiDriverPrintsOnceWhenTheServiceActsAfterTheClie
     std::string later;        // the deadlines of the Pays after the first
     std::uint64_t settle = 0;  // the settle time those Pays see, in whole seconds
     std::string first, at_once, after_settle;
+    std::string typed;  // the Pay with the requisites typed from the printed receipt; "-": none
     std::string phase;
     std::size_t documents = 0, purchases = 0;
     std::int64_t sales = 0;
@@ -252,22 +304,25 @@ TEST(CheckoutRoadLateService, VikiDriverPrintsOnceWhenTheServiceActsAfterTheClie
   };
   const std::string unknown = "unknown result";
   const Case cases[] = {
+      // The receipt is made while the workstation has given up; after the settle time the
+      // register shows it by its number alone, and the cashier completes the sale from the paper.
       {"carries the purchase out 6 s later, after the client's time-out",
-       R"({"/documents/purchase":{"act_after":6}})", kClientGivesUp, 1, unknown, unknown, unknown, "FiscalPending", 1,
-       1, 0, Row::Unsettled},
+       R"({"/documents/purchase":{"act_after":6}})", kClientGivesUp, 1, unknown, unknown, "requisites", "sale",
+       "Complete", 1, 1, 1, Row::None},
       {"never carries the purchase out nor answers", R"({"/documents/purchase":{"hang":"before","hang_seconds":20}})",
-       kClientGivesUp, 1, unknown, unknown, "sale", "Complete", 1, 2, 1, Row::None},
+       kClientGivesUp, 1, unknown, unknown, "sale", "-", "Complete", 1, 2, 1, Row::None},
       {"answers the purchase with a server error", R"({"/documents/purchase":{"status":500}})", kClientGivesUp, 1,
-       unknown, "sale", "-", "Complete", 1, 2, 1, Row::None},
+       unknown, "sale", "-", "-", "Complete", 1, 2, 1, Row::None},
       {"carries the purchase out 4 s later; settle time 10 s through the seam",
        R"({"/documents/purchase":{"act_after":4}})", kClientGivesUp + ",viki-settle=10000,viki-settle-recheck=100", 10,
-       unknown, unknown, unknown, "FiscalPending", 1, 1, 0, Row::Unsettled},
+       unknown, unknown, "requisites", "sale", "Complete", 1, 1, 1, Row::None},
   };
   CheckoutFixture f(Driver::Viki);
   brovik::testing::TempFolder files;
   const std::string intent_file = intent_file_of(f.intent(), files);
   std::cout << "\n  VikiDriver, a service that acts late: service | first Pay | Pay at once | Pay after the settle "
-               "time | phase | documents | purchases received | sales | journal row | store, journal\n";
+               "time | Pay with the typed requisites | phase | documents | purchases received | sales | journal row | "
+               "store, journal | next sale, close shift\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     f.reset();
@@ -285,15 +340,25 @@ TEST(CheckoutRoadLateService, VikiDriverPrintsOnceWhenTheServiceActsAfterTheClie
       wait_past_sending(f, c.settle);
       after_settle = shape(pay(intent_file, production ? kClientGivesUp + "," + kSettled : c.later));
     }
+    const std::string typed = after_settle == "requisites" ? shape(pay_typed(f, intent_file)) : "-";
     ASSERT_TRUE(service_caught_up(f.stand_in()));
     const AfterTheRoad a = look(f);
     const std::size_t purchases = f.stand_in().logged(R"("path": "/documents/purchase")");
-    std::cout << "  " << c.name << " | " << first << " | " << at_once << " | " << after_settle << " | " << a.phase
-              << " | " << a.documents << " | " << purchases << " | " << a.sales << " | " << testing::row_name(a.row)
-              << " | " << (a.store_ok ? "ok" : "damaged") << ", " << (a.journal_ok ? "ok" : "damaged") << "\n";
+    TillAfterwards till{"-", "-"};
+    if (typed != "-") till = till_afterwards(f, files);
+    std::cout << "  " << c.name << " | " << first << " | " << at_once << " | " << after_settle << " | " << typed
+              << " | " << a.phase << " | " << a.documents << " | " << purchases << " | " << a.sales << " | "
+              << testing::row_name(a.row) << " | " << (a.store_ok ? "ok" : "damaged") << ", "
+              << (a.journal_ok ? "ok" : "damaged") << " | " << shape(till.next_sale) << ", " << till.close_shift
+              << "\n";
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(at_once, c.at_once);
     EXPECT_EQ(after_settle, c.after_settle);
+    EXPECT_EQ(typed, c.typed);
+    if (typed != "-") {
+      EXPECT_EQ(shape(till.next_sale), "sale") << "the till is still held after the typed requisites";
+      EXPECT_EQ(till.close_shift, "closed");
+    }
     EXPECT_EQ(a.phase, c.phase);
     EXPECT_EQ(a.documents, c.documents);
     EXPECT_EQ(purchases, c.purchases) << "a purchase sent while the service might still act on the first";
@@ -306,16 +371,18 @@ TEST(CheckoutRoadLateService, VikiDriverPrintsOnceWhenTheServiceActsAfterTheClie
 // The receipt child killed at a moment of its run drawn from a fixed seed (its own watchdog,
 // shortened), while the service carries the purchase out late, before or after the client's
 // time-out; then, unless the checkout has ended, Pay at once with the service still late, and
-// Pay after the settle time with the service prompt again. A document the workstation did not
-// see through blocks its sale; none is made twice.
+// Pay after the settle time with the service prompt again, and when the register showed the
+// receipt by its number alone, the Pay with the requisites typed from it. A document the
+// workstation did not see through blocks its sale until the cashier types them; none is made
+// twice, and none is left without its sale once they are typed.
 TEST(CheckoutRoadLateService, ReceiptChildKilledAtRandomMomentsNeverPrintsTwice) {
   constexpr unsigned kSeeds[] = {11, 12, 13, 14, 15, 16};
   CheckoutFixture f(Driver::Viki);
   brovik::testing::TempFolder files;
   const std::string intent_file = intent_file_of(f.intent(), files);
   std::cout << "\n  VikiDriver, receipt child killed at random with a late service: seed | kill after | service "
-               "acts after | first Pay | Pay at once | Pay after the settle time | phase | documents | sales | "
-               "journal row | store, journal\n";
+               "acts after | first Pay | Pay at once | Pay after the settle time | Pay with the typed requisites | "
+               "phase | documents | sales | journal row | store, journal\n";
   for (const unsigned seed : kSeeds) {
     // The service answers within the client's time-out in every other row, after it in the
     // rest; the kill falls within the receipt child's run, which the time-out bounds.
@@ -337,13 +404,19 @@ TEST(CheckoutRoadLateService, ReceiptChildKilledAtRandomMomentsNeverPrintsTwice)
       wait_past_sending(f, 1);
       later = shape(pay(intent_file, kClientGivesUp + "," + kSettled));
     }
+    std::string typed = "-";
+    if (f.row_state() == Row::Unread) typed = shape(pay_typed(f, intent_file));
     ASSERT_TRUE(service_caught_up(f.stand_in()));
     const AfterTheRoad a = look(f);
     std::cout << "  " << seed << " | " << kill_ms << " ms | " << delay << " s | " << first << " | " << at_once << " | "
-              << later << " | " << a.phase << " | " << a.documents << " | " << a.sales << " | "
+              << later << " | " << typed << " | " << a.phase << " | " << a.documents << " | " << a.sales << " | "
               << testing::row_name(a.row) << " | " << (a.store_ok ? "ok" : "damaged") << ", "
               << (a.journal_ok ? "ok" : "damaged") << "\n";
     expect_one_document_at_most(a);
+    if (typed != "-") {
+      EXPECT_EQ(typed, "sale");
+      EXPECT_EQ(a.phase, "Complete");
+    }
   }
 }
 

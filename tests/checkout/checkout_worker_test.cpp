@@ -12,6 +12,7 @@
 #include "checkout/sale_from_receipt.hpp"
 #include "fiscal/texts.hpp"
 #include "model/texts.hpp"
+#include "platform/test_seams.hpp"
 #include "store/sales/outbox.hpp"
 #include "store/sales/record_sale.hpp"
 
@@ -48,7 +49,9 @@ class CheckoutWorker : public ::testing::TestWithParam<Driver> {
         command);
     return event;
   }
-  PayCommand pay(api::SaleScope scope) { return {std::move(scope), Secret(std::string_view("1234")), 41}; }
+  PayCommand pay(api::SaleScope scope, std::optional<PrintedRequisites> typed = std::nullopt) {
+    return {std::move(scope), Secret(std::string_view("1234")), 41, std::move(typed)};
+  }
   PayCommand pay() { return pay(scope_admitting(f.intent())); }
 
   // The receipt of the operation printed by a job of its own, and its sale recorded: the state
@@ -258,6 +261,71 @@ TEST_P(CheckoutWorker, PreflightChecksTheWindowsIntentWithoutPrinting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CheckoutWorker, ::testing::Values(Driver::Atol, Driver::Viki), testing::driver_name);
+
+// A VikiDriver receipt the register made without telling its requisites: the Pay's answer names
+// it, and the Pay with the requisites typed from it stores the sale and clears the row. Typed
+// requisites go with the receipt job of a checkout whose receipt is pending only: one that has
+// asked for no receipt has no paper, and they must not start a print.
+TEST(CheckoutWorkerRequisites, TypedRequisitesCompleteOnlyAPendingReceipt) {
+  CheckoutFixture f(Driver::Viki);
+  const auto answer = [&](std::optional<PrintedRequisites> typed) {
+    CheckoutCommand command = PayCommand{scope_admitting(f.intent()), Secret(std::string_view("1234")), 7,
+                                         std::move(typed)};
+    return answer_checkout_command(command, f.noted_jobs());
+  };
+  const auto wanted = [](const CheckoutEvent& event) -> std::optional<std::uint64_t> {
+    if (event.result) return std::nullopt;
+    const auto* kind = std::get_if<SignInError::RequisitesRequired>(&event.result.error().kind());
+    return kind != nullptr ? std::optional<std::uint64_t>(kind->document_number) : std::nullopt;
+  };
+  const PrintedRequisites some{"1234567890", 1};
+  for (const auto& [phase, moves] : {std::pair{"Prepared", std::vector<std::pair<P, P>>{}},
+                                     std::pair{"Paid", std::vector<std::pair<P, P>>{{P::Prepared, P::Paid}}}}) {
+    SCOPED_TRACE(phase);
+    f.reset();
+    f.begin();
+    for (const auto& [from, to] : moves) f.move_phase(from, to);
+    f.jobs().clear();
+    EXPECT_EQ(outcome(answer(some)), kCannotContinue);
+    EXPECT_TRUE(f.jobs().empty());
+    EXPECT_EQ(f.phase(), phase);
+    EXPECT_EQ(f.documents(), 0u);
+  }
+
+  // The receipt made and its answer lost with the child that sent it.
+  f.reset();
+  f.begin();
+  f.move_phase(P::Prepared, P::Paid);
+  f.move_phase(P::Paid, P::FiscalPending);
+  {
+    brovik::testing::ScopedEnv fault("BROVIK_FAULT_POINT",
+                                     std::string(platform::fault_name::sale_document_command) + ":1");
+    EXPECT_FALSE(f.run(ReceiptAction::Print));
+  }
+  f.jobs().clear();
+  EXPECT_EQ(wanted(answer(std::nullopt)), 1u);
+  EXPECT_EQ(wanted(answer(std::nullopt)), 1u) << "the answer is kept, the register not read again";
+  EXPECT_EQ(f.jobs(), (std::vector<std::string>{"Resume@FiscalPending", "Resume@FiscalPending"}));
+  EXPECT_EQ(f.phase(), "FiscalPending");
+
+  const auto paper = f.stand_in().read_state();
+  const PrintedRequisites typed{paper.last_fiscal_sign(), paper.last_shift()};
+  f.jobs().clear();
+  const CheckoutEvent done = answer(typed);
+  ASSERT_TRUE(done.result) << done.result.error().display();
+  ASSERT_TRUE(*done.result);
+  const Sale& sale = **done.result;
+  EXPECT_EQ(f.jobs(), (std::vector<std::string>{"Resume+typed@FiscalPending", "Ack@FiscalPending+sale"}));
+  EXPECT_EQ(sale.number, "РН-ФН9999078900000001-ФД1");
+  EXPECT_EQ(sale.fiscal, (FiscalEvidence{f.intent().config.serial, "9999078900000001", 1, typed.fiscal_sign,
+                                         typed.shift_number}));
+  EXPECT_EQ(f.phase(), "Complete");
+  EXPECT_EQ(f.sales(), 1);
+  EXPECT_EQ(f.row_state(), testing::Row::None);
+  EXPECT_EQ(f.documents(), 1u);
+  auto store = f.store();
+  EXPECT_EQ(count_outbox(store).value(), 1);
+}
 
 }  // namespace
 }  // namespace brovik::checkout

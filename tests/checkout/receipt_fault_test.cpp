@@ -1,7 +1,7 @@
 // The receipt child killed, refused, hung or left without its reply at each step of a print,
 // then the next Resume: the register never makes a second document for the operation, a
-// receipt it made is either adopted or left blocking as an unknown result (never silently
-// lost), and the journal survives every kill intact.
+// receipt it made is adopted, waits for its requisites typed from the paper, or is left blocking
+// as an unknown result (never silently lost), and the journal survives every kill intact.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -27,7 +27,7 @@ struct Fault {
   std::string fault_point;  // BROVIK_FAULT_POINT of the first job
   std::string knobs;        // the register's knobs during the first job
   bool hang = false;        // the first job crosses its (shortened) deadline
-  std::string resume;       // what the next Resume gives: "receipt" or "unknown"
+  std::string resume;       // what the next Resume gives: "receipt", "requisites" or "unknown"
 };
 
 // The n-th pass of a fault point of the sale.
@@ -58,7 +58,8 @@ std::vector<Fault> viki_faults() {
       // The purchase may have gone out without an answer: the service gets its settle time
       // before the register is read (the whole road's tables go past it).
       {"killed at the boundary, row written", fault_at(sale_journaled, 1), "{}", false, "unknown"},
-      {"killed after the purchase", fault_at(sale_document_command, 1), "{}", false, "unknown"},
+      // The answer came back: the register is read at once, and shows the receipt by its number.
+      {"killed after the purchase", fault_at(sale_document_command, 1), "{}", false, "requisites"},
       {"purchase refused", "", R"({"/documents/purchase":{"status":500}})", false, "receipt"},
       {"hung after acting", "", R"({"/documents/purchase":{"hang":"after","hang_seconds":60}})", true, "unknown"},
       {"reply dropped after acting", "", R"({"/documents/purchase":{"drop":"after"}})", false, "unknown"},
@@ -108,6 +109,11 @@ TEST_P(ReceiptFaults, NextResumeNeitherRepeatsNorLosesTheReceipt) {
       EXPECT_EQ((*resumed)->fiscal.document_number, 1u);
       EXPECT_TRUE((*resumed)->printed);
       EXPECT_EQ(row, Row::Printed);
+      EXPECT_EQ(documents, 1u);
+    } else if (fault.resume == "requisites") {
+      EXPECT_EQ(testing::describe(resumed), "requisites 1");
+      // The receipt blocks the register until the cashier has typed its requisites.
+      EXPECT_EQ(row, Row::Unread);
       EXPECT_EQ(documents, 1u);
     } else {
       ASSERT_FALSE(resumed);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "checkout/receipt_job.hpp"
 #include "fiscal/journal.hpp"
@@ -27,13 +28,15 @@ inline std::string driver_name(const ::testing::TestParamInfo<Driver>& info) {
   return info.param == Driver::Atol ? "Atol" : "Viki";
 }
 
-// What the journal holds for the register afterwards.
-enum class Row { None, Unsettled, Unprinted, Printed };
+// What the journal holds for the register afterwards. Unread: no receipt, but the register was
+// found to have made it without telling its requisites.
+enum class Row { None, Unsettled, Unread, Unprinted, Printed };
 
 inline const char* row_name(Row row) {
   switch (row) {
     case Row::None: return "none";
     case Row::Unsettled: return "no receipt";
+    case Row::Unread: return "receipt without requisites";
     case Row::Unprinted: return "unprinted receipt";
     case Row::Printed: return "printed receipt";
   }
@@ -73,8 +76,9 @@ class ReceiptJobFixture {
   std::filesystem::path data_folder() const { return data_.path() / "Brovik.retail"; }
 
   ReceiptJobResult run(ReceiptAction action) { return run(action, intent_); }
-  ReceiptJobResult run(ReceiptAction action, const Intent& in) {
-    return run_receipt_job(BROVIK_RETAIL, in, action, Secret(std::string_view("1234")));
+  ReceiptJobResult run(ReceiptAction action, const Intent& in,
+                       const std::optional<PrintedRequisites>& requisites = std::nullopt) {
+    return run_receipt_job(BROVIK_RETAIL, in, action, Secret(std::string_view("1234")), requisites);
   }
 
   // A register fresh from the box with its shift open, and an empty journal.
@@ -98,7 +102,7 @@ class ReceiptJobFixture {
   Row row_state() {
     const auto r = row();
     if (!r) return Row::None;
-    if (!r->result) return Row::Unsettled;
+    if (!r->result) return r->unread ? Row::Unread : Row::Unsettled;
     return r->result->printed ? Row::Printed : Row::Unprinted;
   }
   // The row the job writes at the boundary for `in`, as the register stood then.
@@ -149,6 +153,8 @@ class ReceiptJobFixture {
 // How a job ended, in one line for a table.
 inline std::string describe(const ReceiptJobResult& result) {
   if (!result) {
+    if (const auto* wanted = std::get_if<SignInError::RequisitesRequired>(&result.error().kind()))
+      return "requisites " + std::to_string(wanted->document_number);
     const std::string_view text = result.error().display();
     if (text == brovik::text::register_result_unknown) return "unknown result";
     if (text == brovik::text::register_no_valid_answer) return "no valid answer";

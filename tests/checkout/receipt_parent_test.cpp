@@ -60,8 +60,8 @@ class ReceiptParentTest : public ::testing::Test {
 TEST_F(ReceiptParentTest, HandsTheChildTheJobWithItsPassword) {
   child_.answer(R"({"problem":null,"receipt":null,"ok":true})", 0);
   ASSERT_TRUE(run(A::Preflight));
-  EXPECT_EQ(child_.request(),
-            json::to_secret_json(ReceiptJob{intent_, A::Preflight, Secret(std::string_view("30"))}).view());
+  const ReceiptJob job{intent_, A::Preflight, Secret(std::string_view("30")), std::nullopt};
+  EXPECT_EQ(child_.request(), json::to_secret_json(job).view());
 }
 
 TEST_F(ReceiptParentTest, RegistersThatCannotSellAreRefusedBeforeAnyChildStarts) {
@@ -135,6 +135,46 @@ TEST_F(ReceiptParentTest, TheReplyIsTakenOnlyWholeCleanAndWithinItsCap) {
     } else {
       ASSERT_FALSE(result);
       EXPECT_EQ(result.error().display(), c.expected);
+    }
+  }
+}
+
+// A print that found the sale's receipt made without its requisites names the receipt; the
+// number must be one a fiscal storage gives, and only a print can have found it.
+TEST_F(ReceiptParentTest, ARequisitesReplyNamesTheReceiptOfAPrintOnly) {
+  const std::string C(text::register_no_valid_answer), U(text::register_result_unknown);
+  struct Case {
+    std::string name, reply;
+    A action;
+    std::optional<std::uint64_t> document;  // the receipt whose requisites are wanted
+    std::string text;                       // otherwise the failure's
+  };
+  const auto wanted = [](std::string_view document) {
+    return R"({"problem":"Requisites","receipt":null,"ok":false,"document":)" + std::string(document) + "}";
+  };
+  const Case cases[] = {
+      {"resuming", wanted("42"), A::Resume, 42u, {}},
+      {"printing, the largest number", wanted("4294967295"), A::Print, 4'294'967'295u, {}},
+      {"no number", R"({"problem":"Requisites","ok":false})", A::Resume, std::nullopt, U},
+      {"number 0", wanted("0"), A::Resume, std::nullopt, U},
+      {"a number past 32 bits", wanted("4294967296"), A::Resume, std::nullopt, U},
+      {"while checking", wanted("42"), A::Preflight, std::nullopt, C},
+      {"while acknowledging", wanted("42"), A::Ack, std::nullopt, U},
+      {"a number beside another problem", R"({"problem":"Unknown","ok":false,"document":42})", A::Resume,
+       std::nullopt, U},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    child_.answer(c.reply, 0);
+    auto result = run(c.action);
+    ASSERT_FALSE(result);
+    const auto* kind = std::get_if<SignInError::RequisitesRequired>(&result.error().kind());
+    if (c.document) {
+      ASSERT_NE(kind, nullptr) << result.error().display();
+      EXPECT_EQ(kind->document_number, *c.document);
+    } else {
+      EXPECT_EQ(kind, nullptr);
+      EXPECT_EQ(result.error().display(), c.text);
     }
   }
 }

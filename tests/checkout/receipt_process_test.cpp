@@ -35,7 +35,7 @@ platform::ChildJobLimits generous_limits() {
 }
 
 std::string request_text(const Intent& in, A action) {
-  return std::string(json::to_secret_json(ReceiptJob{in, action, Secret(std::string_view("1"))}).view());
+  return std::string(json::to_secret_json(ReceiptJob{in, action, Secret(std::string_view("1")), std::nullopt}).view());
 }
 
 // Runs the child directly and reads its reply.
@@ -86,7 +86,7 @@ TEST(ReceiptChildProcess, ReadsARequestUpToItsCap) {
   EXPECT_TRUE(at_cap->ok);
   const auto past_cap = run_child(request + std::string(266'241 - request.size(), ' '));
   ASSERT_TRUE(past_cap);
-  EXPECT_EQ(*past_cap, (ReceiptReply{ProblemKind::Connection, std::nullopt, false}));
+  EXPECT_EQ(*past_cap, (ReceiptReply{ProblemKind::Connection, std::nullopt, false, std::nullopt}));
 }
 
 TEST(ReceiptChildProcess, ARegisterWithoutASaleDriverIsRefusedBeforeTheJournal) {
@@ -96,7 +96,7 @@ TEST(ReceiptChildProcess, ARegisterWithoutASaleDriverIsRefusedBeforeTheJournal) 
   in.config.host = "127.0.0.1";
   const auto reply = run_child(request_text(in, A::Print));
   ASSERT_TRUE(reply);
-  EXPECT_EQ(*reply, (ReceiptReply{ProblemKind::Connection, std::nullopt, false}));
+  EXPECT_EQ(*reply, (ReceiptReply{ProblemKind::Connection, std::nullopt, false, std::nullopt}));
   EXPECT_FALSE(std::filesystem::exists(f.data_folder()));
 }
 

@@ -15,10 +15,12 @@ constexpr std::string_view kReceiptText =
     R"("fiscal_sign":"0352612345","shift_number":4},"occurred_at":1767000123,"printed":true})";
 
 TEST(ReceiptReplyForm, WritesCompactlyWithNullForNothing) {
-  EXPECT_EQ(json::to_json(ReceiptReply{std::nullopt, kReceiptRecord, true}).value(),
+  EXPECT_EQ(json::to_json(ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt}).value(),
             R"({"problem":null,"receipt":)" + std::string(kReceiptText) + R"(,"ok":true})");
-  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::OpenDocument, std::nullopt, false}).value(),
+  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::OpenDocument, std::nullopt, false, std::nullopt}).value(),
             R"({"problem":"OpenDocument","receipt":null,"ok":false})");
+  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::Requisites, std::nullopt, false, 42}).value(),
+            R"({"problem":"Requisites","receipt":null,"ok":false,"document":42})");
 }
 
 TEST(ReceiptReplyForm, ReadsTheChildsRepliesAndRefusesEveryBreach) {
@@ -34,14 +36,20 @@ TEST(ReceiptReplyForm, ReadsTheChildsRepliesAndRefusesEveryBreach) {
     std::optional<ReceiptReply> expected;
   };
   const Case cases[] = {
-      {"printed", printed, ReceiptReply{std::nullopt, kReceiptRecord, true}},
-      {"printed, array forms", receipt_array, ReceiptReply{std::nullopt, kReceiptRecord, true}},
-      {"preflight passed", R"({"ok":true})", ReceiptReply{std::nullopt, std::nullopt, true}},
+      {"printed", printed, ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt}},
+      {"printed, array forms", receipt_array, ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt}},
+      {"preflight passed", R"({"ok":true})", ReceiptReply{std::nullopt, std::nullopt, true, std::nullopt}},
       {"failure with a problem and an unknown key", R"({"ok":false,"problem":"OpenShift","detail":"x"})",
-       ReceiptReply{ProblemKind::OpenShift, std::nullopt, false}},
+       ReceiptReply{ProblemKind::OpenShift, std::nullopt, false, std::nullopt}},
       {"problem as a one-key object", R"({"problem":{"Tax":null},"receipt":null,"ok":false})",
-       ReceiptReply{ProblemKind::Tax, std::nullopt, false}},
-      {"followed by white space", "{\"ok\":true}\r\n", ReceiptReply{std::nullopt, std::nullopt, true}},
+       ReceiptReply{ProblemKind::Tax, std::nullopt, false, std::nullopt}},
+      {"followed by white space", "{\"ok\":true}\r\n", ReceiptReply{std::nullopt, std::nullopt, true, std::nullopt}},
+      {"requisites wanted for a document", R"({"problem":"Requisites","receipt":null,"ok":false,"document":7})",
+       ReceiptReply{ProblemKind::Requisites, std::nullopt, false, 7}},
+      {"the three values of an earlier reply as an array", R"(["Unknown",null,false])",
+       ReceiptReply{ProblemKind::Unknown, std::nullopt, false, std::nullopt}},
+      {"document not a number", R"({"problem":"Requisites","ok":false,"document":"7"})", std::nullopt},
+      {"document twice", R"({"problem":"Requisites","ok":false,"document":7,"document":7})", std::nullopt},
       {"ok missing", R"({"problem":"Unknown"})", std::nullopt},
       {"ok null", R"({"ok":null})", std::nullopt},
       {"array of two", R"([null,true])", std::nullopt},
@@ -64,13 +72,29 @@ TEST(ReceiptReplyForm, ReadsTheChildsRepliesAndRefusesEveryBreach) {
 }
 
 TEST(ReceiptJobForm, CarriesTheIntentStrictlyAndThePassword) {
-  const ReceiptJob job{testing::valid_intent(), ReceiptAction::Resume, Secret(std::string_view("30"))};
+  const ReceiptJob job{testing::valid_intent(), ReceiptAction::Resume, Secret(std::string_view("30")), std::nullopt};
   const Secret text = json::to_secret_json(job);
   const std::string intent = encode_intent(job.intent).value();
   EXPECT_EQ(text.view(), R"({"intent":)" + intent + R"(,"action":"Resume","password":"30"})");
   const auto back = json::from_json_bytes<ReceiptJob>(text.view());
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, job);
+
+  // The typed requisites of a printed receipt travel with the job.
+  const ReceiptJob typed{testing::valid_intent(), ReceiptAction::Resume, Secret(std::string_view("30")),
+                         PrintedRequisites{"0352612345", 4}};
+  const Secret typed_text = json::to_secret_json(typed);
+  EXPECT_EQ(typed_text.view(), R"({"intent":)" + intent +
+                                   R"(,"action":"Resume","password":"30","requisites":{"fiscal_sign":"0352612345",)"
+                                   R"("shift_number":4}})");
+  EXPECT_EQ(json::from_json_bytes<ReceiptJob>(typed_text.view()).value(), typed);
+
+  // Requisites without their shift number, or given twice, are refused.
+  const std::string shift_missing = R"(,"action":"Resume","password":"","requisites":{"fiscal_sign":"1"}})";
+  EXPECT_FALSE(json::from_json_bytes<ReceiptJob>(R"({"intent":)" + intent + shift_missing).has_value());
+  const std::string twice = R"(,"action":"Resume","password":"","requisites":{"fiscal_sign":"1","shift_number":1},)"
+                            R"("requisites":{"fiscal_sign":"1","shift_number":1}})";
+  EXPECT_FALSE(json::from_json_bytes<ReceiptJob>(R"({"intent":)" + intent + twice).has_value());
 
   // The array form of three values, the action in its one-key form; a fourth value is refused.
   EXPECT_TRUE(json::from_json_bytes<ReceiptJob>("[" + intent + R"(,{"Ack":null},""])").has_value());

@@ -70,8 +70,12 @@ TEST(JournalRecordForm, WritesEveryKeyAndReadsRowsOfEveryVersion) {
   EXPECT_EQ(written, R"({"operation":"0123456789abcdef0123456789abcdef","client":1,"user":2,"warehouse":3,"hash":")" +
                          std::string(64, 'a') +
                          R"(","result":null,"storage_serial":"9999078900000001","last_document":41,"sent_at":1767000000,)"
-                         R"("answered":false})");
+                         R"("answered":false,"unread":null})");
 
+  Record unread = with_numbers;
+  unread.answered = true;
+  unread.unread = UnreadDocument{42, 1'767'000'700};
+  Record unsettled = with_numbers;  // the third version's rows: not settled by a document without requisites
   Record unsent = with_numbers;  // the second version's rows: no sending time, not answered
   unsent.sent_at.reset();
   Record legacy = unsent;
@@ -85,9 +89,19 @@ TEST(JournalRecordForm, WritesEveryKeyAndReadsRowsOfEveryVersion) {
   };
   const std::string op = R"("operation":"0123456789abcdef0123456789abcdef","client":1,"user":2,"warehouse":3)";
   const std::string hash = R"("hash":")" + std::string(64, 'a') + R"(")";
+  const std::string numbers = R"("result":null,"storage_serial":"9999078900000001","last_document":41)";
   const Case cases[] = {
       {"as written", written, with_numbers},
-      {"answered", R"({)" + written.substr(1, written.size() - 7) + R"(true})", answered},
+      {"answered", "{" + op + "," + hash + "," + numbers + R"(,"sent_at":1767000000,"answered":true,"unread":null})",
+       answered},
+      {"settled by a document without its requisites",
+       "{" + op + "," + hash + "," + numbers +
+           R"(,"sent_at":1767000000,"answered":true,"unread":{"document_number":42,"read_at":1767000700}})",
+       unread},
+      {"a row of the third version, without the unread document",
+       "{" + op + "," + hash + "," + numbers + R"(,"sent_at":1767000000,"answered":false})", unsettled},
+      {"an unread document without its time",
+       "{" + op + "," + hash + "," + numbers + R"(,"unread":{"document_number":42}})", std::nullopt},
       {"a row of the second version, without the sending time and the mark",
        "{" + op + "," + hash + R"(,"result":null,"storage_serial":"9999078900000001","last_document":41})", unsent},
       {"a row of the first version, without the boundary numbers", "{" + op + "," + hash + R"(,"result":null})", legacy},
@@ -237,6 +251,29 @@ TEST_F(JournalTest, ARowOfAnEarlierVersionInAStoredFileReadsAsNotAnsweredAndTake
   ASSERT_TRUE(update_device_receipt(journal, kOperation, receipt(true)));
   expected.result = receipt(true);
   EXPECT_EQ(load_device_receipt(journal).value(), expected);  // the mark and the time stay with the result
+}
+
+TEST_F(JournalTest, OnlyThisOperationsRowWithoutAReceiptIsSettledByAnUnreadDocument) {
+  // The text of a refusal, or "written".
+  const auto noted = [](const JournalResult<void>& result) { return result ? std::string("written") : result.error(); };
+  const std::string refused(text::register_result_unknown);
+  DeviceJournal journal = open();
+  const UnreadDocument unread{42, 1'767'000'700};
+  EXPECT_EQ(noted(note_device_receipt_unread(journal, kOperation, unread)), refused) << "no row";
+  ASSERT_TRUE(insert_device_receipt(journal, fresh_record()));
+  EXPECT_EQ(noted(note_device_receipt_unread(journal, "ffffffffffffffffffffffffffffffff", unread)), refused);
+  EXPECT_EQ(load_device_receipt(journal).value(), fresh_record());  // nothing written
+
+  ASSERT_TRUE(note_device_receipt_unread(journal, kOperation, unread));
+  Record expected = fresh_record();
+  expected.unread = unread;
+  EXPECT_EQ(load_device_receipt(journal).value(), expected);
+  // The receipt completed from it is kept beside it; a row with its receipt is not settled so again.
+  ASSERT_TRUE(update_device_receipt(journal, kOperation, receipt(true)));
+  expected.result = receipt(true);
+  EXPECT_EQ(load_device_receipt(journal).value(), expected);
+  EXPECT_EQ(noted(note_device_receipt_unread(journal, kOperation, UnreadDocument{43, 1})), refused);
+  EXPECT_EQ(load_device_receipt(journal).value(), expected);
 }
 
 TEST_F(JournalTest, AKeptResultMayOnlyGainItsPaper) {

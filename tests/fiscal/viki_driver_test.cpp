@@ -1,6 +1,8 @@
 // The VikiDriver driver against the stand-in service on a loopback port.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
 #include "model/json/json.hpp"
@@ -229,17 +231,59 @@ TEST_F(VikiDriverTest, AReceiptWaitingForPaperIsConfirmedOnceItIsOut) {
   EXPECT_EQ(service_.logged("/documents/purchase"), 1u);
 }
 
-TEST_F(VikiDriverTest, ReconcilingTellsOnlyThatNothingWasMade) {
+// A reading after a purchase without its answer settles it only when the register shows
+// nothing new (nothing was made) or exactly one closed document in the same fiscal storage with
+// the shift still running: that document is the sale's receipt, known to the service by its
+// number alone. Every other reading is for a person to look at.
+TEST_F(VikiDriverTest, ReconcilingReadingRules) {
   using Outcome = Reconciliation::Outcome;
-  const DocumentStart start{std::string(kFnSerial), 0};
-  auto nothing = viki_reconcile(intent_, start);
-  ASSERT_TRUE(nothing) << nothing.error();
-  EXPECT_EQ(nothing->outcome, Outcome::NothingRegistered);
-  EXPECT_EQ(viki_reconcile(intent_, DocumentStart{"1", 0})->outcome, Outcome::Unknown);
-  ASSERT_TRUE(print(intent_));
-  // The service does not tell what the new document holds.
-  EXPECT_EQ(viki_reconcile(intent_, start)->outcome, Outcome::Unknown);
-  EXPECT_EQ(service_.logged("/documents/purchase"), 1u);
+  const DocumentStart boundary{std::string(kFnSerial), 0};
+  struct Case {
+    std::string name;
+    std::function<void()> after_boundary;  // what the register did since the boundary
+    DocumentStart recorded;
+    Reconciliation found;
+  };
+  const auto printed = [this](int receipts) {
+    return [this, receipts] {
+      for (int i = 0; i < receipts; ++i) ASSERT_TRUE(print(intent_));
+    };
+  };
+  const Case cases[] = {
+      {"nothing made", [] {}, boundary, Reconciliation{Outcome::NothingRegistered}},
+      {"one receipt made", printed(1), boundary, Reconciliation{Outcome::RegisteredUnread, std::nullopt, 1}},
+      {"the register behind the number read at the boundary", printed(1), DocumentStart{std::string(kFnSerial), 41},
+       Reconciliation{Outcome::Unknown}},
+      {"two receipts made", printed(2), boundary, Reconciliation{Outcome::Unknown}},
+      {"one receipt waiting for paper",
+       [&] {
+         service_.set_state(open_shift_state(R"("paper":false)"));
+         printed(1)();
+       },
+       boundary, Reconciliation{Outcome::Unknown}},
+      {"one receipt, recorded in another fiscal storage", printed(1), DocumentStart{"1", 0},
+       Reconciliation{Outcome::Unknown}},
+      {"nothing made, another fiscal storage now", [] {}, DocumentStart{"1", 0}, Reconciliation{Outcome::Unknown}},
+      {"one document, the shift closed by it",
+       [&] {
+         service_.set_state(R"({"shift":{"open":false,"number":1,"opened_at":1},"document_number":1,)"
+                            R"("documents":[{"number":1,"kind":"close_shift","shift":1,"fiscal_sign":"7",)"
+                            R"("printed":true,"at":1}]})");
+       },
+       boundary, Reconciliation{Outcome::Unknown}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_.set_state(open_shift_state());
+    c.after_boundary();
+    const std::size_t purchases = service_.logged("/documents/purchase");
+    auto found = viki_reconcile(intent_, c.recorded);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found->outcome, c.found.outcome);
+    EXPECT_EQ(found->document_number, c.found.document_number);
+    EXPECT_FALSE(found->receipt) << "the service cannot tell a receipt's requisites";
+    EXPECT_EQ(service_.logged("/documents/purchase"), purchases) << "reading sent a document";
+  }
 }
 
 // The texts the service takes, written here from its protocol rather than taken from the

@@ -55,6 +55,16 @@ class RegisterState {
     const auto* printed = member(docs->array()->back(), "printed");
     return printed != nullptr && printed->boolean() != nullptr && *printed->boolean();
   }
+  // What the last document's paper shows as its fiscal sign and shift number: what a cashier
+  // reads off the printed receipt.
+  std::string last_fiscal_sign() const {
+    const json::JsonValue* sign = last_document_member("fiscal_sign");
+    return sign != nullptr && sign->string() != nullptr ? *sign->string() : std::string();
+  }
+  std::uint64_t last_shift() const {
+    const json::JsonValue* shift = last_document_member("shift");
+    return shift != nullptr && shift->number() != nullptr ? shift->number()->u : 0;
+  }
   bool receipt_open() const {
     const auto* open = member(value_, "open_receipt");
     return open != nullptr && !open->is_null();
@@ -65,6 +75,11 @@ class RegisterState {
   }
 
  private:
+  const json::JsonValue* last_document_member(std::string_view key) const {
+    const auto* docs = member(value_, "documents");
+    if (docs == nullptr || docs->array() == nullptr || docs->array()->empty()) return nullptr;
+    return member(docs->array()->back(), key);
+  }
   static const json::JsonValue* member(const json::JsonValue& v, std::string_view key) {
     if (v.object() == nullptr) return nullptr;
     const auto it = v.object()->find(key);

@@ -277,15 +277,24 @@ Result<Reconciliation, std::string> viki_reconcile(const Intent& intent, const D
   if (!client) return fail(std::move(client).error());
   auto values = query_values(*client, intent.config);
   if (!values) return fail(std::move(values).error());
-  if (auto state = parse_viki_status(*values, intent.config.serial); !state) return fail(std::move(state).error());
+  auto state = parse_viki_status(*values, intent.config.serial);
+  if (!state) return fail(std::move(state).error());
   auto now = read_storage(*values);
   if (!now) return fail(std::move(now).error());
-  // The service tells the number of the last document but not what it holds, so a document
-  // made since the boundary cannot be taken for this sale's receipt: a person must look.
-  if (now->start.storage_serial == recorded.storage_serial && now->open_document_state == 0 &&
-      now->start.last_document == recorded.last_document)
-    return Reconciliation{Outcome::NothingRegistered, std::nullopt};
-  return Reconciliation{Outcome::Unknown, std::nullopt};
+  if (now->start.storage_serial != recorded.storage_serial || now->open_document_state != 0)
+    return Reconciliation{Outcome::Unknown};
+  if (now->start.last_document == recorded.last_document)
+    return Reconciliation{Outcome::NothingRegistered};
+  // The service tells the number of the last document but neither what it holds nor its fiscal
+  // sign. While this operation's row stands, nothing of this workstation sends another document
+  // to the register, and a shift closed or opened would have made a document of its own: so the
+  // one document after the boundary, in the shift still running, is this sale's receipt, and only
+  // its requisites are missing. Any other count is for a person to look at.
+  const bool next_only = recorded.last_document < kMaxDocumentNumber &&
+                         now->start.last_document == recorded.last_document + 1;
+  const bool same_shift = state->shift == ShiftState::Open || state->shift == ShiftState::Expired;
+  if (!next_only || !same_shift) return Reconciliation{Outcome::Unknown};
+  return Reconciliation{Outcome::RegisteredUnread, std::nullopt, now->start.last_document};
 }
 
 }  // namespace brovik::fiscal

@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# A VikiDriver receipt printed after the workstation gave up on it, completed in the real window
+# from the printed receipt: the shipped program on a private X display against the stand-ins of
+# tests/app/demo_session.sh with the demo's VikiDriver register (DEMO_REGISTER=viki). The cashier
+# scans a product and pays in cash; the service holds the purchase past the client's time-out
+# (shortened through BROVIK_TEST_DEADLINES, as is the settle time) and prints it later, so the
+# payment ends as an unknown result. Once the service has printed and the settle time has
+# passed, "Проверить результат и продолжить" reads the register, which shows the receipt by its
+# number alone, and the window asks for its requisites. The window is killed and started again:
+# the restored session comes back to the same form. The cashier types the fiscal sign and the
+# shift number from the register's paper; the sale is stored, sent to the web service and shown
+# in the sales window. Checked in the register's state, the store, the journal and the web
+# service's log, never by pixels; screenshots go to ARTIFACTS.
+#
+#   tests/app/late_receipt_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/window_driver.sh"
+
+fail() { window_test_failed "$@"; }
+
+export DEMO_REGISTER=viki
+window_test_steps "$@"
+source "$here/cash_sale_steps.sh"
+journal_db="$XDG_DATA_HOME/Brovik.retail/device-journal.sqlite3"
+# The purchase's client gives up after 2 s; the service carries the purchase out 5 s after it
+# came. The settle time is 3 s, and the test waits for the service before it asks: the reading
+# then finds the receipt made.
+export BROVIK_TEST_DEADLINES="device-http=2000,viki-settle=3000,viki-settle-recheck=300"
+
+register() { register_state "$VIKI_STATE" "$1"; }
+register_is() { [ "$(register "$1")" = "$2" ]; }
+
+# How many purchases the service was sent, and whether it has carried out every one it held.
+purchases() { grep -c '"path": "/documents/purchase"' "$VIKI_LOG" 2>/dev/null || true; }
+service_caught_up() { [ "$(grep -c '"acts_after"' "$VIKI_LOG" || true)" = "$(grep -c '"held_for"' "$VIKI_LOG" || true)" ]; }
+
+# Whether the window "Реквизиты чека" is drawn (its fiscal sign field's white where the sale
+# screen has none), only so that the cashier's clicks land on it.
+requisites_window_shown() { [ "$(pixel "${requisites_sign[@]}")" = '#FFFFFF' ]; }
+
+start_program
+sign_in_demo_cashier
+wait_until "the catalogue is imported" 90 query_is "SELECT count(*) > 0 FROM catalog" 1
+
+read -r _ barcode price_minor < <(sellable_product)
+[ -n "${barcode:-}" ] || fail "the demo catalogue has no product to sell"
+
+# The register, registered to the INN of the product's organisation (301), has its shift open.
+/usr/bin/python3 - "$VIKI_STATE" <<'PY'
+import json, sys, time
+json.dump({"inn": "7707083893", "shift": {"open": True, "number": 3, "opened_at": int(time.time())}},
+          open(sys.argv[1], "w", encoding="utf-8"))
+PY
+
+scan_into_cart "$barcode"
+
+# The service takes the purchase and carries it out only after the client has given up.
+echo '{"/documents/purchase": {"act_after": 5}}' >"$VIKI_KNOBS"
+pay_cash $(((price_minor + 10000) / 100))
+wait_until "the purchase reaches the service" 60 sh -c "[ \"\$(grep -c '\"acts_after\"' '$VIKI_LOG' || true)\" -ge 1 ]"
+echo '{}' >"$VIKI_KNOBS"
+wait_until "the service prints the held purchase" 60 service_caught_up
+register_is sales 1 || fail "the service made $(register sales) sale documents"
+sleep 3
+shot "$artifacts/unknown-result.png"
+query_is "SELECT phase FROM checkouts" FiscalPending || fail "the unknown result leaves the checkout waiting for its receipt"
+
+# Past the settle time the cashier asks again: the register shows the receipt by its number.
+sleep 4
+ask_again() {
+  click "${check_and_continue[@]}"
+  end=$((SECONDS + 30))
+  while ! requisites_window_shown && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+  requisites_window_shown
+}
+for _ in $(seq 1 5); do ask_again && break; done
+requisites_window_shown || fail "the requisites form is offered"
+sleep 0.5
+shot "$artifacts/requisites-form.png"
+[ "$(purchases)" = 1 ] || fail "the service was sent $(purchases) purchases"
+
+# Killed and started again: the restored session takes the checkout up and the form comes back.
+kill -KILL "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+start_program
+wait_until "the restored session comes back to the requisites form" 120 requisites_window_shown
+sleep 0.5
+shot "$artifacts/requisites-form-restarted.png"
+
+# The requisites typed off the register's paper.
+sign=$(register fiscal_sign)
+shift_number=$(register shift)
+type_requisites() {
+  click "${requisites_sign[@]}"
+  clear_field
+  type_text "$sign"
+  click "${requisites_shift[@]}"
+  clear_field
+  type_text "$shift_number"
+  sleep 0.3
+  shot "$artifacts/requisites-typed.png"
+  click "${requisites_submit[@]}"
+  end=$((SECONDS + 30))
+  while ! query_is "SELECT count(*) FROM sales" 1 && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+  query_is "SELECT count(*) FROM sales" 1
+}
+for _ in $(seq 1 5); do type_requisites && break; done
+query_is "SELECT count(*) FROM sales" 1 || fail "the typed requisites store the sale"
+wait_until "the checkout is complete" 30 query_is "SELECT phase FROM checkouts" Complete
+wait_until "the sale reaches the web service" 60 answered POST /api/order-submissions 201
+wait_until "the sale is marked sent" 30 query_is "SELECT count(*) FROM sales WHERE remote_id IS NOT NULL" 1
+query "SELECT payload FROM sales" | /usr/bin/python3 -c '
+import json, sys
+fiscal = json.loads(sys.stdin.read())["fiscal"]
+sys.exit(0 if fiscal["fiscal_sign"] == sys.argv[1] and fiscal["shift_number"] == int(sys.argv[2])
+         and fiscal["document_number"] == 1 else 1)
+' "$sign" "$shift_number" || fail "the stored sale carries the receipt's number and the typed requisites"
+register_is sales 1 || fail "the register made $(register sales) sale documents"
+[ "$(purchases)" = 1 ] || fail "the service was sent $(purchases) purchases"
+[ "$(/usr/bin/sqlite3 "file:$journal_db?mode=ro" "SELECT count(*) FROM device_receipts")" = 0 ] ||
+  fail "the journal's row outlived the sale"
+
+click "${sales_button[@]}"
+sleep 1
+shot "$artifacts/sales-window.png"
+
+close_and_wait
+echo "PASS: printed after the time-out, read by its number after the settle time, the requisites form again after a restart, typed from the paper: one document, one sale, sent"
