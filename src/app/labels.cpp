@@ -155,13 +155,31 @@ void open_rendered_pdf(RetailApp& app) {
   if (!labels.rendered_pdf) return;
   auto opened = printing::open_pdf_in_viewer(*labels.rendered_pdf);
   if (!opened) {
+    labels.opening_since.reset();
     labels.status = session_error_text(opened.error());
     return;
   }
   labels.opened_pdf.reset();
   labels.opened_pdf.emplace(std::move(opened).value());
-  labels.status = text::label_pdf_opened;
+  // The opener tells in a later frame whether a viewer showed the file (follow_pdf_opening).
+  labels.opening_since = app.clock.monotonic();
 }
+
+void follow_pdf_opening(RetailApp& app) {
+  LabelsState& labels = app.session.labels;
+  if (!pdf_opening_pending(labels)) return;
+  auto outcome = printing::viewer_outcome(*labels.opened_pdf, app.clock.monotonic() - *labels.opening_since);
+  if (!outcome) return;
+  labels.opening_since.reset();
+  if (*outcome) {
+    labels.status = text::label_pdf_opened;
+    return;
+  }
+  labels.status = session_error_text(outcome->error());
+  labels.opened_pdf.reset();
+}
+
+bool pdf_opening_pending(const LabelsState& labels) { return labels.opening_since && labels.opened_pdf; }
 
 std::vector<labels::LabelTemplate> build_label_template_list(const api::SaleScope& scope) {
   std::vector<labels::LabelTemplate> list{labels::default_label_template()};

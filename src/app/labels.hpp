@@ -1,6 +1,7 @@
 #pragma once
 // The labels feature: the label dialog's choices, the printers and the rendered label. The
 // print worker renders, lists and prints; its answers of this session land here.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,7 @@
 #include "labels/label_template.hpp"
 #include "model/print_settings.hpp"
 #include "model/product.hpp"
-#include "platform/temp_file.hpp"
+#include "printing/pdf_viewer.hpp"
 #include "printing/print_worker.hpp"
 
 namespace brovik::api {
@@ -36,7 +37,9 @@ struct LabelsState {
   std::vector<std::string> printers;
   std::string status;
   std::optional<std::string> rendered_pdf;
-  std::optional<platform::TempFile> opened_pdf;
+  std::optional<printing::PdfInViewer> opened_pdf;
+  // When the opener of `opened_pdf` was started, while it has not yet told how it went.
+  std::optional<std::chrono::steady_clock::time_point> opening_since;
   std::optional<TemplateChoice> chosen;  // none: no template chosen
   std::uint16_t copies = 1;
   bool print_after_render = false;
@@ -75,6 +78,11 @@ void choose_label_template(LabelsState& labels, TemplateChoice choice);
 void render_label(RetailApp& app);
 void print_label(RetailApp& app);
 void open_rendered_pdf(RetailApp& app);
+
+// "Открыть PDF" is reported once the opener has told: success only when it showed the file.
+// Followed once a frame; pending while the opener has not told yet.
+void follow_pdf_opening(RetailApp& app);
+bool pdf_opening_pending(const LabelsState& labels);
 
 // The print worker's one sender, true when the command went; and the print of the rendered
 // label with the current choice.

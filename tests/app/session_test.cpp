@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "app/app_fixture.hpp"
+#include "printing/pdf_viewer.hpp"
 #include "store/drafts.hpp"
+#include "support/temp_folder.hpp"
 
 namespace brovik::app::testing {
 namespace {
@@ -16,6 +18,16 @@ struct Field {
   std::function<void(RetailApp&)> touch;
   std::function<bool(const RetailApp&, const RetailApp&)> same;
 };
+
+// A label shown by a stand-in viewer that takes it at once.
+printing::PdfInViewer opened_label() {
+  static const brovik::testing::TempFolder bin;
+  if (!std::filesystem::exists(bin.path() / "xdg-open")) std::filesystem::create_symlink("/bin/true", bin.path() / "xdg-open");
+  brovik::testing::ScopedEnv path("PATH", bin.path().string());
+  auto opened = printing::open_pdf_in_viewer("%PDF-1.7");
+  EXPECT_TRUE(opened) << opened.error().display();
+  return std::move(opened).value();
+}
 
 #define FIELD(member, value) \
   Field { #member, [=](RetailApp& a) { a.member = value; }, [](const RetailApp& a, const RetailApp& b) { return a.member == b.member; } }
@@ -113,13 +125,9 @@ std::vector<Field> fields() {
       FIELD(session.labels.printers, std::vector<std::string>{"Этикетки"}),
       FIELD(session.labels.status, "Принтеры обновлены."),
       FIELD(session.labels.rendered_pdf, "%PDF-1.7"),
-      {"opened_pdf",
-       [](RetailApp& a) {
-         auto file = platform::TempFile::write_new("brovik-test-", ".pdf", "%PDF-1.7");
-         ASSERT_TRUE(file);
-         a.session.labels.opened_pdf = std::move(file).value();
-       },
+      {"opened_pdf", [](RetailApp& a) { a.session.labels.opened_pdf = opened_label(); },
        [](const RetailApp& a, const RetailApp& b) { return a.session.labels.opened_pdf.has_value() == b.session.labels.opened_pdf.has_value(); }},
+      FIELD(session.labels.opening_since, std::chrono::steady_clock::time_point{}),
       FIELD(session.labels.chosen, (TemplateChoice{7u})),
       FIELD(session.labels.copies, 3),
       FIELD(session.labels.print_after_render, true),
@@ -237,7 +245,8 @@ TEST_F(SessionReset, TheSignedOutValues) {
        [](const RetailApp& a) {
          const LabelsState& l = a.session.labels;
          return l.print_settings == printing::PrintSettings{} && l.templates.empty() && !l.product &&
-                l.printers.empty() && l.status.empty() && !l.rendered_pdf && !l.opened_pdf &&
+                l.printers.empty() && l.status.empty() &&
+                !l.rendered_pdf && !l.opened_pdf && !l.opening_since &&
                 !l.chosen && l.copies == 1 && !l.print_after_render;
        }},
   };
