@@ -58,7 +58,7 @@ void size_row(LabelsState& labels) {
 
 }  // namespace
 
-void show_label_printer_combo(RetailApp& app) {
+void show_label_printer_combo(RetailApp& app, LabelScreen from) {
   LabelsState& labels = app.session.labels;
   const std::string& printer = labels.print_settings.printer;
   if (ImGui::BeginCombo("##label-printer", printer.empty() ? text::label_choose_printer.data() : printer.c_str())) {
@@ -69,7 +69,7 @@ void show_label_printer_combo(RetailApp& app) {
   ImGui::BeginDisabled(app.print_busy);
   const bool refresh = ImGui::Button(text::label_refresh_printers.data());
   ImGui::EndDisabled();
-  if (refresh) send_print_command(app, printing::print_command::ListPrinters{});
+  if (refresh) send_print_command(app, printing::print_command::ListPrinters{}, from);
 }
 
 void show_label_dialog(RetailApp& app) {

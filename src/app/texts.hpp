@@ -22,6 +22,9 @@ inline constexpr std::string_view outbox_waiting_prefix = "Ожидают отп
 // Print worker
 inline constexpr std::string_view printers_refreshed = "Принтеры обновлены.";
 inline constexpr std::string_view printers_none = "Принтеры не найдены. Добавьте принтер в настройках ОС и обновите список.";
+// The list could not be had at all (no print service answering): nothing was sent to a printer.
+inline constexpr std::string_view printers_not_listed =
+    "Не удалось получить список принтеров. Проверьте, что служба печати (CUPS) запущена, и обновите список.";
 inline constexpr std::string_view label_rendered = "Этикетка сформирована. Можно открыть PDF или отправить на принтер.";
 inline constexpr std::string_view label_queued =
     "Этикетка отправлена в очередь принтера. Физическую печать контролирует принтер.";

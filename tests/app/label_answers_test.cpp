@@ -1,5 +1,5 @@
-// What the label dialog tells the cashier: "Открыть PDF" reports a shown label only once the
-// desktop's opener has shown it. The opener is a
+// What the label screens tell the cashier: each of the two label screens shows its own line,
+// and "Открыть PDF" reports a shown label only once the desktop's opener has shown it. The opener is a
 // stand-in "xdg-open" on PATH ending as the test says (xdg-open ends with 3 without a viewer).
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -63,6 +63,35 @@ class LabelAnswers : public AppTest {
   brovik::testing::ScopedEnv tmpdir_{"TMPDIR", tmp_.path().string()};
   brovik::testing::ScopedEnv path_{"PATH", bin_.path().string() + ":/usr/bin:/bin"};
 };
+
+TEST_F(LabelAnswers, EachLabelScreenShowsItsOwnLine) {
+  // The dialog renders; its answer is the dialog's alone.
+  open_rendered();
+  sent();
+  app().print_busy = false;
+  render_label(app());
+  sent();
+  answer(printing::PrintKind::RenderLabel, printing::PrintOutcome{printing::LabelRendered{"%PDF-1.7 label"}});
+  EXPECT_EQ(labels().status, text::label_rendered);
+  EXPECT_EQ(labels().card_status, "");
+
+  // The printer card refreshes the list and saves the default: its answers are its own.
+  ASSERT_TRUE(send_print_command(app(), printing::print_command::ListPrinters{}, LabelScreen::PrinterCard));
+  sent();
+  answer(printing::PrintKind::ListPrinters, job_failed());
+  EXPECT_EQ(labels().card_status, text::printers_not_listed);
+  EXPECT_EQ(labels().status, text::label_rendered);
+  save_print_settings_ui(app(), LabelScreen::PrinterCard);
+  EXPECT_EQ(labels().card_status, text::print_settings_saved);
+  EXPECT_EQ(labels().status, text::label_rendered);
+
+  // And the dialog's refusal stays in the dialog.
+  app().print_busy = false;
+  ASSERT_TRUE(send_print_command(app(), printing::print_command::ListPrinters{}, LabelScreen::PrinterCard));
+  EXPECT_FALSE(send_print_command(app(), printing::print_command::ListPrinters{}));
+  EXPECT_EQ(labels().status, text::print_worker_busy);
+  EXPECT_EQ(labels().card_status, "");
+}
 
 TEST_F(LabelAnswers, OpeningThePdfReportsWhatTheOpenerDid) {
   struct Case {

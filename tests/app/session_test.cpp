@@ -95,6 +95,7 @@ std::vector<Field> fields() {
        [](const RetailApp& a, const RetailApp& b) { return a.session.payment.active_checkout.has_value() == b.session.payment.active_checkout.has_value(); }},
       FIELD(session.payment.preflight_passed, true),
       FIELD(session.payment.status, "Касса проверена"),
+      FIELD(session.payment.settings_status, "Настройки продажи сохранены для магазина."),
       FIELD(session.payment.cancel_dialog_open, true),
       FIELD(session.payment.service_unreachable, true),
       FIELD(session.payment.checkout_scope, (CheckoutScope{1, 2, 3})),
@@ -124,6 +125,8 @@ std::vector<Field> fields() {
       FIELD(session.labels.product, product),
       FIELD(session.labels.printers, std::vector<std::string>{"Этикетки"}),
       FIELD(session.labels.status, "Принтеры обновлены."),
+      FIELD(session.labels.card_status, "Настройки печати сохранены."),
+      FIELD(session.labels.answer_to, LabelScreen::PrinterCard),
       FIELD(session.labels.rendered_pdf, "%PDF-1.7"),
       {"opened_pdf", [](RetailApp& a) { a.session.labels.opened_pdf = opened_label(); },
        [](const RetailApp& a, const RetailApp& b) { return a.session.labels.opened_pdf.has_value() == b.session.labels.opened_pdf.has_value(); }},
@@ -220,7 +223,7 @@ TEST_F(SessionReset, TheSignedOutValues) {
        [](const RetailApp& a) {
          const PaymentState& p = a.session.payment;
          return p.received_input.empty() && !p.prepared_intent && !p.active_checkout && !p.preflight_passed &&
-                p.status.empty() && !p.cancel_dialog_open && !p.service_unreachable && !p.checkout_scope &&
+                p.status.empty() && p.settings_status.empty() && !p.cancel_dialog_open && !p.service_unreachable && !p.checkout_scope &&
                 p.sale_settings == checkout::Settings{} && !p.sale_settings.system && !p.sale_settings.vat;
        }},
       {"outbox: 0, no text, closed",
@@ -245,8 +248,8 @@ TEST_F(SessionReset, TheSignedOutValues) {
        [](const RetailApp& a) {
          const LabelsState& l = a.session.labels;
          return l.print_settings == printing::PrintSettings{} && l.templates.empty() && !l.product &&
-                l.printers.empty() && l.status.empty() &&
-                !l.rendered_pdf && !l.opened_pdf && !l.opening_since &&
+                l.printers.empty() && l.status.empty() && l.card_status.empty() &&
+                l.answer_to == LabelScreen::Dialog && !l.rendered_pdf && !l.opened_pdf && !l.opening_since &&
                 !l.chosen && l.copies == 1 && !l.print_after_render;
        }},
   };
