@@ -125,7 +125,7 @@ void save_cart_draft(RetailApp& app, std::vector<CartLine> lines) {
 
 void add_product_to_cart(RetailApp& app, Product product) {
   show_in_card(app.session.card, product);
-  ask_line_photo(app, product);
+  request_product_photo(app, product);
   std::vector<CartLine> lines = app.session.cart.lines;
   if (auto added = add_cart_line(lines, product); !added) return set_status_line(app, std::move(added).error());
   save_cart_draft(app, std::move(lines));
@@ -171,19 +171,6 @@ void clear_cart(RetailApp& app) {
 
 void start_cash_sale(RetailApp& app) {
   if (cash_payment_allowed(app)) send_worker_command(app, worker::command::RefreshAccount{});
-}
-
-void ask_line_photo(RetailApp& app, const Product& product) {
-  LinePhotoAsks& asks = app.session.cart.photo_asks;
-  if (asks.generation != app.photo_generation) {
-    asks.products.clear();
-    asks.generation = app.photo_generation;
-  }
-  const auto at = std::lower_bound(asks.products.begin(), asks.products.end(), product.id);
-  if (at != asks.products.end() && *at == product.id) return;
-  request_product_photo(app, product);
-  // A request the photo channel refused leaves no entry: a later frame asks again.
-  if (!product.image_url || app.session.photos.entries.contains(product.id)) asks.products.insert(at, product.id);
 }
 
 }  // namespace brovik::app

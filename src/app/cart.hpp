@@ -40,14 +40,6 @@ struct CustomerChoices {
   bool stale = true;
 };
 
-// The photos the sale screen has asked for, in one photo generation: a product is asked for
-// once, when its line is first in view. The photo map forgets entries by itself, so asking again
-// whenever an entry is missing would fetch the same photos over and over in a long cart.
-struct LinePhotoAsks {
-  std::uint64_t generation = 0;
-  std::vector<std::uint64_t> products;  // ascending
-};
-
 struct CartState {
   std::vector<CartLine> lines;
   std::optional<Customer> customer;
@@ -58,7 +50,6 @@ struct CartState {
   bool clear_cart_confirm = false;
   bool add_products_open = false;
   CustomerChoices choices;
-  LinePhotoAsks photo_asks;
 };
 
 // ---- Rules ----
@@ -134,9 +125,6 @@ void clear_cart(RetailApp& app);
 
 // The cash button: the account is checked afresh, and its answer prepares the sale.
 void start_cash_sale(RetailApp& app);
-
-// The line's product photo, asked once per photo generation (above).
-void ask_line_photo(RetailApp& app, const Product& product);
 
 // ---- Screens ----
 

@@ -227,12 +227,13 @@ void show_sale_screen(RetailApp& app) {
     if (ImGui::BeginChild("sale-lines")) in_view = show_sale_lines(app, clicks);
     ImGui::EndChild();
     if (!clicks.edits.empty()) save_cart_draft(app, edited_lines(app.session.cart.lines, clicks.edits));
-    // The lines saved above may be fewer than those drawn.
+    // The lines saved above may be fewer than those drawn. A line in view whose photo the map
+    // no longer holds (it went while the line was out of view, or the cashier was elsewhere) is
+    // asked for again; the map keeps what is on screen, so this asks nothing of a line whose
+    // photo is loaded, pending or failed.
     const auto& lines = app.session.cart.lines;
-    for (std::size_t i = in_view.first; i < std::min(in_view.second, lines.size()); ++i) {
-      mark_photo_drawn(app.session.photos, lines[i].product.id);
-      ask_line_photo(app, lines[i].product);
-    }
+    for (std::size_t i = in_view.first; i < std::min(in_view.second, lines.size()); ++i)
+      request_product_photo(app, lines[i].product);
     if (clicks.photo) open_photo_window(app, *clicks.photo);
   }
   if (app.session.cart.add_products_open) show_add_products_window(app);

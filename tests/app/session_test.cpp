@@ -84,11 +84,6 @@ std::vector<Field> fields() {
                 a.session.cart.choices.matches == b.session.cart.choices.matches &&
                 a.session.cart.choices.stale == b.session.cart.choices.stale;
        }},
-      {"line_photo_asks", [](RetailApp& a) { a.session.cart.photo_asks = {7, {10}}; },
-       [](const RetailApp& a, const RetailApp& b) {
-         return a.session.cart.photo_asks.generation == b.session.cart.photo_asks.generation &&
-                a.session.cart.photo_asks.products == b.session.cart.photo_asks.products;
-       }},
       FIELD(session.payment.received_input, "500"),
       FIELD(session.payment.prepared_intent, intent),
       {"active_checkout", [intent](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },
