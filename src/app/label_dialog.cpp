@@ -113,9 +113,10 @@ void show_label_dialog(RetailApp& app) {
   text(labels.status, {.wrap = true});
 }
 
-void draw_label_dialog(RetailApp& app) {
+void draw_label_dialog(RetailApp& app, const ImVec2& place) {
   if (!app.session.labels.product) return;
   bool open = true;
+  ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_FirstUseEver);
   // The title shown, and the window's own id whatever the title says.
   static const std::string title = std::string(text::label_dialog_title) + "###label-dialog";

@@ -14,6 +14,8 @@
 #include "printing/pdf_viewer.hpp"
 #include "printing/print_worker.hpp"
 
+struct ImVec2;
+
 namespace brovik::api {
 struct SaleScope;
 }
@@ -101,10 +103,11 @@ void print_rendered_label(RetailApp& app);
 void save_print_settings_ui(RetailApp& app, LabelScreen from = LabelScreen::Dialog);
 
 // The screens: the dialog's contents, the printer drop-down it shares with the equipment
-// settings, and the dialog's window, which the frame draws while its product is set.
+// settings, and the dialog's window, which the frame draws while its product is set and first
+// places at `place`.
 void show_label_dialog(RetailApp& app);
 void show_label_printer_combo(RetailApp& app, LabelScreen from = LabelScreen::Dialog);
-void draw_label_dialog(RetailApp& app);
+void draw_label_dialog(RetailApp& app, const ImVec2& place);
 
 // The print worker's events of this session waiting now.
 void drain_print_events(RetailApp& app);
