@@ -1,5 +1,6 @@
 // Where the screens put things, in headless frames of the 1280 × 820 window: the floating
-// windows open over the central area with the header and the navigation in sight.
+// windows open over the central area with the header and the navigation in sight, and the product
+// card's size table fits the card and a newly chosen product is shown from its top.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -62,6 +63,66 @@ TEST_F(ScreenPlaces, FloatingWindowsOpenOverTheCentralArea) {
       ASSERT_EQ(ui_.window(c.window), nullptr);
     }
   }
+}
+
+// A model of two sizes with the widest figures a store may hold, and their snapshots with a
+// long cell name and a time.
+class CardPlaces : public ScreenPlaces {
+ protected:
+  CardPlaces() {
+    std::vector<Product> products;
+    for (std::uint64_t id : {10u, 11u}) {
+      Product p = sellable_product(id, "Носки хлопковые, 3 пары", 34900);
+      p.details.family_id = 7;
+      p.details.size = id == 10 ? "23-25" : "27-29";
+      p.details.color = "бордовый";
+      for (int i = 0; i < 12; ++i) p.details.attributes.append("Характеристика " + std::to_string(i), "значение");
+      products.push_back(std::move(p));
+    }
+    products.push_back(sellable_product(20, "Куртка", 990000));
+    app().session.catalogue.catalog = Catalog::build(products);
+    app().section = Section::Products;
+    select_product(app(), products[0]);
+    ProductCardState& card = app().session.card;
+    card.stock = StockView{kStore,
+                           {Stock{10, -1234567, 1234567, "Склад у примерочной, стеллаж 12, полка 4", 1'800'000'000},
+                            Stock{11, 26, 0, std::nullopt, 1'800'000'000}}};
+    ++card.stock_revision;
+    frames(3);
+  }
+
+  ImGuiWindow* card() { return ui_.window("central/product-detail"); }
+  ImGuiTable* size_table() {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    for (int i = 0; i < g.Tables.GetMapSize(); ++i)
+      if (ImGuiTable* table = g.Tables.TryGetMapData(i); table != nullptr && table->OuterWindow == card() &&
+                                                          table->ColumnsCount == 3)
+        return table;
+    return nullptr;
+  }
+};
+
+TEST_F(CardPlaces, TheSizeTableFitsTheCardWithNothingCutOff) {
+  ImGuiTable* table = size_table();
+  ASSERT_NE(table, nullptr);
+  EXPECT_LE(table->OuterRect.Max.x, card()->WorkRect.Max.x);
+  for (int column = 0; column < table->ColumnsCount; ++column) {
+    SCOPED_TRACE(column);
+    const ImGuiTableColumn& c = table->Columns[column];
+    EXPECT_LE(c.ContentMaxXUnfrozen, c.ClipRect.Max.x + 0.5f) << "what the column holds is wider than it";
+  }
+}
+
+TEST_F(CardPlaces, AnotherProductIsShownFromItsTop) {
+  ImGui::SetScrollY(card(), 400.0f);
+  frames(2);
+  ASSERT_GT(card()->Scroll.y, 0.0f) << "the card is long enough to scroll";
+  // The same product drawn again keeps its place.
+  frames(2);
+  EXPECT_GT(card()->Scroll.y, 0.0f);
+  select_product(app(), *app().session.catalogue.catalog->find(11));
+  frames(2);
+  EXPECT_EQ(card()->Scroll.y, 0.0f);
 }
 
 }  // namespace

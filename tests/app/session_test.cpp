@@ -66,6 +66,7 @@ std::vector<Field> fields() {
        [](const RetailApp& a, const RetailApp& b) { return a.session.card.stock.has_value() == b.session.card.stock.has_value(); }},
       FIELD(session.card.stock_status, "Остатки обновлены из Brovik"),
       FIELD(session.card.stock_loading, true),
+      FIELD(session.card.scrolled_for, 10u),
       FIELD(session.cart.lines, intent.draft.lines),
       FIELD(session.cart.customer, (Customer{1, "Анна", "", ""})),
       FIELD(session.cart.customers, std::vector<Customer>{(Customer{1, "Анна", "", ""})}),
@@ -205,7 +206,7 @@ TEST_F(SessionReset, TheSignedOutValues) {
       {"product card: none, no stock",
        [](const RetailApp& a) {
          const ProductCardState& c = a.session.card;
-         return !c.product && !c.stock && c.stock_status.empty() && !c.stock_loading;
+         return !c.product && !c.stock && c.stock_status.empty() && !c.stock_loading && !c.scrolled_for;
        }},
       {"cart: empty, no customer, forms empty and closed",
        [](const RetailApp& a) {
