@@ -157,11 +157,16 @@ void add_new_customer(RetailApp& app) {
   if (!added) return set_status_line(app, session_error_text(added.error()));
   cart.customers.push_back(*added);
   cart.choices.stale = true;
-  cart.customer = std::move(added).value();
   cart.new_customer = {};
   cart.new_customer_open = false;
-  // The customer is kept in the store's list either way; the draft names it only once saved.
-  save_cart_draft(app, cart.lines);
+  // The customer is kept in the store's list either way; the cart names it only once the
+  // draft does, so a draft that cannot be saved leaves the choice as the store holds it.
+  const auto key = draft_key(app);
+  if (!key) return set_status_line(app, std::string(text::session_invalid));
+  if (auto saved = save_draft(*app.local_store, *key, cart.lines, *added); !saved)
+    return take_back_to_stored(app, *key, saved.error());
+  cart.customer = std::move(added).value();
+  set_status_line(app, std::string(text::draft_saved));
 }
 
 void clear_cart(RetailApp& app) {

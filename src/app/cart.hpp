@@ -116,8 +116,9 @@ void scan_barcode(RetailApp& app);
 // current one stores nothing.
 void choose_customer(RetailApp& app, std::optional<Customer> customer);
 
-// "Сохранить клиента": the form's customer stored, chosen and saved in the draft; a refusal
-// keeps the form's texts.
+// "Сохранить клиента": the form's customer stored, then saved in the draft and chosen once
+// the draft names it; a refusal of the customer keeps the form's texts, a refusal of the draft
+// leaves the customer listed but not chosen.
 void add_new_customer(RetailApp& app);
 
 // "Очистить": no lines, the customer kept; the question is closed.
