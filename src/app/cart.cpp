@@ -134,7 +134,11 @@ void add_product_to_cart(RetailApp& app, Product product) {
 void scan_barcode(RetailApp& app) {
   std::string& code = app.session.catalogue.scan_input;
   auto found = app.session.catalogue.catalog->find_by_barcode(code);
-  if (!found) return set_status_line(app, std::move(found).error());
+  if (!found) {
+    app.session.cart.scan_failure = found.error();
+    return set_status_line(app, std::move(found).error());
+  }
+  app.session.cart.scan_failure.clear();
   code.clear();
   add_product_to_cart(app, **found);
 }

@@ -50,6 +50,9 @@ struct CartState {
   bool clear_cart_confirm = false;
   bool add_products_open = false;
   CustomerChoices choices;
+  // Why the last code typed into the scan field found nothing, shown by the field until the
+  // next scan or edit.
+  std::string scan_failure;
 };
 
 // ---- Rules ----
@@ -109,7 +112,8 @@ void save_cart_draft(RetailApp& app, std::vector<CartLine> lines);
 void add_product_to_cart(RetailApp& app, Product product);
 
 // The scan field's Enter: the product of the typed code goes to the cart and the field is
-// emptied, or the status line says why not and the code stays for correcting.
+// emptied, or the status line and the field's own line say why not and the code stays for
+// correcting.
 void scan_barcode(RetailApp& app);
 
 // The picker's choice (none: "Без клиента"), saved with the lines; a choice equal to the

@@ -22,7 +22,6 @@ namespace brovik::app {
 namespace {
 
 constexpr Colour kErrorFill{255, 240, 240};
-constexpr Colour kErrorText{180, 40, 55};
 constexpr Colour kModelFill{232, 248, 255};
 constexpr Colour kSelectedFill{236, 248, 254};
 // Each includes the item spacing below it; the row frames are drawn to fit.
@@ -44,7 +43,7 @@ TextLook status_look(CatalogStatus::Style style) {
     case CatalogStatus::Style::Plain: return {.wrap = true};
     case CatalogStatus::Style::Small: return {.size = 12.0f, .wrap = true};
     case CatalogStatus::Style::Bold: return {.bold = true, .wrap = true};
-    case CatalogStatus::Style::ErrorBold: return {.bold = true, .colour = kErrorText.u32(), .wrap = true};
+    case CatalogStatus::Style::ErrorBold: return {.bold = true, .colour = colour::error_text.u32(), .wrap = true};
   }
   return {};
 }

@@ -177,7 +177,9 @@ void show_sale_scan_row(RetailApp& app) {
   const float room = ImGui::GetContentRegionAvail().x - look.height - ImGui::GetStyle().ItemSpacing.x;
   FieldLook field = look;
   field.width = std::max(kMinScanWidth, room);
-  text_field("##scan", app.session.catalogue.scan_input, 512, field);
+  CartState& cart = app.session.cart;
+  // A code being corrected no longer stands for the failure said of it.
+  if (text_field("##scan", app.session.catalogue.scan_input, 512, field)) cart.scan_failure.clear();
   if (left_with_enter()) {
     scan_barcode(app);
     // The next scan lands in the field without a click.
@@ -185,9 +187,11 @@ void show_sale_scan_row(RetailApp& app) {
   }
   ImGui::SameLine();
   if (plus_button(look.height)) {
-    app.session.cart.add_products_open = true;
+    cart.add_products_open = true;
     app.session.catalogue.picker_query.clear();
   }
+  // Said where the cashier looks while scanning, not only in the status bar.
+  if (!cart.scan_failure.empty()) text(cart.scan_failure, {.colour = colour::error_text.u32(), .wrap = true});
 }
 
 void show_sale_empty_state() {

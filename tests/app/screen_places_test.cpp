@@ -1,6 +1,7 @@
 // Where the screens put things, in headless frames of the 1280 × 820 window: the floating
-// windows open over the central area with the header and the navigation in sight, and the product
-// card's size table fits the card and a newly chosen product is shown from its top.
+// windows open over the central area with the header and the navigation in sight, the product
+// card's size table fits the card and a newly chosen product is shown from its top, the store
+// list shows the whole name of the store, and an unknown code is said by the scan field.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "app/headless_ui.hpp"
 #include "app/retail_window.hpp"
 #include "app/screen_fixture.hpp"
+#include "store/drafts.hpp"
 
 namespace brovik::app {
 namespace {
@@ -123,6 +125,53 @@ TEST_F(CardPlaces, AnotherProductIsShownFromItsTop) {
   select_product(app(), *app().session.catalogue.catalog->find(11));
   frames(2);
   EXPECT_EQ(card()->Scroll.y, 0.0f);
+}
+
+TEST_F(ScreenPlaces, TheStoreListShowsTheWholeNameOfTheStore) {
+  app().sale_scope->warehouses[0].name = "Магазин «Тверская, 12»";
+  frames(2);
+  const ImRect list = ui_.item("navigation/navigation-scroll", "##warehouse");
+  ASSERT_GT(list.GetWidth(), 0.0f);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  // The name from the frame's left padding to the arrow, which is one frame high and wide.
+  const float name_room = list.GetWidth() - style.FramePadding.x - list.GetHeight();
+  EXPECT_GE(name_room, ImGui::CalcTextSize("Магазин «Тверская, 12»").x);
+}
+
+TEST_F(ScreenPlaces, AnUnknownCodeIsSaidByTheScanFieldUntilTheNextScan) {
+  app().session.catalogue.catalog = Catalog::build({[] {
+    Product p = sellable_product(10, "Футболка", 15000);
+    p.barcodes = {"4600000000011"};
+    return p;
+  }()});
+  app().section = Section::Selling;
+  const std::vector<CartLine> lines{{sellable_product(11, "Носки", 500), 1}};
+  ASSERT_TRUE(save_draft(*app().local_store, static_cast<std::int64_t>(kStore), lines, std::nullopt));
+  app().session.cart.lines = lines;
+  frames(2);
+  const float lines_top = ui_.window("central/sale-lines")->Pos.y;
+  ui_.click(ui_.item("central", "##scan"));
+  ui_.type("4600000000099");
+  ui_.press_enter();
+  EXPECT_EQ(app().session.cart.scan_failure, "Товар с таким штрихкодом не найден.");
+  EXPECT_EQ(app().status_text, app().session.cart.scan_failure);
+  frames(1);
+  // Drawn between the scan field and the lines.
+  EXPECT_GT(ui_.window("central/sale-lines")->Pos.y, lines_top);
+
+  // Correcting the code takes the line away.
+  ui_.type("0");
+  EXPECT_EQ(app().session.cart.scan_failure, "");
+  frames(1);
+  EXPECT_EQ(ui_.window("central/sale-lines")->Pos.y, lines_top);
+
+  // A code that is found leaves none.
+  app().session.catalogue.scan_input = "4600000000099";
+  scan_barcode(app());
+  ASSERT_FALSE(app().session.cart.scan_failure.empty());
+  app().session.catalogue.scan_input = "4600000000011";
+  scan_barcode(app());
+  EXPECT_EQ(app().session.cart.scan_failure, "");
 }
 
 }  // namespace

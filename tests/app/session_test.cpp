@@ -85,6 +85,7 @@ std::vector<Field> fields() {
                 a.session.cart.choices.matches == b.session.cart.choices.matches &&
                 a.session.cart.choices.stale == b.session.cart.choices.stale;
        }},
+      FIELD(session.cart.scan_failure, "Товар с таким штрихкодом не найден."),
       FIELD(session.payment.received_input, "500"),
       FIELD(session.payment.prepared_intent, intent),
       {"active_checkout", [intent](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },
@@ -213,7 +214,7 @@ TEST_F(SessionReset, TheSignedOutValues) {
          const CartState& c = a.session.cart;
          return c.lines.empty() && !c.customer && c.customers.empty() && c.customer_query.empty() &&
                 c.new_customer.name.empty() && c.new_customer.phone.empty() && c.new_customer.email.empty() &&
-                !c.new_customer_open && !c.clear_cart_confirm && !c.add_products_open;
+                !c.new_customer_open && !c.clear_cart_confirm && !c.add_products_open && c.scan_failure.empty();
        }},
       {"payment: nothing prepared or recorded, default settings",
        [](const RetailApp& a) {

@@ -7,7 +7,7 @@ nav_settings=(115 362)
 open_shift=(307 239)
 close_shift=(441 239)
 confirm=(301 317)
-sign_out=(333 286)
+sign_out=(334 306)
 # The catalogue section: its navigation button, its search field, and the cart button of the
 # list's first product row (under its model's header).
 nav_products=(115 166)
@@ -17,18 +17,18 @@ scan_field=(500 160)
 # The equipment tab of the settings (ATOL chosen, nothing typed yet): the tab, the connection's
 # fields at the tab's first view, and after scrolling to its end (over `equipment_tab_scroll`)
 # the cashier's field and "Проверить связь".
-equipment_tab=(439 147)
-register_serial=(426 620)
-register_library=(526 692)
+equipment_tab=(500 157)
+register_serial=(426 640)
+register_library=(526 712)
 equipment_tab_scroll=(700 400)
 register_cashier_scrolled=(426 236)
 register_check_scrolled=(507 361)
 # The settings' photo tab (with caching switched on) and its buttons.
-settings_tab_photos=(554 147)
-photo_cache_enabled=(420 286)
-photo_preload_after_import=(442 330)
-photo_settings_save=(359 517)
-preload_now=(372 662)
+settings_tab_photos=(650 157)
+photo_cache_enabled=(420 306)
+photo_preload_after_import=(442 350)
+photo_settings_save=(359 537)
+preload_now=(372 682)
 # The sale section's navigation button, and the cash payment window, centred on the window: its
 # received-cash field, and its confirm button (the window keeps its size while open: the change
 # line that appears once the cash covers the total moves nothing).
