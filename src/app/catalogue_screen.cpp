@@ -16,6 +16,7 @@
 #include "app/catalogue_lines.hpp"
 #include "app/texts.hpp"
 #include "app/widgets.hpp"
+#include "model/text_helpers.hpp"
 #include "platform/window.hpp"
 
 namespace brovik::app {
@@ -174,6 +175,15 @@ void product_row(const RetailApp& app, const Product& product, std::uint32_t ind
   ImGui::Dummy(ImVec2(width, kPhotoSide));
 }
 
+std::string_view variants_pattern(std::uint32_t count) {
+  switch (russian_count_form(count)) {
+    case CountForm::One: return text::model_variants_one;
+    case CountForm::Few: return text::model_variants_few;
+    case CountForm::Many: break;
+  }
+  return text::model_variants;
+}
+
 void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
   Frame frame({.fill = kModelFill.u32(), .margin = 8.0f, .rounding = 6.0f, .width = ImGui::GetContentRegionAvail().x});
   const float name_width = std::max(ImGui::GetContentRegionAvail().x - 160.0f, 100.0f);
@@ -186,7 +196,7 @@ void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
                             at.x + name_width, first.name.data(), first.name.data() + first.name.size(), nullptr);
   ImGui::PopFont();
   ImGui::SameLine();
-  text(filled_line(text::model_variants, count), look::kSmall);
+  text(filled_line(variants_pattern(count), count), look::kSmall);
   ImGui::SameLine();
 
   const GroupKey key = group_key(first);
