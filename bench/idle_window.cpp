@@ -48,7 +48,7 @@ class IdleScreen final : public platform::Application {
 }  // namespace
 
 int main() {
-  const platform::WindowOptions options{"Brovik Розница", 1280, 820, 960, 640, {}, {}};
+  const platform::WindowOptions options{"Brovik Розница", 1280, 820, 960, 640, {}, {}, {}};
   const auto result = platform::run_window(
       options, [](std::shared_ptr<platform::UiContext> ui) { return std::make_unique<IdleScreen>(*ui); });
   if (!result) {

@@ -91,6 +91,8 @@ int main_window() {
   }
   brovik::platform::WindowOptions options;
   options.title = std::string(brovik::text::app_name);
+  // A desktop entry finds the running window by its class; the title is UTF-8 and translated.
+  options.class_name = "brovik-retail";
   options.width = 1280;
   options.height = 820;
   options.min_width = 960;

@@ -125,7 +125,7 @@ void save_cart_draft(RetailApp& app, std::vector<CartLine> lines) {
 
 void add_product_to_cart(RetailApp& app, Product product) {
   show_in_card(app.session.card, product);
-  ask_line_photo(app, product);
+  request_product_photo(app, product);
   std::vector<CartLine> lines = app.session.cart.lines;
   if (auto added = add_cart_line(lines, product); !added) return set_status_line(app, std::move(added).error());
   save_cart_draft(app, std::move(lines));
@@ -134,7 +134,11 @@ void add_product_to_cart(RetailApp& app, Product product) {
 void scan_barcode(RetailApp& app) {
   std::string& code = app.session.catalogue.scan_input;
   auto found = app.session.catalogue.catalog->find_by_barcode(code);
-  if (!found) return set_status_line(app, std::move(found).error());
+  if (!found) {
+    app.session.cart.scan_failure = found.error();
+    return set_status_line(app, std::move(found).error());
+  }
+  app.session.cart.scan_failure.clear();
   code.clear();
   add_product_to_cart(app, **found);
 }
@@ -157,11 +161,16 @@ void add_new_customer(RetailApp& app) {
   if (!added) return set_status_line(app, session_error_text(added.error()));
   cart.customers.push_back(*added);
   cart.choices.stale = true;
-  cart.customer = std::move(added).value();
   cart.new_customer = {};
   cart.new_customer_open = false;
-  // The customer is kept in the store's list either way; the draft names it only once saved.
-  save_cart_draft(app, cart.lines);
+  // The customer is kept in the store's list either way; the cart names it only once the
+  // draft does, so a draft that cannot be saved leaves the choice as the store holds it.
+  const auto key = draft_key(app);
+  if (!key) return set_status_line(app, std::string(text::session_invalid));
+  if (auto saved = save_draft(*app.local_store, *key, cart.lines, *added); !saved)
+    return take_back_to_stored(app, *key, saved.error());
+  cart.customer = std::move(added).value();
+  set_status_line(app, std::string(text::draft_saved));
 }
 
 void clear_cart(RetailApp& app) {
@@ -171,19 +180,6 @@ void clear_cart(RetailApp& app) {
 
 void start_cash_sale(RetailApp& app) {
   if (cash_payment_allowed(app)) send_worker_command(app, worker::command::RefreshAccount{});
-}
-
-void ask_line_photo(RetailApp& app, const Product& product) {
-  LinePhotoAsks& asks = app.session.cart.photo_asks;
-  if (asks.generation != app.photo_generation) {
-    asks.products.clear();
-    asks.generation = app.photo_generation;
-  }
-  const auto at = std::lower_bound(asks.products.begin(), asks.products.end(), product.id);
-  if (at != asks.products.end() && *at == product.id) return;
-  request_product_photo(app, product);
-  // A request the photo channel refused leaves no entry: a later frame asks again.
-  if (!product.image_url || app.session.photos.entries.contains(product.id)) asks.products.insert(at, product.id);
 }
 
 }  // namespace brovik::app

@@ -40,14 +40,6 @@ struct CustomerChoices {
   bool stale = true;
 };
 
-// The photos the sale screen has asked for, in one photo generation: a product is asked for
-// once, when its line is first in view. The photo map forgets entries by itself, so asking again
-// whenever an entry is missing would fetch the same photos over and over in a long cart.
-struct LinePhotoAsks {
-  std::uint64_t generation = 0;
-  std::vector<std::uint64_t> products;  // ascending
-};
-
 struct CartState {
   std::vector<CartLine> lines;
   std::optional<Customer> customer;
@@ -58,7 +50,9 @@ struct CartState {
   bool clear_cart_confirm = false;
   bool add_products_open = false;
   CustomerChoices choices;
-  LinePhotoAsks photo_asks;
+  // Why the last code typed into the scan field found nothing, shown by the field until the
+  // next scan or edit.
+  std::string scan_failure;
 };
 
 // ---- Rules ----
@@ -118,15 +112,17 @@ void save_cart_draft(RetailApp& app, std::vector<CartLine> lines);
 void add_product_to_cart(RetailApp& app, Product product);
 
 // The scan field's Enter: the product of the typed code goes to the cart and the field is
-// emptied, or the status line says why not and the code stays for correcting.
+// emptied, or the status line and the field's own line say why not and the code stays for
+// correcting.
 void scan_barcode(RetailApp& app);
 
 // The picker's choice (none: "Без клиента"), saved with the lines; a choice equal to the
 // current one stores nothing.
 void choose_customer(RetailApp& app, std::optional<Customer> customer);
 
-// "Сохранить клиента": the form's customer stored, chosen and saved in the draft; a refusal
-// keeps the form's texts.
+// "Сохранить клиента": the form's customer stored, then saved in the draft and chosen once
+// the draft names it; a refusal of the customer keeps the form's texts, a refusal of the draft
+// leaves the customer listed but not chosen.
 void add_new_customer(RetailApp& app);
 
 // "Очистить": no lines, the customer kept; the question is closed.
@@ -134,9 +130,6 @@ void clear_cart(RetailApp& app);
 
 // The cash button: the account is checked afresh, and its answer prepares the sale.
 void start_cash_sale(RetailApp& app);
-
-// The line's product photo, asked once per photo generation (above).
-void ask_line_photo(RetailApp& app, const Product& product);
 
 // ---- Screens ----
 

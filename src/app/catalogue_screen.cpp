@@ -16,13 +16,13 @@
 #include "app/catalogue_lines.hpp"
 #include "app/texts.hpp"
 #include "app/widgets.hpp"
+#include "model/text_helpers.hpp"
 #include "platform/window.hpp"
 
 namespace brovik::app {
 namespace {
 
 constexpr Colour kErrorFill{255, 240, 240};
-constexpr Colour kErrorText{180, 40, 55};
 constexpr Colour kModelFill{232, 248, 255};
 constexpr Colour kSelectedFill{236, 248, 254};
 // Each includes the item spacing below it; the row frames are drawn to fit.
@@ -44,7 +44,7 @@ TextLook status_look(CatalogStatus::Style style) {
     case CatalogStatus::Style::Plain: return {.wrap = true};
     case CatalogStatus::Style::Small: return {.size = 12.0f, .wrap = true};
     case CatalogStatus::Style::Bold: return {.bold = true, .wrap = true};
-    case CatalogStatus::Style::ErrorBold: return {.bold = true, .colour = kErrorText.u32(), .wrap = true};
+    case CatalogStatus::Style::ErrorBold: return {.bold = true, .colour = colour::error_text.u32(), .wrap = true};
   }
   return {};
 }
@@ -175,6 +175,15 @@ void product_row(const RetailApp& app, const Product& product, std::uint32_t ind
   ImGui::Dummy(ImVec2(width, kPhotoSide));
 }
 
+std::string_view variants_pattern(std::uint32_t count) {
+  switch (russian_count_form(count)) {
+    case CountForm::One: return text::model_variants_one;
+    case CountForm::Few: return text::model_variants_few;
+    case CountForm::Many: break;
+  }
+  return text::model_variants;
+}
+
 void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
   Frame frame({.fill = kModelFill.u32(), .margin = 8.0f, .rounding = 6.0f, .width = ImGui::GetContentRegionAvail().x});
   const float name_width = std::max(ImGui::GetContentRegionAvail().x - 160.0f, 100.0f);
@@ -187,7 +196,7 @@ void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
                             at.x + name_width, first.name.data(), first.name.data() + first.name.size(), nullptr);
   ImGui::PopFont();
   ImGui::SameLine();
-  text(filled_line(text::model_variants, count), look::kSmall);
+  text(filled_line(variants_pattern(count), count), look::kSmall);
   ImGui::SameLine();
 
   const GroupKey key = group_key(first);
@@ -317,6 +326,12 @@ void show_catalogue_screen(RetailApp& app) {
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::BeginGroup();
   space(8.0f);
+  ProductCardState& card = app.session.card;
+  const std::optional<std::uint64_t> shown = card.product ? std::optional(card.product->id) : std::nullopt;
+  if (card.scrolled_for != shown) {
+    card.scrolled_for = shown;
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
+  }
   if (ImGui::BeginChild("product-detail", ImVec2(card_width, std::max(1.0f, room.y - 8.0f)))) show_product_card(app);
   ImGui::EndChild();
   ImGui::EndGroup();

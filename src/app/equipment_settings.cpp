@@ -119,6 +119,8 @@ void show_sale_settings(RetailApp& app) {
   if (form.scope != payment.checkout_scope) {
     form.scope = payment.checkout_scope;
     form.edited = payment.sale_settings;
+    // What was said of another store's settings does not describe these.
+    payment.settings_status.clear();
   }
   optional_choice("##checkout-sno", form.edited.system, kTaxSystems, tax_system_name);
   optional_choice("##checkout-vat", form.edited.vat, kVatRates, vat_rate_name);
@@ -130,10 +132,10 @@ void show_sale_settings(RetailApp& app) {
 void show_printer_settings(RetailApp& app) {
   text(text::label_printer_heading, {.size = 20.0f, .bold = true});
   text(text::label_printer_hint, {.wrap = true});
-  show_label_printer_combo(app);
+  show_label_printer_combo(app, LabelScreen::PrinterCard);
   space(8.0f);
-  if (ImGui::Button(text::save_default_printer.data())) save_print_settings_ui(app);
-  text(app.session.labels.status, {.wrap = true});
+  if (ImGui::Button(text::save_default_printer.data())) save_print_settings_ui(app, LabelScreen::PrinterCard);
+  text(app.session.labels.card_status, {.wrap = true});
   text(text::label_printing_note, look::kWeakSmallWrapped);
 }
 
@@ -156,7 +158,7 @@ void show_equipment_settings(RetailApp& app) {
   ImGui::BeginDisabled(payment_in_progress(app));
   show_sale_settings(app);
   ImGui::EndDisabled();
-  text(app.session.payment.status, {.wrap = true});
+  text(app.session.payment.settings_status, {.wrap = true});
   space(12.0f);
   text(text::card_terminal_heading, look::kBold);
   text(text::card_terminal_description, {.wrap = true});

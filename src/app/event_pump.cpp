@@ -64,6 +64,7 @@ void apply_main_event(RetailApp& app, worker::MainEvent event) {
 
 void poll_worker_events(RetailApp& app) {
   drain_print_events(app);
+  follow_pdf_opening(app);
   drain_fiscal_events(app);
   follow_register_store(app);
   drain_checkout_events(app);

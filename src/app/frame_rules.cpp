@@ -15,6 +15,9 @@ namespace {
 constexpr std::chrono::seconds kAutoRefreshInterval{300};
 // The window is drawn at least this often, so that expiry and the refresh run while idle.
 constexpr std::chrono::milliseconds kIdleRedraw{1000};
+// While the desktop's viewer has not said whether it showed a label, the window looks again
+// this often, so that the dialog tells the cashier as soon as it knows.
+constexpr std::chrono::milliseconds kOpenerLook{100};
 
 bool session_expired(const RetailApp& app) {
   // The clock reads the largest value before 1970, so such a reading expires every session.
@@ -45,7 +48,7 @@ FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
       app.clock.monotonic() - app.last_auto_refresh >= kAutoRefreshInterval)
     request_catalog_refresh(app);
 
-  ui.request_redraw_after(kIdleRedraw);
+  ui.request_redraw_after(pdf_opening_pending(app.session.labels) ? kOpenerLook : kIdleRedraw);
   return rules;
 }
 

@@ -16,13 +16,14 @@ struct FrameRules {
 };
 
 // The worker events, the photo events, the session's expiry, the automatic catalogue refresh
-// and the redraw after one second, in this order. The window's `update` calls it first and
+// and the redraw after one second (sooner while an opened label waits for its viewer), in
+// this order. The window's `update` calls it first and
 // then draws.
 FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui);
 
-// The print, fiscal, checkout and main events waiting now, with the register and checkout
-// follow-ups between them; each event goes to the feature that owns what it changes. Never
-// waits.
+// The print events waiting now and what the desktop's viewer made of a label opened in it,
+// then the fiscal, checkout and main events, with the register and checkout follow-ups between
+// them; each event goes to the feature that owns what it changes. Never waits.
 void poll_worker_events(RetailApp& app);
 
 }  // namespace brovik::app

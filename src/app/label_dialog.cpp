@@ -58,7 +58,7 @@ void size_row(LabelsState& labels) {
 
 }  // namespace
 
-void show_label_printer_combo(RetailApp& app) {
+void show_label_printer_combo(RetailApp& app, LabelScreen from) {
   LabelsState& labels = app.session.labels;
   const std::string& printer = labels.print_settings.printer;
   if (ImGui::BeginCombo("##label-printer", printer.empty() ? text::label_choose_printer.data() : printer.c_str())) {
@@ -69,7 +69,7 @@ void show_label_printer_combo(RetailApp& app) {
   ImGui::BeginDisabled(app.print_busy);
   const bool refresh = ImGui::Button(text::label_refresh_printers.data());
   ImGui::EndDisabled();
-  if (refresh) send_print_command(app, printing::print_command::ListPrinters{});
+  if (refresh) send_print_command(app, printing::print_command::ListPrinters{}, from);
 }
 
 void show_label_dialog(RetailApp& app) {
@@ -113,9 +113,10 @@ void show_label_dialog(RetailApp& app) {
   text(labels.status, {.wrap = true});
 }
 
-void draw_label_dialog(RetailApp& app) {
+void draw_label_dialog(RetailApp& app, const ImVec2& place) {
   if (!app.session.labels.product) return;
   bool open = true;
+  ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_FirstUseEver);
   // The title shown, and the window's own id whatever the title says.
   static const std::string title = std::string(text::label_dialog_title) + "###label-dialog";

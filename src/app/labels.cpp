@@ -31,23 +31,27 @@ std::optional<printing::PrintCommand> render_command(const LabelsState& labels) 
 void apply_print_event(RetailApp& app, printing::PrintEvent event) {
   LabelsState& labels = app.session.labels;
   app.print_busy = false;
+  std::string& status = label_status(labels, labels.answer_to);
   if (!event.result) {
     if (event.kind == printing::PrintKind::RenderLabel) labels.print_after_render = false;
-    labels.status = session_error_text(event.result.error());
+    // Every failure of the printer job carries the text of an unconfirmed print; a list that
+    // could not be had sent nothing to a printer, so it says what did fail.
+    status = event.kind == printing::PrintKind::ListPrinters ? std::string(text::printers_not_listed)
+                                                              : session_error_text(event.result.error());
     return;
   }
   if (auto* listed = std::get_if<printing::PrintersListed>(&*event.result)) {
     labels.printers = std::move(listed->names);
-    labels.status = labels.printers.empty() ? text::printers_none : text::printers_refreshed;
+    status = labels.printers.empty() ? text::printers_none : text::printers_refreshed;
   } else if (auto* rendered = std::get_if<printing::LabelRendered>(&*event.result)) {
     labels.rendered_pdf = std::move(rendered->pdf);
-    labels.status = text::label_rendered;
+    status = text::label_rendered;
     if (labels.print_after_render) {
       labels.print_after_render = false;
       print_rendered_label(app);
     }
   } else {
-    labels.status = text::label_queued;
+    status = text::label_queued;
   }
 }
 
@@ -185,13 +189,31 @@ void open_rendered_pdf(RetailApp& app) {
   if (!labels.rendered_pdf) return;
   auto opened = printing::open_pdf_in_viewer(*labels.rendered_pdf);
   if (!opened) {
+    labels.opening_since.reset();
     labels.status = session_error_text(opened.error());
     return;
   }
   labels.opened_pdf.reset();
   labels.opened_pdf.emplace(std::move(opened).value());
-  labels.status = text::label_pdf_opened;
+  // The opener tells in a later frame whether a viewer showed the file (follow_pdf_opening).
+  labels.opening_since = app.clock.monotonic();
 }
+
+void follow_pdf_opening(RetailApp& app) {
+  LabelsState& labels = app.session.labels;
+  if (!pdf_opening_pending(labels)) return;
+  auto outcome = printing::viewer_outcome(*labels.opened_pdf, app.clock.monotonic() - *labels.opening_since);
+  if (!outcome) return;
+  labels.opening_since.reset();
+  if (*outcome) {
+    labels.status = text::label_pdf_opened;
+    return;
+  }
+  labels.status = session_error_text(outcome->error());
+  labels.opened_pdf.reset();
+}
+
+bool pdf_opening_pending(const LabelsState& labels) { return labels.opening_since && labels.opened_pdf; }
 
 std::vector<labels::LabelTemplate> build_label_template_list(const api::SaleScope& scope) {
   std::vector<labels::LabelTemplate> list{labels::default_label_template()};
@@ -199,29 +221,36 @@ std::vector<labels::LabelTemplate> build_label_template_list(const api::SaleScop
   return list;
 }
 
-bool send_print_command(RetailApp& app, printing::PrintCommand command) {
+std::string& label_status(LabelsState& labels, LabelScreen screen) {
+  return screen == LabelScreen::PrinterCard ? labels.card_status : labels.status;
+}
+
+bool send_print_command(RetailApp& app, printing::PrintCommand command, LabelScreen from) {
   LabelsState& labels = app.session.labels;
+  std::string& status = label_status(labels, from);
   if (!app.sale_scope || app.clock.unix_seconds() >= app.sale_scope->expires_at) {
-    labels.status = text::session_invalid;
+    status = text::session_invalid;
     return false;
   }
   if (app.workers->print.commands.try_send({app.session_generation, std::move(command)}) != TrySend::Sent) {
-    labels.status = text::print_worker_busy;
+    status = text::print_worker_busy;
     return false;
   }
   app.print_busy = true;
-  labels.status.clear();
+  labels.answer_to = from;
+  status.clear();
   return true;
 }
 
-void save_print_settings_ui(RetailApp& app) {
+void save_print_settings_ui(RetailApp& app, LabelScreen from) {
   LabelsState& labels = app.session.labels;
+  std::string& status = label_status(labels, from);
   if (!app.local_store) {
-    labels.status = text::session_invalid;
+    status = text::session_invalid;
     return;
   }
   auto saved = save_print_settings(*app.local_store, kPrintSettingsKey, labels.print_settings);
-  labels.status = saved ? std::string(text::print_settings_saved) : session_error_text(saved.error());
+  status = saved ? std::string(text::print_settings_saved) : session_error_text(saved.error());
 }
 
 void print_rendered_label(RetailApp& app) {

@@ -1,6 +1,7 @@
 #pragma once
 // The labels feature: the label dialog's choices, the printers and the rendered label. The
 // print worker renders, lists and prints; its answers of this session land here.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -10,8 +11,10 @@
 #include "labels/label_template.hpp"
 #include "model/print_settings.hpp"
 #include "model/product.hpp"
-#include "platform/temp_file.hpp"
+#include "printing/pdf_viewer.hpp"
 #include "printing/print_worker.hpp"
+
+struct ImVec2;
 
 namespace brovik::api {
 struct SaleScope;
@@ -31,14 +34,23 @@ struct TemplateChoice {
   friend bool operator==(const TemplateChoice&, const TemplateChoice&) = default;
 };
 
+// The two screens with label controls, each with its own status line: the dialog and the
+// printer card of the equipment settings. A print worker's answer shows on the screen whose
+// controls sent the command.
+enum class LabelScreen : std::uint8_t { Dialog, PrinterCard };
+
 struct LabelsState {
   printing::PrintSettings print_settings;
   std::vector<labels::LabelTemplate> templates;
   std::optional<Product> product;  // the label dialog is open while present
   std::vector<std::string> printers;
-  std::string status;
+  std::string status;       // the dialog's
+  std::string card_status;  // the printer card's
+  LabelScreen answer_to = LabelScreen::Dialog;
   std::optional<std::string> rendered_pdf;
-  std::optional<platform::TempFile> opened_pdf;
+  std::optional<printing::PdfInViewer> opened_pdf;
+  // When the opener of `opened_pdf` was started, while it has not yet told how it went.
+  std::optional<std::chrono::steady_clock::time_point> opening_since;
   std::optional<TemplateChoice> chosen;  // none: no template chosen
   std::uint16_t copies = 1;
   bool print_after_render = false;
@@ -80,17 +92,26 @@ void render_label(RetailApp& app);
 void print_label(RetailApp& app);
 void open_rendered_pdf(RetailApp& app);
 
+// The status line of one of the two screens.
+std::string& label_status(LabelsState& labels, LabelScreen screen);
+
+// "Открыть PDF" is reported once the opener has told: success only when it showed the file.
+// Followed once a frame; pending while the opener has not told yet.
+void follow_pdf_opening(RetailApp& app);
+bool pdf_opening_pending(const LabelsState& labels);
+
 // The print worker's one sender, true when the command went; and the print of the rendered
-// label with the current choice.
-bool send_print_command(RetailApp& app, printing::PrintCommand command);
+// label with the current choice. A refusal, and later the answer, show on `from`.
+bool send_print_command(RetailApp& app, printing::PrintCommand command, LabelScreen from = LabelScreen::Dialog);
 void print_rendered_label(RetailApp& app);
-void save_print_settings_ui(RetailApp& app);
+void save_print_settings_ui(RetailApp& app, LabelScreen from = LabelScreen::Dialog);
 
 // The screens: the dialog's contents, the printer drop-down it shares with the equipment
-// settings, and the dialog's window, which the frame draws while its product is set.
+// settings, and the dialog's window, which the frame draws while its product is set and first
+// places at `place`.
 void show_label_dialog(RetailApp& app);
-void show_label_printer_combo(RetailApp& app);
-void draw_label_dialog(RetailApp& app);
+void show_label_printer_combo(RetailApp& app, LabelScreen from = LabelScreen::Dialog);
+void draw_label_dialog(RetailApp& app, const ImVec2& place);
 
 // The print worker's events of this session waiting now.
 void drain_print_events(RetailApp& app);

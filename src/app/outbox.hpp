@@ -7,6 +7,8 @@
 
 #include "base/result.hpp"
 
+struct ImVec2;
+
 namespace brovik::api {
 struct OutboxReport;
 }
@@ -69,7 +71,7 @@ void send_sales_now(RetailApp& app);
 // ---- Screens ----
 
 // The sales window while it is open.
-void show_sales_queue_window(RetailApp& app);
+void show_sales_queue_window(RetailApp& app, const ImVec2& place);
 // The rows of the list, only those in view drawn; `now` decides which queued sale still waits
 // for its automatic retry.
 void show_sale_rows(const std::vector<SaleRowTexts>& rows, std::int64_t now);

@@ -1,5 +1,6 @@
 // The frame around the screens: the header, the status bar, the navigation with the store
 // choice and the counters, the connection block with the sign-out, the settings tab row.
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -78,11 +79,21 @@ const char* chosen_name(const RetailApp& app) {
   return text::store_choice_prompt.data();
 }
 
+// The closed list is 195 points wide, or as wide as the navigation allows when the current
+// store's name needs more room beside the arrow: a name cut off mid-word (its closing "»") is
+// no name at all.
+float store_choice_width(const char* shown) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float needed = ImGui::CalcTextSize(shown).x + 2.0f * style.FramePadding.x + ImGui::GetFrameHeight();
+  return std::min(std::max(195.0f, needed), ImGui::GetContentRegionAvail().x);
+}
+
 void store_choice(RetailApp& app) {
   std::optional<std::uint64_t> clicked;
   ImGui::BeginDisabled(store_choice_locked(app));
-  ImGui::SetNextItemWidth(195.0f);
-  if (ImGui::BeginCombo("##warehouse", chosen_name(app))) {
+  const char* shown = chosen_name(app);
+  ImGui::SetNextItemWidth(store_choice_width(shown));
+  if (ImGui::BeginCombo("##warehouse", shown)) {
     for (std::size_t i = 0; i < app.sale_scope->warehouses.size(); ++i) {
       const auto& store = app.sale_scope->warehouses[i];
       const bool selected = app.selected_store == store.id;
@@ -174,10 +185,18 @@ void show_connection_block(RetailApp& app) {
 void show_settings_tabs(std::uint8_t& settings_tab) {
   constexpr std::array<std::string_view, 3> kTabs{text::settings_tab_connection, text::settings_tab_equipment,
                                                   text::settings_tab_photos};
+  // Framed like the navigation's buttons, the chosen one in the brand blue, so that the row
+  // reads as tabs and not as a line of text.
   for (std::uint8_t tab = 0; tab < kTabs.size(); ++tab) {
-    if (tab > 0) ImGui::SameLine();
-    const ImVec2 size = ImGui::CalcTextSize(kTabs[tab].data());
-    if (ImGui::Selectable(kTabs[tab].data(), settings_tab == tab, 0, size)) settings_tab = tab;
+    if (tab > 0) ImGui::SameLine(0.0f, 6.0f);
+    const bool chosen = settings_tab == tab;
+    ImGui::PushStyleColor(ImGuiCol_Button, chosen ? colour::hovered_fill.u32() : colour::white.u32());
+    ImGui::PushStyleColor(ImGuiCol_Border, chosen ? colour::accent.u32() : colour::widget_border.u32());
+    ImGui::PushStyleColor(ImGuiCol_Text, chosen ? colour::accent.u32() : colour::text.u32());
+    ImGui::PushFont(face(look::kBold));
+    if (ImGui::Button(kTabs[tab].data()) && !chosen) settings_tab = tab;
+    ImGui::PopFont();
+    ImGui::PopStyleColor(3);
   }
 }
 

@@ -57,7 +57,9 @@ struct PaymentState {
   std::optional<Intent> prepared_intent;  // the cash payment window is open while present
   std::optional<ActiveCheckout> active_checkout;
   bool preflight_passed = false;
-  std::string status;
+  std::string status;  // the sale's: the cash window and the cart panel show it
+  // The equipment tab's line under the sale settings form, which shows no sale's text.
+  std::string settings_status;
   bool cancel_dialog_open = false;
   bool service_unreachable = false;
   std::optional<CheckoutScope> checkout_scope;

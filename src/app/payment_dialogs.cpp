@@ -16,6 +16,27 @@ namespace {
 constexpr float kCashWindowWidth = 420.0f;
 constexpr std::size_t kReceivedMaxChars = 16;
 const ImU32 kOfflineRed = IM_COL32(139, 0, 0, 255);
+// The room of the status line, in lines: the register's longest answers fit it.
+constexpr float kStatusLines = 4.0f;
+
+// A line that holds its height whether or not anything is drawn in it.
+class KeptRoom {
+ public:
+  explicit KeptRoom(float height) : top_(ImGui::GetCursorPosY()), height_(height) {}
+  ~KeptRoom() {
+    const float bottom = top_ + height_ + ImGui::GetStyle().ItemSpacing.y;
+    if (ImGui::GetCursorPosY() < bottom) {
+      ImGui::SetCursorPosY(top_);
+      ImGui::Dummy(ImVec2(0.0f, height_));
+    }
+  }
+  KeptRoom(const KeptRoom&) = delete;
+  KeptRoom& operator=(const KeptRoom&) = delete;
+
+ private:
+  float top_;
+  float height_;
+};
 
 ImVec2 centre() { return ImVec2(ImGui::GetIO().DisplaySize.x * 0.5f, ImGui::GetIO().DisplaySize.y * 0.5f); }
 
@@ -38,14 +59,26 @@ void show_cash_payment_dialog(RetailApp& app, std::int64_t due_minor, bool& conf
   text(amount_line(line, text::amount_due_prefix, due_minor), {.size = 19.0f, .bold = true});
   text(text::received_label, {});
   text_field("##received", payment.received_input, kReceivedMaxChars, {.hint = text::received_hint.data()});
+  // The lines that come and go while the window is open keep their room when they are not
+  // shown, so that the window neither grows nor moves while the cashier types or the register
+  // answers: the confirm button stays where it was.
   // An amount that is not enough, or not an amount, says nothing: it only keeps the button off.
-  if (const auto received = received_cash(payment))
-    text(amount_line(line, text::change_prefix, *received - due_minor), look::kBold);
+  {
+    const KeptRoom room(text_size("Ag", look::kBold).y);
+    if (const auto received = received_cash(payment))
+      text(amount_line(line, text::change_prefix, *received - due_minor), look::kBold);
+  }
   text(text::receipt_after_confirm, {.wrap = true});
-  text(payment.status, {.wrap = true});
-  if (app.checkout_busy) spinner();
-  if (!payment.preflight_passed && !app.checkout_busy && ImGui::Button(text::retry_register_check.data()))
-    start_cash_payment(app);
+  // A status longer than its room scrolls inside it.
+  const float status_room = kStatusLines * ImGui::GetTextLineHeightWithSpacing();
+  if (ImGui::BeginChild("##cash-status", ImVec2(0.0f, status_room))) text(payment.status, {.wrap = true});
+  ImGui::EndChild();
+  {
+    const KeptRoom room(ImGui::GetFrameHeight());
+    if (app.checkout_busy) spinner();
+    if (!payment.preflight_passed && !app.checkout_busy && ImGui::Button(text::retry_register_check.data()))
+      start_cash_payment(app);
+  }
   ImGui::BeginDisabled(!cash_confirmable(app));
   if (styled_button(text::confirm_cash_received.data())) confirmed = true;
   ImGui::EndDisabled();

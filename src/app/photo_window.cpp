@@ -110,9 +110,10 @@ void show_product_photo_window(RetailApp& app, const Product& product) {
   request_product_photo(app, product);
 }
 
-void draw_photo_window(RetailApp& app) {
+void draw_photo_window(RetailApp& app, const ImVec2& place) {
   if (!app.session.photos.product) return;
   bool open = true;
+  ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kPhotoWindowWidth, 0.0f), ImGuiCond_FirstUseEver);
   if (ImGui::Begin(text::photo_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings))
     show_product_photo_window(app, *app.session.photos.product);

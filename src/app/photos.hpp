@@ -14,6 +14,8 @@
 #include "model/photo_settings.hpp"
 #include "model/product.hpp"
 
+struct ImVec2;
+
 namespace brovik::platform {
 class Texture;
 class UiContext;
@@ -113,11 +115,11 @@ PhotoSize photo_window_size(int width, int height);
 
 // The screens: the settings card with its folder line and the preload buttons (the settings'
 // photo tab), and the contents of the photo window, which the frame draws while its product is
-// set.
+// set and first places at `place`.
 void show_photo_tab(RetailApp& app);
 void show_photo_settings(RetailApp& app);
 void show_preload_controls(RetailApp& app);
 void show_product_photo_window(RetailApp& app, const Product& product);
-void draw_photo_window(RetailApp& app);
+void draw_photo_window(RetailApp& app, const ImVec2& place);
 
 }  // namespace brovik::app

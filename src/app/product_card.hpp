@@ -47,6 +47,8 @@ struct ProductCardState {
   // Raised whenever `stock` changes, so that the size table knows to compose again.
   std::uint64_t stock_revision = 0;
   SizeTable sizes;
+  // The product the card's scroll area last showed: another one is shown from its top.
+  std::optional<std::uint64_t> scrolled_for;
 };
 
 // The card shows `product`: its photo is asked for, the stock shown is dropped, and with a

@@ -71,10 +71,19 @@ void characteristics(const Product& product) {
   text(line.view(), look::kSmallWrapped);
 }
 
-// The table's rows; a click on a size's label is returned.
+// The table's rows; a click on a size's label is returned. The figures' columns take the
+// width their widest text needs and the sizes' column the rest of the card, so nothing is cut
+// off at the card's edge; a snapshot's cell and time go under the size, where there is room.
 std::optional<Product> size_rows(RetailApp& app) {
   std::optional<Product> clicked;
-  if (!begin_grid("size-stocks", 3)) return clicked;
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(6.0f, 4.0f));
+  if (!ImGui::BeginTable("size-stocks", 3, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingFixedFit)) {
+    ImGui::PopStyleVar();
+    return clicked;
+  }
+  ImGui::TableSetupColumn("##size", ImGuiTableColumnFlags_WidthStretch);
+  ImGui::TableSetupColumn("##stock", ImGuiTableColumnFlags_WidthFixed);
+  ImGui::TableSetupColumn("##reserve", ImGuiTableColumnFlags_WidthFixed);
   ImGui::TableNextRow();
   for (std::string_view heading : {text::size_column, text::stock_column, text::reserve_column}) {
     ImGui::TableNextColumn();
@@ -93,9 +102,8 @@ std::optional<Product> size_rows(RetailApp& app) {
     if (row.stock.location) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      text(*row.stock.location, look::kSmall);
-      ImGui::TableNextColumn();
-      if (row.stock.time) text(*row.stock.time, look::kSmall);
+      text(*row.stock.location, look::kSmallWrapped);
+      if (row.stock.time) text(*row.stock.time, look::kSmallWrapped);
     }
     ImGui::PopID();
   }

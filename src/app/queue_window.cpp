@@ -49,10 +49,11 @@ void show_sale_rows(const std::vector<SaleRowTexts>& rows, std::int64_t now) {
   ImGui::EndChild();
 }
 
-void show_sales_queue_window(RetailApp& app) {
+void show_sales_queue_window(RetailApp& app, const ImVec2& place) {
   OutboxState& outbox = app.session.outbox;
   if (!outbox.sales_window_open || !app.sale_scope) return;
   refresh_recent_sales(app);
+  ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kSalesWindowWidth, 0.0f), ImGuiCond_Appearing);
   bool open = true;
   if (ImGui::Begin(text::sales_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings)) {

@@ -22,6 +22,7 @@ namespace {
 
 constexpr float kNavigationWidth = 238.0f;
 constexpr float kCartPanelWidth = 320.0f;
+constexpr float kFloatingInset = 16.0f;
 // A turning spinner is drawn again this often; otherwise the window sleeps until the next event.
 constexpr std::chrono::milliseconds kSpinnerStep{100};
 constexpr std::chrono::milliseconds kNextFrame{0};
@@ -92,13 +93,16 @@ void draw_frame(RetailApp& app, bool session_expired) {
           {.fill = colour::white.u32(), .margin = ImVec2(18, 18), .scrolls = true}, [&] { show_cart_panel(app); });
   }
   panel("central", central_min, central_size, central, [&] { show_central_section(app); });
+  // The floating windows open over the central area, where the cashier is working, leaving the
+  // header and the navigation in sight; the cashier may move them from there.
+  const ImVec2 floating(central_min.x + kFloatingInset, central_min.y + kFloatingInset);
   // The photo window and the label dialog float above the panels.
-  draw_photo_window(app);
-  draw_label_dialog(app);
+  draw_photo_window(app, floating);
+  draw_label_dialog(app, floating);
   // The payment's and the sales' windows, above the panels.
   show_payment_windows(app);
   show_receipt_requisites_window(app);
-  show_sales_queue_window(app);
+  show_sales_queue_window(app, floating);
 }
 
 RetailWindow::RetailWindow(std::unique_ptr<RetailApp> app, platform::UiContext& ui) : app_(std::move(app)) {

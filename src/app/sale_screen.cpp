@@ -177,7 +177,9 @@ void show_sale_scan_row(RetailApp& app) {
   const float room = ImGui::GetContentRegionAvail().x - look.height - ImGui::GetStyle().ItemSpacing.x;
   FieldLook field = look;
   field.width = std::max(kMinScanWidth, room);
-  text_field("##scan", app.session.catalogue.scan_input, 512, field);
+  CartState& cart = app.session.cart;
+  // A code being corrected no longer stands for the failure said of it.
+  if (text_field("##scan", app.session.catalogue.scan_input, 512, field)) cart.scan_failure.clear();
   if (left_with_enter()) {
     scan_barcode(app);
     // The next scan lands in the field without a click.
@@ -185,9 +187,11 @@ void show_sale_scan_row(RetailApp& app) {
   }
   ImGui::SameLine();
   if (plus_button(look.height)) {
-    app.session.cart.add_products_open = true;
+    cart.add_products_open = true;
     app.session.catalogue.picker_query.clear();
   }
+  // Said where the cashier looks while scanning, not only in the status bar.
+  if (!cart.scan_failure.empty()) text(cart.scan_failure, {.colour = colour::error_text.u32(), .wrap = true});
 }
 
 void show_sale_empty_state() {
@@ -227,12 +231,13 @@ void show_sale_screen(RetailApp& app) {
     if (ImGui::BeginChild("sale-lines")) in_view = show_sale_lines(app, clicks);
     ImGui::EndChild();
     if (!clicks.edits.empty()) save_cart_draft(app, edited_lines(app.session.cart.lines, clicks.edits));
-    // The lines saved above may be fewer than those drawn.
+    // The lines saved above may be fewer than those drawn. A line in view whose photo the map
+    // no longer holds (it went while the line was out of view, or the cashier was elsewhere) is
+    // asked for again; the map keeps what is on screen, so this asks nothing of a line whose
+    // photo is loaded, pending or failed.
     const auto& lines = app.session.cart.lines;
-    for (std::size_t i = in_view.first; i < std::min(in_view.second, lines.size()); ++i) {
-      mark_photo_drawn(app.session.photos, lines[i].product.id);
-      ask_line_photo(app, lines[i].product);
-    }
+    for (std::size_t i = in_view.first; i < std::min(in_view.second, lines.size()); ++i)
+      request_product_photo(app, lines[i].product);
     if (clicks.photo) open_photo_window(app, *clicks.photo);
   }
   if (app.session.cart.add_products_open) show_add_products_window(app);

@@ -17,16 +17,16 @@ void save_sale_settings(RetailApp& app) {
   const bool session_present = app.local_store && app.selected_store && form.scope &&
                                form.scope == payment.checkout_scope && form.scope->warehouse_id == *app.selected_store;
   if (auto refusal = sale_settings_refusal(form.edited, session_present)) {
-    payment.status = std::move(*refusal);
+    payment.settings_status = std::move(*refusal);
     return;
   }
   auto saved = save_checkout_settings(*app.local_store, checkout_settings_key(*app.selected_store), form.edited);
   if (!saved) {
-    payment.status = session_error_text(saved.error());
+    payment.settings_status = session_error_text(saved.error());
     return;
   }
   payment.sale_settings = form.edited;
-  payment.status = text::sale_settings_saved;
+  payment.settings_status = text::sale_settings_saved;
 }
 
 }  // namespace brovik::app

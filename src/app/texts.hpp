@@ -22,6 +22,9 @@ inline constexpr std::string_view outbox_waiting_prefix = "Ожидают отп
 // Print worker
 inline constexpr std::string_view printers_refreshed = "Принтеры обновлены.";
 inline constexpr std::string_view printers_none = "Принтеры не найдены. Добавьте принтер в настройках ОС и обновите список.";
+// The list could not be had at all (no print service answering): nothing was sent to a printer.
+inline constexpr std::string_view printers_not_listed =
+    "Не удалось получить список принтеров. Проверьте, что служба печати (CUPS) запущена, и обновите список.";
 inline constexpr std::string_view label_rendered = "Этикетка сформирована. Можно открыть PDF или отправить на принтер.";
 inline constexpr std::string_view label_queued =
     "Этикетка отправлена в очередь принтера. Физическую печать контролирует принтер.";
@@ -214,7 +217,7 @@ inline constexpr std::string_view shift_expired = "Смена больше 24 ч
 inline constexpr std::string_view shift_unknown = "Состояние смены неизвестно";
 inline constexpr std::string_view cash_not_yet =
     "Внесение, изъятие и расчёт наличного остатка будут доступны после подключения журнала завершённых продаж. "
-    "Чеки продаж и возвратов пока не отправляются на кассу.";
+    "Чек продажи печатается на кассе при оплате наличными; возвраты пока не оформляются.";
 
 // ---- register commands ----
 inline constexpr std::string_view register_rights_missing = "Недостаточно прав Brovik для управления кассой.";
@@ -281,8 +284,8 @@ inline constexpr std::string_view card_terminal_description =
     "Сбер: UPOS; Т-Банк: Smart Sale. Для ВТБ и Альфа-Банка нужен комплект интеграции конкретного терминала от банка. "
     "Подключение банковских терминалов в этой версии ещё не реализовано.";
 inline constexpr std::string_view card_terminal_note =
-    "Оплата картой и фискальный чек — отдельные операции. Сборка приложения для macOS не подтверждает совместимость "
-    "банковского USB-драйвера с macOS.";
+    "Оплата картой и фискальный чек — отдельные операции. Сборка приложения для Linux не подтверждает совместимость "
+    "банковского USB-драйвера с Linux.";
 inline constexpr std::string_view label_printer_heading = "Принтер этикеток";
 inline constexpr std::string_view label_printer_hint =
     "Добавьте принтер и установите размер этикетки в настройках операционной системы.";
@@ -357,6 +360,9 @@ inline constexpr std::string_view refresh_from_brovik = "Обновить из B
 inline constexpr std::string_view catalogue_match_count = "Товаров: {}";
 inline constexpr std::string_view group_by_model = "По моделям";
 inline constexpr std::string_view catalogue_loading = "Загрузка каталога…";
+// A model's count of variants, in the form its number takes (model/text_helpers.hpp).
+inline constexpr std::string_view model_variants_one = "{} вариант";
+inline constexpr std::string_view model_variants_few = "{} варианта";
 inline constexpr std::string_view model_variants = "{} вариантов";
 inline constexpr std::string_view expand_sizes = "Развернуть размеры";
 inline constexpr std::string_view collapse_sizes = "Свернуть размеры";

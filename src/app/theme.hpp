@@ -38,6 +38,8 @@ inline constexpr Colour panel_fill{242, 247, 252};
 inline constexpr Colour faint_fill{242, 247, 252};
 // The side panels, status bar, cards and floating windows.
 inline constexpr Colour window_fill{255, 255, 255};
+// A failure said where it happened (the import's error box, the scan field's line).
+inline constexpr Colour error_text{180, 40, 55};
 inline constexpr Colour header_fill = accent;
 }  // namespace colour
 

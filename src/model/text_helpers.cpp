@@ -124,6 +124,15 @@ std::string format_stored_time(std::string_view stored) {
   return out;
 }
 
+CountForm russian_count_form(std::uint64_t n) {
+  const std::uint64_t tens = n % 100;
+  const std::uint64_t ones = n % 10;
+  if (tens >= 11 && tens <= 14) return CountForm::Many;
+  if (ones == 1) return CountForm::One;
+  if (ones >= 2 && ones <= 4) return CountForm::Few;
+  return CountForm::Many;
+}
+
 bool customer_matches_query(const Customer& customer, std::string_view query) {
   const std::string_view trimmed = trim_white_space(query);
   if (trimmed.empty()) return true;

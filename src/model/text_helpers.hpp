@@ -53,6 +53,12 @@ Result<const Product*, std::string> find_product_by_barcode(std::span<const Prod
 // text::time_unknown when the text is no such number or its local year is not 1 to 9999.
 std::string format_stored_time(std::string_view stored);
 
+// Which of its three Russian forms a noun takes after the count `n`: "1 вариант",
+// "2 варианта", "5 вариантов"; by the last two digits, so 11 to 14 take the third form and 21,
+// 22 the first two again.
+enum class CountForm : std::uint8_t { One, Few, Many };
+CountForm russian_count_form(std::uint64_t n);
+
 // The customer picker's filter: the trimmed query, lower-cased, found in the lower-cased name,
 // the phone as stored or the lower-cased e-mail. A blank query matches everyone.
 bool customer_matches_query(const Customer& customer, std::string_view query);

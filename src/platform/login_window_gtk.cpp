@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/desktop_modules.hpp"
+#include "platform/gtk_start.hpp"
 #include "platform/login_window.hpp"
 
 namespace brovik::platform {
@@ -95,7 +96,7 @@ gboolean on_tls_error(WebKitWebView* view, gchar* failing_uri, GTlsCertificate* 
 
 Result<LoginWindowEnd, LoginWindowFailure> modules::run_login_window_gtk(
     const LoginWindowOptions& options, const std::function<NavigationVerdict(std::string_view uri)>& navigation) {
-  if (!gtk_init_check(nullptr, nullptr)) return fail(LoginWindowFailure::NoWindow);
+  if (!start_gtk_without_accessibility_bus()) return fail(LoginWindowFailure::NoWindow);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (window == nullptr) return fail(LoginWindowFailure::NoWindow);
   gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());

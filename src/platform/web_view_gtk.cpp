@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/desktop_modules.hpp"
+#include "platform/gtk_start.hpp"
 #include "platform/web_view.hpp"
 
 namespace brovik::platform {
@@ -42,7 +43,7 @@ struct GMainLoopRef {
 bool gtk_started() {
   static std::once_flag once;
   static bool started = false;
-  std::call_once(once, [] { started = gtk_init_check(nullptr, nullptr) != FALSE; });
+  std::call_once(once, [] { started = start_gtk_without_accessibility_bus(); });
   return started;
 }
 

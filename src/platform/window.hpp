@@ -69,6 +69,9 @@ struct WindowOptions {
   // The application's faces beside the window's, rasterised with them while the window is
   // made (so before the application exists).
   AddFonts screen_fonts;
+  // The window's X11 class and instance name (WM_CLASS), which a desktop entry's
+  // StartupWMClass matches; empty leaves GLFW's own, the title.
+  std::string class_name;
 };
 
 // Creates the application once the window and its context exist (on the window's thread).

@@ -392,6 +392,10 @@ Result<void, std::string> modules::run_window_glfw(const WindowOptions& options,
   glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 2);
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+  if (!options.class_name.empty()) {
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.class_name.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.class_name.c_str());
+  }
   WindowHandle window(glfwCreateWindow(pixels(options.width, scale), pixels(options.height, scale),
                                        options.title.c_str(), nullptr, nullptr));
   if (!window) return fail(glfw_failure());

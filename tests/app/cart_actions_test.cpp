@@ -153,6 +153,28 @@ TEST_F(CartActions, ANewCustomerWhoseDraftCannotBeSavedStaysListedButNotChosen) 
   EXPECT_FALSE(app().session.cart.customer);
 }
 
+TEST_F(CartActions, ANewCustomerIsChosenOnlyOnceTheDraftNamingItIsStored) {
+  store_cart({{sellable_product(10, "Футболка", 15000), 1}});
+  // The drafts can neither be written nor read back: the cart cannot be taken back to what the
+  // store holds, so only not choosing before the save keeps it from showing an unstored buyer.
+  brovik::testing::RawDb raw(tmp_.path() / "Brovik.retail" / "1-2" / "retail.sqlite");
+  raw.exec("ALTER TABLE drafts RENAME TO drafts_gone");
+  app().session.cart.new_customer = {"Вера", "+79160000000", ""};
+  app().session.cart.new_customer_open = true;
+  add_new_customer(app());
+  EXPECT_EQ(app().status_text, "Не удалось прочитать или сохранить локальную базу.");
+  ASSERT_EQ(app().session.cart.customers.size(), 1u);
+  EXPECT_FALSE(app().session.cart.customer);
+
+  raw.exec("ALTER TABLE drafts_gone RENAME TO drafts");
+  app().session.cart.new_customer = {"Анна", "", ""};
+  add_new_customer(app());
+  ASSERT_TRUE(app().session.cart.customer);
+  EXPECT_EQ(app().session.cart.customer->name, "Анна");
+  EXPECT_EQ(stored(), shown());
+  EXPECT_EQ(app().status_text, "Черновик сохранён на этом компьютере.");
+}
+
 TEST_F(CartActions, ChoosingACustomerStoresItWithTheLines) {
   const Customer anna = stored_customer("Анна");
   store_cart({{sellable_product(10, "Футболка", 15000), 1}});

@@ -46,6 +46,10 @@ TEST_F(DeviceEvents, PrintAnswers) {
   const Case cases[] = {
       {"printers", PrintKind::ListPrinters, printing::PrintOutcome{printing::PrintersListed{{"Этикетки"}}},
        "Принтеры обновлены.", 1, false},
+      // The printer job's one failure text is that of an unconfirmed print; nothing was printed.
+      {"printers not listed", PrintKind::ListPrinters, fail(failure),
+       "Не удалось получить список принтеров. Проверьте, что служба печати (CUPS) запущена, и обновите список.", 1,
+       false},
       {"no printer", PrintKind::ListPrinters, printing::PrintOutcome{printing::PrintersListed{}},
        "Принтеры не найдены. Добавьте принтер в настройках ОС и обновите список.", 0, false},
       {"rendered", PrintKind::RenderLabel, printing::PrintOutcome{printing::LabelRendered{"%PDF-1.7"}},

@@ -186,8 +186,9 @@ TEST_F(EquipmentTab, SaleSettingsTakeEffectOnlyOnceSaved) {
   ASSERT_TRUE(choose("##checkout-sno", "УСН доходы"));
   ASSERT_TRUE(choose("##checkout-vat", "Без НДС"));
   click(text::save_sale_settings);
-  EXPECT_EQ(app().session.payment.status,
+  EXPECT_EQ(app().session.payment.settings_status,
             "В настройках магазина выберите СНО и НДС и подтвердите использование цены карточки в рублях.");
+  EXPECT_EQ(app().session.payment.status, "") << "the sale's own line, shown in the cart and the cash window";
   EXPECT_EQ(stored_sale_settings(), checkout::Settings{});
   EXPECT_EQ(app().session.payment.sale_settings, checkout::Settings{});
 
@@ -197,7 +198,8 @@ TEST_F(EquipmentTab, SaleSettingsTakeEffectOnlyOnceSaved) {
                                   .card_prices_rub = true};
   EXPECT_EQ(app().session.payment.sale_settings, checkout::Settings{});
   click(text::save_sale_settings);
-  EXPECT_EQ(app().session.payment.status, "Настройки продажи сохранены для магазина.");
+  EXPECT_EQ(app().session.payment.settings_status, "Настройки продажи сохранены для магазина.");
+  EXPECT_EQ(app().session.payment.status, "");
   EXPECT_EQ(stored_sale_settings(), chosen);
   EXPECT_EQ(app().session.payment.sale_settings, chosen);
   auto other = load_checkout_settings(*app().local_store, checkout_settings_key(kOtherStore));
@@ -238,14 +240,14 @@ TEST_F(EquipmentTab, SaleSettingsAreClosedWhileAPaymentIsUnderWay) {
     app().checkout_busy = false;
     app().session.payment.prepared_intent.reset();
     app().session.payment.active_checkout.reset();
-    app().session.payment.status.clear();
+    app().session.payment.settings_status.clear();
     c.start(app());
     ui_.frame();
     EXPECT_FALSE(choose("##checkout-sno", "ОСНО"));
     click(text::card_prices_rub);
     click(text::save_sale_settings);
     EXPECT_EQ(app().session.payment.sale_settings_form.edited, checkout::Settings{});
-    EXPECT_TRUE(app().session.payment.status.empty());
+    EXPECT_TRUE(app().session.payment.settings_status.empty());
   }
 }
 
@@ -266,10 +268,30 @@ TEST_F(EquipmentTab, TheChosenPrinterIsKeptOnceSavedAsTheDefault) {
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored.value().printer, "");
   click(text::save_default_printer);
-  EXPECT_EQ(app().session.labels.status, "Настройки печати сохранены.");
+  EXPECT_EQ(app().session.labels.card_status, "Настройки печати сохранены.");
+  EXPECT_EQ(app().session.labels.status, "") << "the label dialog's own line";
   stored = load_print_settings(*app().local_store, kPrintSettingsKey);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored.value().printer, "Zebra ZD421");
+}
+
+TEST_F(EquipmentTab, TheSaleAndTheLabelDialogKeepTheirTextsToThemselves) {
+  // A window knows the size of what it holds from its frame before.
+  ui_.frame();
+  const float height = ui_.window(kTab)->ContentSize.y;
+  ASSERT_GT(height, 0.0f);
+  // Long lines of the sale and of the label dialog take no room in the tab: it does not show them.
+  app().session.payment.status = std::string(text::receipt_after_confirm) + " " + std::string(text::receipt_after_confirm);
+  app().session.labels.status = std::string(text::label_queued) + " " + std::string(text::label_queued);
+  ui_.frame();
+  ui_.frame();
+  EXPECT_EQ(ui_.window(kTab)->ContentSize.y, height);
+  // Its own do.
+  app().session.payment.settings_status = app().session.payment.status;
+  app().session.labels.card_status = app().session.labels.status;
+  ui_.frame();
+  ui_.frame();
+  EXPECT_GT(ui_.window(kTab)->ContentSize.y, height);
 }
 
 TEST_F(EquipmentTab, TheAccountTabSwitchesTheAutomaticCatalogueRefresh) {

@@ -114,6 +114,39 @@ TEST_F(PaymentWindows, ConfirmWaitsForThePassedCheckAndEnoughCash) {
   EXPECT_EQ(ui_.window(kCashWindow), nullptr);
 }
 
+TEST_F(PaymentWindows, TheWindowKeepsItsPlaceAndSizeWhileTheCashierTypesAndTheRegisterAnswers) {
+  const ImGuiWindow* window = ui_.window(kCashWindow);
+  ASSERT_NE(window, nullptr);
+  const ImVec2 place = window->Pos;
+  const ImVec2 size = window->Size;
+  // In every frame the confirm button stands whole inside the window, where it stood.
+  const ImRect confirm = ui_.item(kCashWindow, text::confirm_cash_received);
+  const auto unchanged = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(window->Pos.x, place.x);
+    EXPECT_EQ(window->Pos.y, place.y);
+    EXPECT_EQ(window->Size.x, size.x);
+    EXPECT_EQ(window->Size.y, size.y);
+    const ImRect now = ui_.item(kCashWindow, text::confirm_cash_received);
+    EXPECT_EQ(now.Min.y, confirm.Min.y);
+    EXPECT_LE(now.Max.y, window->Pos.y + window->Size.y);
+  };
+  unchanged("while the register is checked");
+  answer_check(std::optional<Sale>());
+  unchanged("once the register is checked");
+  ui_.click(ui_.item(kCashWindow, "##received"));
+  // Digit by digit: the change line appears with the fourth, in a frame of its own.
+  for (const char* digit : {"1", "5", "0", "0", "0"}) {
+    ui_.type(digit);
+    unchanged(digit);
+  }
+  ASSERT_EQ(app().session.payment.received_input, "15000");
+  answer_check(fail(SignInError::message(
+      "Результат операции на кассе неизвестен. Не повторяйте её: сначала проверьте смену и документы на самой кассе.")));
+  ASSERT_TRUE(drawn(kCashWindow, text::retry_register_check));
+  unchanged("a long failure and the retry button");
+}
+
 TEST_F(PaymentWindows, TheRetryIsOfferedOnlyAfterAFailedCheckWithNothingInFlight) {
   EXPECT_FALSE(drawn(kCashWindow, text::retry_register_check)) << "while the check runs";
   answer_check(fail(SignInError::message("Смена закрыта.")));

@@ -36,6 +36,7 @@ constexpr std::string_view kTitle = "Brovik Розница";
 struct Outcome {
   bool window = false;        // the main window appeared
   bool address_file = false;  // with the single-instance address file beside it
+  std::optional<XWindowClass> window_class;
   std::string output;
   std::string errors;  // its standard error, when that is not the output
   platform::ChildExit exit;
@@ -87,6 +88,7 @@ class ProcessEntry : public ::testing::Test {
     outcome.window = window.has_value();
     outcome.address_file = std::filesystem::exists(address_file);
     if (window) {
+      outcome.window_class = x_window_class(*window);
       EXPECT_TRUE(ask_x_window_to_close(*window));
       while (!ended() && steady_clock::now() < give_up) std::this_thread::sleep_for(20ms);
     }
@@ -111,6 +113,15 @@ class ProcessEntry : public ::testing::Test {
   // The test is about which mode runs; the program's leaks are checked by the end-to-end test.
   ScopedEnv asan_{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"};
 };
+
+TEST_F(ProcessEntry, TheWindowHasAClassADesktopEntryCanMatch) {
+  // Not its title: that is UTF-8, translated, and GLFW's class unless told otherwise.
+  const Outcome outcome = run({});
+  SCOPED_TRACE("standard error: " + outcome.errors);
+  ASSERT_TRUE(outcome.window);
+  EXPECT_EQ(outcome.window_class, (XWindowClass{"brovik-retail", "brovik-retail"}));
+  EXPECT_EQ(outcome.exit.code, 0);
+}
 
 TEST_F(ProcessEntry, ANearMissOrALaterSwitchOpensTheWindowAndRunsNoChildMode) {
   const std::vector<std::string> kArgs[] = {

@@ -1,6 +1,7 @@
 // The sale screen in headless frames: Enter in the scan field puts the product in the cart and
 // leaves the field ready for the next scan; the line buttons store their change; the photos of
-// a long cart are asked for once each, and only while their cards are in view.
+// a long cart are asked for while their cards are in view and the photo map holds nothing for
+// them, never twice while an answer is awaited.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +181,10 @@ class SalePhotos : public SaleScreen {
     }
     return asked;
   }
+  // Whether the line of `product` was drawn in the last frame.
+  bool in_view(std::uint64_t product) {
+    return ui_.item("central/sale-lines", static_cast<int>(product - kFirst), "−").GetWidth() > 0.0f;
+  }
   void scroll_lines(float notches) {
     ImGuiWindow* list = ui_.window("central/sale-lines");
     ASSERT_NE(list, nullptr);
@@ -203,20 +208,28 @@ TEST_F(SalePhotos, OnlyTheCardsInViewAskForTheirPhotos) {
 
 TEST_F(SalePhotos, ALongCartAsksForEachPhotoOncePerGeneration) {
   std::vector<std::uint64_t> asked = frames_taking_requests(10);
-  // Down the whole list and back up, a few cards at a time: at 24 entries the map of photos lets
-  // go of those no longer in view on the way, and still no photo is asked for twice.
+  const std::set<std::uint64_t> first_view(asked.begin(), asked.end());
+  ASSERT_TRUE(first_view.contains(kFirst));
+  // Down the whole list and back up, a few cards at a time. On the way down the photo map, at
+  // 24 entries, lets go of the lines no longer in view; back at the top, those lines have no
+  // entry and are asked for again. A line whose photo is pending is never asked twice.
   for (const float notches : {-2.0f, 2.0f}) {
     for (int step = 0; step < 40; ++step) {
       scroll_lines(notches);
       const auto more = frames_taking_requests(6);
+      EXPECT_EQ(std::set<std::uint64_t>(more.begin(), more.end()).size(), more.size());
+      for (const std::uint64_t id : more) EXPECT_TRUE(in_view(id)) << id;
       asked.insert(asked.end(), more.begin(), more.end());
     }
   }
   ASSERT_EQ(ui_.window("central/sale-lines")->Scroll.y, 0.0f);
-  std::set<std::uint64_t> distinct(asked.begin(), asked.end());
-  EXPECT_EQ(distinct.size(), asked.size());
+  const std::set<std::uint64_t> distinct(asked.begin(), asked.end());
   EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kLines));
-  EXPECT_LT(app().session.photos.entries.size(), 24u);
+  EXPECT_GT(std::count(asked.begin(), asked.end(), kFirst), 1) << "the first line asked again once back in view";
+  EXPECT_LE(app().session.photos.entries.size(), 24u);
+  for (const std::uint64_t id : first_view) EXPECT_TRUE(app().session.photos.entries.contains(id)) << id;
+  // Frames that change nothing ask for nothing: every line in view has its entry.
+  EXPECT_TRUE(frames_taking_requests(5).empty());
 
   // New photo settings (a new generation): the cards in view ask again, once.
   ++app().photo_generation;
@@ -225,6 +238,55 @@ TEST_F(SalePhotos, ALongCartAsksForEachPhotoOncePerGeneration) {
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(std::set<std::uint64_t>(again.begin(), again.end()).size(), again.size());
   EXPECT_EQ(again.front(), kFirst);
+}
+
+TEST_F(SalePhotos, AFailedPhotoIsNotAskedForEveryFrame) {
+  frames_taking_requests(10);
+  app().session.photos.entries[kFirst] = photo_entry::Failed{"Фотография недоступна."};
+  EXPECT_TRUE(frames_taking_requests(5).empty());
+}
+
+TEST_F(SaleScreen, ThumbnailsComeBackAfterBrowsingTheCatalogue) {
+  // A cart of three lines with photos, then eighty other products browsed in "Товары" mid-sale:
+  // the photo map lets the cart's photos go meanwhile, and the sale screen asks for them again.
+  const auto with_photo = [](std::uint64_t id) {
+    Product p = sellable_product(id, "Товар " + std::to_string(id), 1000);
+    p.image_url = "https://basket-01.wbbasket.ru/vol1/part1/" + std::to_string(id) + "/images/big/1.webp";
+    return p;
+  };
+  store_cart({{with_photo(100), 1}, {with_photo(101), 1}, {with_photo(102), 1}});
+  std::vector<Product> browsed;
+  for (std::uint64_t id = 200; id < 280; ++id) browsed.push_back(with_photo(id));
+  const auto take_requests = [this] {
+    std::set<std::uint64_t> asked;
+    for (int frame = 0; frame < 6; ++frame) {
+      ui_.frame();
+      while (auto request = peers().media.requests.try_receive().value) {
+        asked.insert(request->product_id);
+        // The photo worker's answer, as the event pump records it.
+        app().session.photos.entries[request->product_id] =
+            photo_entry::Loaded{std::make_shared<testing::RecordingUi::Plain>(8, 8), 8, 8};
+      }
+    }
+    return asked;
+  };
+  const std::set<std::uint64_t> cart{100, 101, 102};
+  EXPECT_EQ(take_requests(), cart);
+
+  app().section = Section::Products;
+  app().session.catalogue.catalog = Catalog::build(browsed);
+  for (const Product& product : browsed) {
+    app().session.card.product = product;
+    take_requests();
+  }
+  ASSERT_FALSE(app().session.photos.entries.contains(100)) << "the browsing let the cart's photos go";
+
+  app().section = Section::Selling;
+  EXPECT_EQ(take_requests(), cart);
+  // Back on screen, each line's thumbnail stands left of its details.
+  for (int line = 0; line < 3; ++line)
+    EXPECT_GT(ui_.item("central/sale-lines", line, "−").Min.x, ui_.window("central/sale-lines")->InnerRect.Min.x + 90.0f)
+        << line;
 }
 
 }  // namespace

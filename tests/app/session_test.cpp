@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "app/app_fixture.hpp"
+#include "printing/pdf_viewer.hpp"
 #include "store/drafts.hpp"
+#include "support/temp_folder.hpp"
 
 namespace brovik::app::testing {
 namespace {
@@ -16,6 +18,16 @@ struct Field {
   std::function<void(RetailApp&)> touch;
   std::function<bool(const RetailApp&, const RetailApp&)> same;
 };
+
+// A label shown by a stand-in viewer that takes it at once.
+printing::PdfInViewer opened_label() {
+  static const brovik::testing::TempFolder bin;
+  if (!std::filesystem::exists(bin.path() / "xdg-open")) std::filesystem::create_symlink("/bin/true", bin.path() / "xdg-open");
+  brovik::testing::ScopedEnv path("PATH", bin.path().string());
+  auto opened = printing::open_pdf_in_viewer("%PDF-1.7");
+  EXPECT_TRUE(opened) << opened.error().display();
+  return std::move(opened).value();
+}
 
 #define FIELD(member, value) \
   Field { #member, [=](RetailApp& a) { a.member = value; }, [](const RetailApp& a, const RetailApp& b) { return a.member == b.member; } }
@@ -54,6 +66,7 @@ std::vector<Field> fields() {
        [](const RetailApp& a, const RetailApp& b) { return a.session.card.stock.has_value() == b.session.card.stock.has_value(); }},
       FIELD(session.card.stock_status, "Остатки обновлены из Brovik"),
       FIELD(session.card.stock_loading, true),
+      FIELD(session.card.scrolled_for, 10u),
       FIELD(session.cart.lines, intent.draft.lines),
       FIELD(session.cart.customer, (Customer{1, "Анна", "", ""})),
       FIELD(session.cart.customers, std::vector<Customer>{(Customer{1, "Анна", "", ""})}),
@@ -72,17 +85,14 @@ std::vector<Field> fields() {
                 a.session.cart.choices.matches == b.session.cart.choices.matches &&
                 a.session.cart.choices.stale == b.session.cart.choices.stale;
        }},
-      {"line_photo_asks", [](RetailApp& a) { a.session.cart.photo_asks = {7, {10}}; },
-       [](const RetailApp& a, const RetailApp& b) {
-         return a.session.cart.photo_asks.generation == b.session.cart.photo_asks.generation &&
-                a.session.cart.photo_asks.products == b.session.cart.photo_asks.products;
-       }},
+      FIELD(session.cart.scan_failure, "Товар с таким штрихкодом не найден."),
       FIELD(session.payment.received_input, "500"),
       FIELD(session.payment.prepared_intent, intent),
       {"active_checkout", [intent](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },
        [](const RetailApp& a, const RetailApp& b) { return a.session.payment.active_checkout.has_value() == b.session.payment.active_checkout.has_value(); }},
       FIELD(session.payment.preflight_passed, true),
       FIELD(session.payment.status, "Касса проверена"),
+      FIELD(session.payment.settings_status, "Настройки продажи сохранены для магазина."),
       FIELD(session.payment.cancel_dialog_open, true),
       FIELD(session.payment.service_unreachable, true),
       FIELD(session.payment.checkout_scope, (CheckoutScope{1, 2, 3})),
@@ -113,14 +123,12 @@ std::vector<Field> fields() {
       FIELD(session.labels.product, product),
       FIELD(session.labels.printers, std::vector<std::string>{"Этикетки"}),
       FIELD(session.labels.status, "Принтеры обновлены."),
+      FIELD(session.labels.card_status, "Настройки печати сохранены."),
+      FIELD(session.labels.answer_to, LabelScreen::PrinterCard),
       FIELD(session.labels.rendered_pdf, "%PDF-1.7"),
-      {"opened_pdf",
-       [](RetailApp& a) {
-         auto file = platform::TempFile::write_new("brovik-test-", ".pdf", "%PDF-1.7");
-         ASSERT_TRUE(file);
-         a.session.labels.opened_pdf = std::move(file).value();
-       },
+      {"opened_pdf", [](RetailApp& a) { a.session.labels.opened_pdf = opened_label(); },
        [](const RetailApp& a, const RetailApp& b) { return a.session.labels.opened_pdf.has_value() == b.session.labels.opened_pdf.has_value(); }},
+      FIELD(session.labels.opening_since, std::chrono::steady_clock::time_point{}),
       FIELD(session.labels.chosen, (TemplateChoice{7u})),
       FIELD(session.labels.copies, 3),
       FIELD(session.labels.print_after_render, true),
@@ -200,20 +208,20 @@ TEST_F(SessionReset, TheSignedOutValues) {
       {"product card: none, no stock",
        [](const RetailApp& a) {
          const ProductCardState& c = a.session.card;
-         return !c.product && !c.stock && c.stock_status.empty() && !c.stock_loading;
+         return !c.product && !c.stock && c.stock_status.empty() && !c.stock_loading && !c.scrolled_for;
        }},
       {"cart: empty, no customer, forms empty and closed",
        [](const RetailApp& a) {
          const CartState& c = a.session.cart;
          return c.lines.empty() && !c.customer && c.customers.empty() && c.customer_query.empty() &&
                 c.new_customer.name.empty() && c.new_customer.phone.empty() && c.new_customer.email.empty() &&
-                !c.new_customer_open && !c.clear_cart_confirm && !c.add_products_open;
+                !c.new_customer_open && !c.clear_cart_confirm && !c.add_products_open && c.scan_failure.empty();
        }},
       {"payment: nothing prepared or recorded, default settings",
        [](const RetailApp& a) {
          const PaymentState& p = a.session.payment;
          return p.received_input.empty() && !p.prepared_intent && !p.active_checkout && !p.preflight_passed &&
-                p.status.empty() && !p.cancel_dialog_open && !p.service_unreachable && !p.checkout_scope &&
+                p.status.empty() && p.settings_status.empty() && !p.cancel_dialog_open && !p.service_unreachable && !p.checkout_scope &&
                 p.sale_settings == checkout::Settings{} && !p.sale_settings.system && !p.sale_settings.vat;
        }},
       {"outbox: 0, no text, closed",
@@ -238,7 +246,8 @@ TEST_F(SessionReset, TheSignedOutValues) {
        [](const RetailApp& a) {
          const LabelsState& l = a.session.labels;
          return l.print_settings == printing::PrintSettings{} && l.templates.empty() && !l.product &&
-                l.printers.empty() && l.status.empty() && !l.rendered_pdf && !l.opened_pdf &&
+                l.printers.empty() && l.status.empty() && l.card_status.empty() &&
+                l.answer_to == LabelScreen::Dialog && !l.rendered_pdf && !l.opened_pdf && !l.opening_since &&
                 !l.chosen && l.copies == 1 && !l.print_after_render;
        }},
   };

@@ -7,7 +7,7 @@ nav_settings=(115 362)
 open_shift=(307 239)
 close_shift=(441 239)
 confirm=(301 317)
-sign_out=(333 286)
+sign_out=(334 306)
 # The catalogue section: its navigation button, its search field, and the cart button of the
 # list's first product row (under its model's header).
 nav_products=(115 166)
@@ -17,39 +17,39 @@ scan_field=(500 160)
 # The equipment tab of the settings (ATOL chosen, nothing typed yet): the tab, the connection's
 # fields at the tab's first view, and after scrolling to its end (over `equipment_tab_scroll`)
 # the cashier's field and "Проверить связь".
-equipment_tab=(439 147)
-register_serial=(426 620)
-register_library=(526 692)
+equipment_tab=(500 157)
+register_serial=(426 640)
+register_library=(526 712)
 equipment_tab_scroll=(700 400)
 register_cashier_scrolled=(426 236)
 register_check_scrolled=(507 361)
 # The settings' photo tab (with caching switched on) and its buttons.
-settings_tab_photos=(554 147)
-photo_cache_enabled=(420 286)
-photo_preload_after_import=(442 330)
-photo_settings_save=(359 517)
-preload_now=(372 662)
+settings_tab_photos=(650 157)
+photo_cache_enabled=(420 306)
+photo_preload_after_import=(442 350)
+photo_settings_save=(359 537)
+preload_now=(372 682)
 # The sale section's navigation button, and the cash payment window, centred on the window: its
-# received-cash field, and its confirm button (the change line that appears once the cash
-# covers the total moves the button by less than half its height).
+# received-cash field, and its confirm button (the window keeps its size while open: the change
+# line that appears once the cash covers the total moves nothing).
 nav_selling=(115 117)
-received_field=(640 390)
-confirm_cash=(583 523)
+received_field=(640 322)
+confirm_cash=(583 584)
 # The cart panel's cash button with one line in the cart, and its sales button once a sale's
 # printed-receipt line stands above it.
 cash_button=(1113 440)
 sales_button=(1084 537)
 # The catalogue list's first row's product name (the card opens), the card's "Печать этикетки",
-# and in the label dialog over the card: the printer list, its first printer, and "Напечатать на
-# принтере".
+# and in the label dialog, which opens at the central area's top left: the printer list, its
+# first printer, and "Напечатать на принтере".
 first_row_name=(440 332)
 card_print_label=(1134 390)
-label_dialog_printer=(230 286)
-label_dialog_first_printer=(230 318)
-label_dialog_print=(166 433)
+label_dialog_printer=(428 315)
+label_dialog_first_printer=(428 347)
+label_dialog_print=(360 461)
 # A point of "Напечатать на принтере" outside its text, and its colours while no printer is
 # chosen and once one is.
-label_dialog_print_face=(74 424)
+label_dialog_print_face=(268 452)
 label_dialog_print_idle='#66CAF1'
 label_dialog_print_ready='#00A7E7'
 # The cart panel's "Проверить результат и продолжить" under a recorded checkout's unknown result,

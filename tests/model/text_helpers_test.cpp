@@ -286,6 +286,24 @@ TEST_F(LocalZone, FormatsStoredTimesInTheComputersZone) {
   }
 }
 
+TEST(RussianCountForm, FollowsTheLastTwoDigits) {
+  struct Case {
+    std::uint64_t n;
+    CountForm form;
+  };
+  constexpr Case kCases[] = {
+      {0, CountForm::Many},   {1, CountForm::One},    {2, CountForm::Few},   {4, CountForm::Few},
+      {5, CountForm::Many},   {10, CountForm::Many},  {11, CountForm::Many}, {12, CountForm::Many},
+      {14, CountForm::Many},  {15, CountForm::Many},  {21, CountForm::One},  {22, CountForm::Few},
+      {24, CountForm::Few},   {25, CountForm::Many},  {100, CountForm::Many}, {101, CountForm::One},
+      {111, CountForm::Many}, {112, CountForm::Many}, {122, CountForm::Few}, {1001, CountForm::One},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(russian_count_form(c.n), c.form);
+  }
+}
+
 TEST(CustomerMatchesQuery, LowerCasesNameAndEmailButNotPhone) {
   const Customer anna{7, "Анна Ёлкина McLeod", "+7 (912) 345-67-89 доб. ABC", "anna.elkina@example.ru"};
   const struct {

@@ -202,7 +202,7 @@ class WindowTest : public ::testing::Test {
   }
 
   testing::PrivateDisplay display_;
-  WindowOptions options_{"Brovik Розница", 640, 480, 320, 240, {}, {}};
+  WindowOptions options_{"Brovik Розница", 640, 480, 320, 240, {}, {}, {}};
   Stage stage_;
 };
 
@@ -421,7 +421,7 @@ TEST(Window, WithoutADisplayTheFailureIsTheWindowingLibrarysOwn) {
   brovik::testing::ScopedEnv no_display("DISPLAY", std::nullopt);
   brovik::testing::ScopedEnv no_wayland("WAYLAND_DISPLAY", std::nullopt);
   bool created = false;
-  const auto result = run_window({"Brovik Розница", 640, 480, 320, 240, {}, {}}, [&](std::shared_ptr<UiContext>) {
+  const auto result = run_window({"Brovik Розница", 640, 480, 320, 240, {}, {}, {}}, [&](std::shared_ptr<UiContext>) {
     created = true;
     return std::unique_ptr<Application>();
   });

@@ -45,6 +45,27 @@ inline std::optional<Window> find_x_window(std::string_view title) {
   return found;
 }
 
+// A window's WM_CLASS: its instance name and its class, as a desktop entry's StartupWMClass
+// and a window manager's rules match them; none when it has none.
+struct XWindowClass {
+  std::string instance;
+  std::string name;
+  friend bool operator==(const XWindowClass&, const XWindowClass&) = default;
+};
+inline std::optional<XWindowClass> x_window_class(Window window) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return std::nullopt;
+  std::optional<XWindowClass> found;
+  XClassHint hint{};
+  if (XGetClassHint(display, window, &hint) != 0) {
+    found = XWindowClass{hint.res_name != nullptr ? hint.res_name : "", hint.res_class != nullptr ? hint.res_class : ""};
+    if (hint.res_name != nullptr) XFree(hint.res_name);
+    if (hint.res_class != nullptr) XFree(hint.res_class);
+  }
+  XCloseDisplay(display);
+  return found;
+}
+
 // What a window manager's close button sends (WM_DELETE_WINDOW).
 inline bool ask_x_window_to_close(Window window) {
   Display* display = XOpenDisplay(nullptr);
