@@ -144,7 +144,7 @@ class LabelDialog : public AppTest {
     print_product_label(app(), in_category(2));
     if (auto asked = sent()) answer(printing::PrintKind::ListPrinters, printing::PrintersListed{{"Этикетки"}});
     labels().print_settings.printer = "Этикетки";
-    ui_.draw_with([this] { draw_label_dialog(app()); });
+    ui_.draw_with([this] { draw_label_dialog(app(), ImVec2(254.0f, 104.0f)); });
     ui_.frame();
   }
   void click(std::string_view label) { ui_.click(ui_.item(text::label_dialog_title, label)); }
