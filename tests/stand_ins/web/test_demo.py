@@ -36,10 +36,12 @@ class Demo(unittest.TestCase):
         self.assertEqual({urlsplit(u).hostname for u in urls}, {"localhost"})
 
     def test_every_product_sells_in_both_stores(self):
-        # A sale holds one organisation's products, and the workstation shows the whole catalogue
-        # in each store: one organisation with an INN, admitted by both demo stores.
+        # A sale holds one organisation's unmarked products, and the workstation shows the whole
+        # catalogue in each store: one organisation with an INN, admitted by both demo stores.
         token = self.server.sign_in()["accessToken"]
-        organizations = {row["organizationId"] for row in self.catalogue(token)}
+        rows = self.catalogue(token)
+        self.assertEqual([r["id"] for r in rows if r["view"]["model"]["category"]["marked"]], [])
+        organizations = {row["organizationId"] for row in rows}
         self.assertEqual(len(organizations), 1)
         organization = organizations.pop()
         data = self.server.call("GET", "/sb01/api/knowledge/getApplicationData", token=token).json()
