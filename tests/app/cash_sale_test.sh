@@ -8,7 +8,8 @@
 # the store hold, never by pixels: the cart's draft row, one sale document on the register, one
 # sale stored, and the sale sent to the web service. Screenshots go to ARTIFACTS.
 #
-#   tests/app/cash_sale_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
+#   tests/app/cash_sale_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL
+#     ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
@@ -59,28 +60,20 @@ start_program
 sign_in_demo_cashier
 wait_until "the catalogue is imported" 90 query_is "SELECT count(*) > 0 FROM catalog" 1
 
-# A product the store may sell: a barcode, a price, and the organisation whose INN the service gives.
-read -r product_id barcode price_minor < <(query "SELECT payload FROM catalog" | /usr/bin/python3 -c '
+# A product to scan: the first with a barcode (every product of the demo sells on its register).
+read -r product_id barcode price_minor < <(query "SELECT payload FROM catalog ORDER BY product_id" | /usr/bin/python3 -c '
 import json, sys
 for line in sys.stdin:
     p = json.loads(line)
     codes = p.get("barcodes") or []
-    price = p.get("reference_price_minor")
-    if codes and price and (p.get("details") or {}).get("organization_id") == 301:
-        print(p["id"], codes[0], price)
+    if codes:
+        print(p["id"], codes[0], p["reference_price_minor"])
         break
 ')
 [ -n "${barcode:-}" ] || fail "the demo catalogue has no product to sell"
 
 click "${nav_shift[@]}"
 shift_step "the shift opens on the register" 'open_shift[@]' true 1
-# The register is registered to the INN of the product's organisation (301).
-/usr/bin/python3 - "$BROVIK_ATOL_STATE" <<'PY'
-import json, sys
-state = json.load(open(sys.argv[1], encoding="utf-8"))
-state["inn"] = "7707083893"
-json.dump(state, open(sys.argv[1], "w", encoding="utf-8"))
-PY
 
 # The scan: the barcode typed into the sale screen's field, then Enter.
 click "${nav_selling[@]}"
