@@ -59,8 +59,11 @@ for line in (json.loads(text)["lines"] if text.strip() else []):
     print(line["quantity"], p["name"], *(p.get("barcodes") or []), sep="\t")
 '
 }
-# Whether the draft of STORE holds QUANTITY of the product with the barcode CODE.
-draft_holds() { draft "$1" | awk -F'\t' -v q="$2" -v code="$3" '$1 == q { for (i = 3; i <= NF; ++i) if ($i == code) found = 1 } END { exit !found }'; }
+# How many of the product with the barcode CODE the draft of STORE holds (0 when none), and
+# whether that is more than COUNT: a check that a click or a scan added to the cart, which a
+# click the window took late and then twice does not turn into a failure.
+quantity() { draft "$1" | awk -F'\t' -v code="$2" '{ for (i = 3; i <= NF; ++i) if ($i == code) q = $1 } END { print q + 0 }'; }
+more_than() { [ "$(quantity "$2" "$3")" -gt "$1" ]; }
 # Whether the draft of STORE holds a product whose name has WORD in it.
 draft_names() { draft "$1" | awk -F'\t' -v word="$2" 'index($2, word) { found = 1 } END { exit !found }'; }
 
@@ -87,14 +90,14 @@ for d in state["documents"]:
 PY
 }
 
-# Clicks at X Y until CHECK succeeds, waiting a few seconds after each click: a click the window
-# has not laid out yet is lost.
+# Clicks at X Y until CHECK succeeds, waiting several seconds after each click: a click the
+# window has not laid out yet is lost.
 click_until() {
   local what=$1 x=$2 y=$3 attempt end
   shift 3
-  for attempt in $(seq 1 10); do
+  for attempt in $(seq 1 6); do
     click "$x" "$y"
-    end=$((SECONDS + 3))
+    end=$((SECONDS + 10))
     until "$@"; do
       [ "$SECONDS" -lt "$end" ] || continue 2
       sleep 0.1
@@ -109,6 +112,18 @@ type_into() {
   click "$1" "$2"
   clear_field
   type_text "$3"
+}
+
+# Scans CODE into the cart of STORE: typed into the scan field with Enter, as a scanner does.
+# The field finds nothing until the catalogue is indexed, so a caller repeats it until one lands.
+scan() {
+  local store=$1 code=$2 end=$((SECONDS + 10))
+  type_into "${scan_field[@]}" "$code"
+  press Return
+  until more_than 0 "$store" "$code"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 
 # The total of the draft of STORE in kopecks, as the catalogue prices it.
@@ -171,18 +186,14 @@ asked=$(answers GET /api/wms/stock/find 200)
 click_until "the card of $found_code asks its stock" "${first_row_name[@]}" card_asked_stock "$asked" "$found_id"
 wait_until "the card shows «В корзину»" 30 drawn "${card_to_cart_face_at[@]}" "$card_to_cart_face"
 shot "$artifacts/04-card.png"
-click_until "the card puts $found_code into the cart" "${card_to_cart[@]}" draft_holds 11 1 "$found_code"
+click_until "the card puts $found_code into the cart" "${card_to_cart[@]}" more_than 0 11 "$found_code"
 
 # «Продажа»: a scan with Enter, then one more of it with the line's «+».
 click "${nav_selling[@]}"
-scan() {
-  type_into "${scan_field[@]}" "$scanned_code"
-  press Return
-  draft_holds 11 1 "$scanned_code"
-}
-wait_until "the scanned product reaches the cart" 60 scan
+wait_until "the scanned product reaches the cart" 60 scan 11 "$scanned_code"
 wait_until "the third line's photo is drawn" 60 not_drawn "${third_line_photo[@]}" "$line_without_photo"
-click_until "the third line's «+» makes two" "${third_line_more[@]}" draft_holds 11 2 "$scanned_code"
+scanned=$(quantity 11 "$scanned_code")
+click_until "the third line's «+» adds one more" "${third_line_more[@]}" more_than "$scanned" 11 "$scanned_code"
 [ "$(draft 11 | wc -l)" -eq 3 ] || fail "the cart holds $(draft 11 | wc -l) lines, not 3"
 shot "$artifacts/05-cart.png"
 
@@ -245,7 +256,7 @@ grep -qx "$found_code" <<<"$codes" || fail "the printed label carries «$codes»
 close_floating "the label dialog" "${label_dialog_close[@]}"
 
 # A cart left for the next sign-in: the card's product.
-click_until "the card puts $found_code into the cart again" "${card_to_cart[@]}" draft_holds 11 1 "$found_code"
+click_until "the card puts $found_code into the cart again" "${card_to_cart[@]}" more_than 0 11 "$found_code"
 
 # Signed out from the settings, signed in again: the cart is where it was, and its line's «+»
 # works on it.
@@ -257,7 +268,9 @@ sign_in_demo_cashier
 click "${nav_selling[@]}"
 wait_until "the kept line's photo is drawn" 60 not_drawn "${first_line_photo[@]}" "$line_without_photo"
 shot "$artifacts/12-cart-kept.png"
-click_until "the kept line's «+» makes two" "${first_line_more[@]}" draft_holds 11 2 "$found_code"
+kept=$(quantity 11 "$found_code")
+click_until "the kept line's «+» adds one more" "${first_line_more[@]}" more_than "$kept" 11 "$found_code"
+kept=$(quantity 11 "$found_code")
 
 # «Невский, 48», whose cart is empty: the same register sells there too.
 kept_line=$(pixel "${first_line_photo[@]}")
@@ -267,16 +280,11 @@ second_store_chosen() {
   not_drawn "${first_line_photo[@]}" "$kept_line"
 }
 wait_until "«Невский, 48» is chosen, its cart empty" 60 second_store_chosen
-scan_second() {
-  type_into "${scan_field[@]}" "$second_store_code"
-  press Return
-  draft_holds 12 1 "$second_store_code"
-}
-wait_until "a scan in «Невский, 48» reaches its cart" 60 scan_second
+wait_until "a scan in «Невский, 48» reaches its cart" 60 scan 12 "$second_store_code"
 pay_cash_with_change 12
 shot "$artifacts/13-second-store.png"
 [ "$(register_sales | wc -l)" -eq 2 ] || fail "the register holds $(register_sales | wc -l) sale documents, not 2"
-draft_holds 11 2 "$found_code" || fail "the cart of «Тверская, 12» changed with the sale in «Невский, 48»"
+[ "$(quantity 11 "$found_code")" -eq "$kept" ] || fail "the cart of «Тверская, 12» changed with the sale in «Невский, 48»"
 
 close_and_wait
 echo "PASS: a cashier's day in the demo's own set-up: found, carted, scanned, paid with change in both stores,"
