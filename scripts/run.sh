@@ -3,10 +3,10 @@
 #
 #   ./scripts/run.sh           the workstation, with the user's own data folder and keyring
 #   ./scripts/run.sh --demo    also starts the stand-in web service (demo account, catalogue
-#                              and photos), the stand-in ATOL register and a CUPS server with a
-#                              label printer on loopback, and points the workstation at them with a
-#                              data folder and keyring of its own, removed when it ends; sign in as
-#                              demo@brovik.test / brovik-demo
+#                              and photos) and the stand-in ATOL register on loopback and a CUPS
+#                              server of its own with a label printer, and points the workstation
+#                              at them with a data folder and keyring of its own, removed when it
+#                              ends; sign in as demo@brovik.test / brovik-demo
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=OFF
