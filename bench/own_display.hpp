@@ -1,6 +1,7 @@
 #pragma once
 // For the benchmarks that start a web view: an Xvfb of their own when DISPLAY is not set, kept
-// for the life of the program, with GTK kept off the session's buses.
+// for the life of the program (-noreset: a render child starting as the last one leaves is not
+// refused by a resetting server), with GTK kept off the session's buses.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,7 +17,7 @@ namespace brovik::bench {
 // False when the display was needed and could not be started.
 inline bool ensure_display(std::optional<platform::ChildProcess>& xvfb) {
   if (getenv("DISPLAY") != nullptr) return true;
-  const std::vector<std::string> args{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1400x900x24"};
+  const std::vector<std::string> args{"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1400x900x24"};
   auto started = platform::ChildProcess::start(testing::program_path("Xvfb"), args, platform::ProcessGroup::Own);
   if (!started) return false;
   xvfb.emplace(std::move(started).value());

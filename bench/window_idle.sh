@@ -43,7 +43,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1400x900x24 3>"$work/display" >/dev/null 2>&1 &
+# -noreset: a server whose last client left resets, and refuses a client connecting meanwhile.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1400x900x24 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 200); do
   [ -s "$work/display" ] && break

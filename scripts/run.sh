@@ -2,10 +2,11 @@
 # Builds the workstation in release mode and starts it against the built-in server address.
 #
 #   ./scripts/run.sh           the workstation, with the user's own data folder and keyring
-#   ./scripts/run.sh --demo    also starts the stand-in web service (demo account and
-#                              catalogue) and the stand-in ATOL register on loopback, and points
-#                              the workstation at them with a data folder and keyring of its own,
-#                              removed when it ends; sign in as demo@brovik.test / brovik-demo
+#   ./scripts/run.sh --demo    also starts the stand-in web service (demo account, catalogue
+#                              and photos) and the stand-in ATOL register on loopback and a CUPS
+#                              server of its own with a label printer, and points the workstation
+#                              at them with a data folder and keyring of its own, removed when it
+#                              ends; sign in as demo@brovik.test / brovik-demo
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=OFF
@@ -23,5 +24,6 @@ folder=$(mktemp -d -t brovik-demo-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 echo "Демо: вход demo@brovik.test / brovik-demo (или 2fa@brovik.test / brovik-2fa, код 246810);"
 echo "магазины «Тверская, 12» и «Невский, 48», касса АТОЛ (заглушка). Данные демо: $folder"
+echo "Этикетки: принтер «Brovik-Labels»; каждая напечатанная этикетка — PDF-файл в $folder/labels"
 tests/app/demo_session.sh "$folder" "$PWD/build/release/tests/stand_ins/atol/libfptr10.so" \
-  ./build/release/register_connection ./build/release/brovik-retail "$@"
+  ./build/release/register_connection ./build/release/private_printer ./build/release/brovik-retail "$@"

@@ -8,7 +8,8 @@
 # the store hold, never by pixels: the cart's draft row, one sale document on the register, one
 # sale stored, and the sale sent to the web service. Screenshots go to ARTIFACTS.
 #
-#   tests/app/cash_sale_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
+#   tests/app/cash_sale_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL
+#     ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
@@ -32,13 +33,6 @@ read -r product_id barcode price_minor < <(sellable_product)
 
 click "${nav_shift[@]}"
 shift_step "the shift opens on the register" 'open_shift[@]' true 1
-# The register is registered to the INN of the product's organisation (301).
-/usr/bin/python3 - "$BROVIK_ATOL_STATE" <<'PY'
-import json, sys
-state = json.load(open(sys.argv[1], encoding="utf-8"))
-state["inn"] = "7707083893"
-json.dump(state, open(sys.argv[1], "w", encoding="utf-8"))
-PY
 
 scan_into_cart "$barcode"
 shot "$artifacts/scanned.png"

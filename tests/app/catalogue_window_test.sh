@@ -6,7 +6,7 @@
 # stand-in's request log (the stock asked for exactly the sizes of the model found); the
 # screenshots of each step go to ARTIFACTS.
 #
-#   tests/app/catalogue_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL ARTIFACTS
+#   tests/app/catalogue_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
@@ -14,11 +14,11 @@ source "$here/window_driver.sh"
 fail() { window_test_failed "$@"; }
 
 if [ "${1:-}" != "--steps" ]; then
-  if [ $# -ne 4 ]; then
-    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL ARTIFACTS" >&2
+  if [ $# -ne 5 ]; then
+    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL ARTIFACTS" >&2
     exit 2
   fi
-  program=$1 atol_library=$2 register_tool=$3 artifacts=$4
+  program=$1 atol_library=$2 register_tool=$3 printer_tool=$4 artifacts=$5
   work=$(mktemp -d -t brovik-catalogue-XXXXXX)
   XVFB_PID=
   finish() {
@@ -32,7 +32,7 @@ if [ "${1:-}" != "--steps" ]; then
   start_display "$work"
   export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:print_suppressions=0:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
   status=0
-  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
+  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" "$printer_tool" \
     "$0" --steps "$program" "$artifacts" "$work" || status=$?
   exit "$status"
 fi

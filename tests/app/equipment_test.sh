@@ -8,7 +8,7 @@
 # connection the program stored for the store, never from pixels. Screenshots of the tab, the
 # filled form and the checked connection go to ARTIFACTS.
 #
-#   tests/app/equipment_test.sh PROGRAM ATOL_LIBRARY CLOSE_WINDOW_TOOL ARTIFACTS
+#   tests/app/equipment_test.sh PROGRAM ATOL_LIBRARY PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
@@ -16,11 +16,11 @@ source "$here/window_driver.sh"
 fail() { window_test_failed "$@"; }
 
 if [ "${1:-}" != "--steps" ]; then
-  if [ $# -ne 4 ]; then
-    echo "usage: $0 PROGRAM ATOL_LIBRARY CLOSE_WINDOW_TOOL ARTIFACTS" >&2
+  if [ $# -ne 5 ]; then
+    echo "usage: $0 PROGRAM ATOL_LIBRARY PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
     exit 2
   fi
-  program=$1 atol_library=$2 close_tool=$3 artifacts=$4
+  program=$1 atol_library=$2 printer_tool=$3 close_tool=$4 artifacts=$5
   work=$(mktemp -d -t brovik-equipment-XXXXXX)
   XVFB_PID=
   finish() {
@@ -36,7 +36,7 @@ if [ "${1:-}" != "--steps" ]; then
   status=0
   # No tool saves a connection before the start (true(1) takes the place of the demo's): the
   # only connection the register can be reached through is the one typed below.
-  "$here/demo_session.sh" "$work/session" "$atol_library" /bin/true \
+  "$here/demo_session.sh" "$work/session" "$atol_library" /bin/true "$printer_tool" \
     "$0" --steps "$program" "$atol_library" "$close_tool" "$artifacts" "$work" || status=$?
   exit "$status"
 fi

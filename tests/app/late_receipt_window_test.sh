@@ -12,7 +12,8 @@
 # in the sales window. Checked in the register's state, the store, the journal and the web
 # service's log, never by pixels; screenshots go to ARTIFACTS.
 #
-#   tests/app/late_receipt_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
+#   tests/app/late_receipt_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL
+#     ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The photo settings and the label dialog in the real program on a private X display (Xvfb),
-# against the stand-ins of tests/app/demo_session.sh: the photo cache switched on and saved in
+# in the demo's own set-up (tests/app/demo_session.sh: the photos on the web stand-in, the label
+# printer on a CUPS server of its own): the photo cache switched on and saved in
 # the settings' photo tab, and the preload it starts fetching every catalogue photo from the web
 # stand-in's image endpoint on loopback. Driven by xdotool at places of the known 1280 × 820
 # layout (window_layout.sh); outcomes are read from the program's store and photo cache and
 # from the web stand-in's request log, never from pixels. Then a label of the product found by
-# its barcode, from its card's "Печать этикетки", printed on the private CUPS server's printer
-# chosen in the dialog: the printed job's PDF carries that barcode. Screenshots go to ARTIFACTS.
+# its barcode, from its card's "Печать этикетки", printed on the demo's label printer chosen in
+# the dialog: the printed job's PDF carries that barcode. Screenshots go to ARTIFACTS.
 #
 #   tests/app/photo_label_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL
 #                                        PRIVATE_PRINTER_TOOL ARTIFACTS
@@ -22,9 +23,6 @@ fail() {
   [ -n "${work:-}" ] && [ -f "$work/program.out" ] && cp "$work/program.out" "$artifacts/program.out"
   exit 1
 }
-
-# The private CUPS server's one printer, which the label dialog lists.
-label_printer=Brovik-Labels
 
 if [ "${1:-}" != "--steps" ]; then
   if [ $# -ne 6 ]; then
@@ -44,11 +42,8 @@ if [ "${1:-}" != "--steps" ]; then
   rm -f "$artifacts"/*.png
   start_display "$work"
   export LSAN_OPTIONS="suppressions=$here/../support/lsan_desktop.supp:print_suppressions=0:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  # The photo addresses the web stand-in hands out name 127.0.0.1, the one address the photo
-  # seam admits.
-  export STAND_IN_HOST=127.0.0.1
   status=0
-  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" "$printer_tool" "$label_printer" \
+  "$here/demo_session.sh" "$work/session" "$atol_library" "$register_tool" "$printer_tool" \
     "$0" --steps "$program" "$close_tool" "$printer_tool" "$artifacts" "$work" || status=$?
   exit "$status"
 fi
@@ -88,8 +83,7 @@ asan_runtime=$(ldd "$program" | awk '/libasan/ {print $3}')
 gl_driver=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 [ -n "$asan_runtime" ] && [ -e "$gl_driver" ] && preload="$asan_runtime $gl_driver"
 
-BROVIK_TEST_PHOTO_SERVER="127.0.0.1:${BROVIK_TEST_SERVICE##*:}" LD_PRELOAD="$preload" \
-  "$program" >"$work/program.out" 2>&1 &
+LD_PRELOAD="$preload" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!
 wait_for_window
 sign_in_demo_cashier
@@ -135,10 +129,10 @@ printer_chosen() {
   click "${label_dialog_first_printer[@]}"
   print_face_is "$label_dialog_print_ready"
 }
-wait_until "a printer of «$label_printer» chosen in the label dialog" 60 printer_chosen
+wait_until "a printer of «$DEMO_LABEL_PRINTER» chosen in the label dialog" 60 printer_chosen
 shot "$artifacts/label-dialog.png"
 click "${label_dialog_print[@]}"
-printed_codes=$("$printer_tool" --barcodes "$PRINTED_FILE") || fail "no label reached the printer «$label_printer»"
+printed_codes=$("$printer_tool" --barcodes "$PRINTED_FILE") || fail "no label reached the printer «$DEMO_LABEL_PRINTER»"
 shot "$artifacts/label-printed.png"
 grep -qx "$barcode" <<<"$printed_codes" || fail "the printed label carries «$printed_codes», not the product's $barcode"
 
@@ -153,4 +147,4 @@ wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "the program ended with $status"
 echo "PASS: photo settings saved; the preload cached all $photos catalogue photos from the image stand-in;"
-echo "PASS: the label printed from the card of $barcode on «$label_printer» reads back $barcode"
+echo "PASS: the label printed from the card of $barcode on «$DEMO_LABEL_PRINTER» reads back $barcode"

@@ -6,7 +6,8 @@
 # two. Checked in the program's store file, never by pixels; a screenshot of the sale screen
 # goes to ARTIFACTS.
 #
-#   tests/app/sale_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
+#   tests/app/sale_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL
+#     ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"

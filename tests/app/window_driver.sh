@@ -35,21 +35,25 @@ wait_until() {
   done
 }
 
-# Whether the web stand-in answered METHOD on a path ending in SUFFIX with STATUS.
-answered() {
+# How many times the web stand-in answered METHOD on a path ending in SUFFIX with STATUS.
+answers() {
   /usr/bin/python3 - "$STAND_IN_WEB_LOG" "$1" "$2" "$3" <<'PY'
 import json, sys
 log, method, suffix, status = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 try:
     lines = open(log, encoding="utf-8").read().splitlines()
 except FileNotFoundError:
-    sys.exit(1)
-for line in lines:
-    r = json.loads(line)
-    if r["method"] == method and r["path"].endswith(suffix) and r["status"] == status:
-        sys.exit(0)
-sys.exit(1)
+    lines = []
+print(sum(1 for r in map(json.loads, lines)
+          if r["method"] == method and r["path"].endswith(suffix) and r["status"] == status))
 PY
+}
+# Whether it answered so at all; and more often than COUNT.
+answered() { [ "$(answers "$@")" -gt 0 ]; }
+answered_more_than() {
+  local count=$1
+  shift
+  [ "$(answers "$@")" -gt "$count" ]
 }
 
 # A click as a hand makes it: the button held for a moment, then a pause in which the window
@@ -76,6 +80,9 @@ shot() { /usr/bin/import -display "$DISPLAY" -window root "$1"; }
 # The colour of one screen pixel (#RRGGBB): for waiting until the window is ready for a step,
 # never for a test's verdict.
 pixel() { /usr/bin/import -display "$DISPLAY" -window root -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 {print $3}'; }
+# Whether the pixel at X Y is COLOUR, or is not (for a photo, whose colours are its own).
+drawn() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+not_drawn() { [ "$(pixel "$1" "$2")" != "$3" ]; }
 
 # A key held for a moment, so that the window sees it down in one frame and up in a later one
 # (the toolkit reads keys as held or not at each frame).
@@ -86,11 +93,13 @@ clear_field() { /usr/bin/xdotool keydown ctrl keydown a sleep 0.1 keyup a keyup 
 # frame instead of one per key.
 type_text() { /usr/bin/xdotool type --delay 0 "$1"; }
 
-# Signs in as the demo cashier by password. The form stays disabled until the saved session
-# has been looked for, so the typing is repeated until the web stand-in sees the sign-in.
-# Calls `before_submit` (if defined) once, with the form filled in.
+# Signs in as the demo cashier by password (again, after a sign-out, too). The form stays
+# disabled until the saved session has been looked for, so the typing is repeated until the web
+# stand-in sees the sign-in. Calls `before_submit` (if defined) once, with the form filled in.
 sign_in_demo_cashier() {
-  local attempt end
+  local attempt end signed_in started
+  signed_in=$(answers POST /auth/jwt/login 200)
+  started=$(answers GET /api/knowledge/getApplicationData 200)
   for attempt in $(seq 1 10); do
     click "${login_field[@]}"
     clear_field
@@ -101,11 +110,12 @@ sign_in_demo_cashier() {
     if [ "$attempt" -eq 1 ] && declare -F before_submit >/dev/null; then before_submit; fi
     press Return
     end=$((SECONDS + 5))
-    while ! answered POST /auth/jwt/login 200 && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
-    answered POST /auth/jwt/login 200 && break
+    while ! answered_more_than "$signed_in" POST /auth/jwt/login 200 && [ "$SECONDS" -lt "$end" ]; do sleep 0.1; done
+    answered_more_than "$signed_in" POST /auth/jwt/login 200 && break
   done
-  answered POST /auth/jwt/login 200 || fail "the sign-in reaches the web service"
-  wait_until "the session starts with the account's stores" 30 answered GET /api/knowledge/getApplicationData 200
+  answered_more_than "$signed_in" POST /auth/jwt/login 200 || fail "the sign-in reaches the web service"
+  wait_until "the session starts with the account's stores" 30 \
+    answered_more_than "$started" GET /api/knowledge/getApplicationData 200
 }
 
 # A window test's failure: the reason, a screenshot of the display, the program (PROGRAM_PID)
@@ -127,21 +137,22 @@ window_test_failed() {
 }
 
 # The frame of a window test script, called first with the script's own arguments. Called as
-# `SCRIPT PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS`, it empties
-# ARTIFACTS of screenshots, starts a private display and runs the script again inside
-# tests/app/demo_session.sh, then exits with its code; in that second run (`--steps`) it sets
-# program, close_tool, artifacts and work (a folder for the run's files) and returns.
+# `SCRIPT PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL
+# ARTIFACTS`, it empties ARTIFACTS of screenshots, starts a private display and runs the script
+# again inside tests/app/demo_session.sh, the demo's own set-up, then exits with its code; in
+# that second run (`--steps`) it sets program, close_tool, printer_tool, artifacts and work (a
+# folder for the run's files) and returns.
 window_test_steps() {
   if [ "${1:-}" = "--steps" ]; then
-    program=$2 close_tool=$3 artifacts=$4 work=$5
+    program=$2 close_tool=$3 printer_tool=$4 artifacts=$5 work=$6
     return 0
   fi
-  if [ $# -ne 5 ]; then
-    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
+  if [ $# -ne 6 ]; then
+    echo "usage: $0 PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL ARTIFACTS" >&2
     exit 2
   fi
   local atol_library=$2 register_tool=$3 status=0
-  program=$1 close_tool=$4 artifacts=$5
+  program=$1 printer_tool=$4 close_tool=$5 artifacts=$6
   work=$(mktemp -d -t brovik-window-XXXXXX)
   XVFB_PID=
   trap '[ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
@@ -154,8 +165,8 @@ window_test_steps() {
   # storage is not scanned for references (use_tls=0), which can only report more leaks. The
   # suppressions used are not listed: a test reads some runs' error output line by line.
   export LSAN_OPTIONS="suppressions=$window_driver_dir/../support/lsan_desktop.supp:print_suppressions=0:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  "$window_driver_dir/demo_session.sh" "$work/session" "$atol_library" "$register_tool" \
-    "$0" --steps "$program" "$close_tool" "$artifacts" "$work" || status=$?
+  "$window_driver_dir/demo_session.sh" "$work/session" "$atol_library" "$register_tool" "$printer_tool" \
+    "$0" --steps "$program" "$close_tool" "$printer_tool" "$artifacts" "$work" || status=$?
   exit "$status"
 }
 

@@ -58,3 +58,36 @@ check_and_continue=(1106 511)
 requisites_sign=(640 371)
 requisites_shift=(640 444)
 requisites_submit=(607 495)
+# The product card's "В корзину" (for a product whose name takes one line), and a point of its
+# face outside its text with the face's colour once the card shows a product.
+card_to_cart=(997 390)
+card_to_cart_face_at=(945 376)
+card_to_cart_face='#00A7E7'
+# The list's first row's photo cell (a click opens "Фотография товара").
+first_row_photo=(300 368)
+# The floating windows, each opened alone over the central area's top left: a point of their
+# title bar and its colour while open, and their close buttons. "Продажи и отправка в Brovik",
+# "Фотография товара" with a point inside the photo (white until the photo is drawn), and the
+# label dialog.
+floating_title=(494 105)
+floating_title_fill='#E8F8FF'
+sales_window_close=(991 105)
+photo_window_close=(831 105)
+photo_window_photo=(556 448)
+photo_window_empty='#FFFFFF'
+label_dialog_close=(741 105)
+# The sale screen's lines, each with its photo: a point of the first and the third line's
+# thumbnail (the card's white until the photo is drawn, which moves the line's buttons right)
+# and their "+".
+first_line_photo=(307 262)
+third_line_photo=(307 554)
+line_without_photo='#FFFFFF'
+first_line_more=(450 301)
+third_line_more=(450 593)
+# A point of the cash window's title bar (its colour is the floating windows'), and the confirm
+# button's face once the register is checked and the cash covers the total.
+cash_window_title=(640 224)
+confirm_cash_ready='#00A7E7'
+# The store choice under the navigation, and its second store once open.
+store_choice=(110 453)
+store_choice_second=(100 509)

@@ -7,7 +7,8 @@
 # codes, never by pixels. Screenshots of the welcome screen, the signed-in navigation and the
 # shift screen go to ARTIFACTS.
 #
-#   tests/app/window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL CLOSE_WINDOW_TOOL ARTIFACTS
+#   tests/app/window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL
+#     ARTIFACTS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"

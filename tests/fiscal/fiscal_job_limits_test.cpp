@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "fiscal_job_fixture.hpp"
 #include "model/json/json.hpp"
@@ -104,6 +106,18 @@ bool ended(long pid) {
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z';
 }
 
+// Whether the process ends within five seconds. A process killed with SIGKILL still has to be
+// scheduled to run its way out, which on a loaded machine comes some milliseconds after the
+// kill; a host that truly outlives its job hangs for an hour.
+bool ends_soon(long pid) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!ended(pid)) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 TEST(FiscalJobLimits, HungHostEndsWithTheChildKilledAtTheParentsDeadline) {
   FiscalJobFixture f(Kind::Shtrih);
   f.stand_in().set_knobs(R"({"Connect2": {"hang": "before"}})");
@@ -113,7 +127,7 @@ TEST(FiscalJobLimits, HungHostEndsWithTheChildKilledAtTheParentsDeadline) {
   }
   const auto host = hung_host(f.stand_in());
   ASSERT_TRUE(host);
-  EXPECT_TRUE(ended(*host)) << "the driver host outlived its job";
+  EXPECT_TRUE(ends_soon(*host)) << "the driver host outlived its job";
   // The lock went with the child: the next command does not wait for anything.
   f.stand_in().set_knobs("{}");
   EXPECT_EQ(describe(f.run(Op::Status)), "Open");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -229,18 +230,21 @@ TEST(RenderChild, APageThatDoesNotAnswerInTimeIsEndedByTheDeadline) {
   EXPECT_EQ(ran.output, "");
 }
 
-TEST(RenderChild, AWebProcessThatDiesEndsTheChild) {
+// The page's process is killed as a crash would end it, once it is busy with the page (0.6 s of
+// processor time): past its start-up, and well before the page could have answered (the whole
+// page takes several times as long). How the child then ends; none when it did not notice
+// within 20 s, well before its own 35 s deadline.
+std::optional<platform::ChildExit> end_after_web_process_dies() {
   auto child = platform::ChildProcess::start(platform::own_executable().value(), std::vector<std::string>{"--render-label"},
                                              platform::ProcessGroup::Own);
-  ASSERT_TRUE(child.has_value());
+  if (!child) {
+    ADD_FAILURE() << "the child did not start";
+    return std::nullopt;
+  }
   const std::string job = a_label_job();
-  ASSERT_EQ(::write(child->input().get(), job.data(), job.size()), static_cast<ssize_t>(job.size()));
+  EXPECT_EQ(::write(child->input().get(), job.data(), job.size()), static_cast<ssize_t>(job.size()));
   child->input().reset();
 
-  // The page's process is killed as a crash would end it, once it is busy with the page (0.6 s
-  // of processor time): past its start-up, when a dying helper process makes WebKit end the
-  // whole UI process instead (which the parent reports alike, as a child that failed), and
-  // well before the page could have answered (the whole page takes several times as long).
   pid_t web_process = 0;
   const auto give_up = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < give_up) {
@@ -250,20 +254,36 @@ TEST(RenderChild, AWebProcessThatDiesEndsTheChild) {
     if (web_process != 0 && testing::cpu_ticks(web_process) >= 60) break;
     std::this_thread::sleep_for(2ms);
   }
-  ASSERT_NE(web_process, 0) << "no web process started";
+  if (web_process == 0) {
+    ADD_FAILURE() << "no web process started";
+    return std::nullopt;
+  }
   ::kill(web_process, SIGKILL);
 
-  // Well before the child's own 35 s deadline.
   const auto bound = std::chrono::steady_clock::now() + 20s;
-  bool ended = false;
-  while (!ended && std::chrono::steady_clock::now() < bound) {
-    auto state = child->has_ended();
-    ended = state && *state;
+  while (std::chrono::steady_clock::now() < bound) {
+    const auto state = child->has_ended();
+    if (state && *state) return child->end();
     std::this_thread::sleep_for(20ms);
   }
-  ASSERT_TRUE(ended) << "the child did not notice";
-  const platform::ChildExit exit = child->end();
-  EXPECT_EQ(exit.code, 1);
+  return std::nullopt;
+}
+
+// A helper that dies while WebKit is still taking it in (reading its process number from the
+// launch socket) makes WebKit end the whole UI process with a breakpoint trap, which the parent
+// reports alike, as a child that failed. The page's processor time says when the helper is past
+// its start-up, not when the UI process is: on a loaded machine the UI process can lag behind
+// by more than that, so such a run tries again. The child's own end is what is tested.
+TEST(RenderChild, AWebProcessThatDiesEndsTheChild) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    const auto exit = end_after_web_process_dies();
+    ASSERT_TRUE(exit.has_value()) << "the child did not notice";
+    if (exit->signal == SIGTRAP) continue;
+    EXPECT_EQ(exit->code, 1);
+    EXPECT_EQ(exit->signal, std::nullopt);
+    return;
+  }
+  FAIL() << "every try ended while WebKit was still taking its web process in";
 }
 
 std::string new_marker() {

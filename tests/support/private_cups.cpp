@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -82,6 +83,12 @@ std::filesystem::path PrivateCups::add_pdf_printer(const std::string& name) {
                                           "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"});
   EXPECT_TRUE(added) << "lpadmin could not add " << name;
   return out;
+}
+
+std::filesystem::path PrivateCups::job_document(int job) const {
+  char name[32];
+  std::snprintf(name, sizeof name, "d%05d-001", job);
+  return folder_.path() / "spool" / name;
 }
 
 std::string PrivateCups::printed(const std::filesystem::path& file) {

@@ -25,6 +25,10 @@ class PrivateCups {
   // A PDF printer named `name` whose output lands in the returned file.
   std::filesystem::path add_pdf_printer(const std::string& name);
 
+  // The document a job was given, as the server keeps it in its spool after the job (a label
+  // PDF at the label's own size, before the printer's filters put it on the printer's paper).
+  std::filesystem::path job_document(int job) const;
+
   // The file a printer's jobs have been written to, once the queue has finished them:
   // its bytes, or empty when nothing arrived before a generous bound. Asks the server that
   // CUPS_SERVER names, so that a process the server's owner started may ask too.

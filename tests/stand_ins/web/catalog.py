@@ -52,11 +52,12 @@ class ImageHosts:
 
 
 class Catalog:
-    def __init__(self, seed, count, id_base, organization_ids, service_base, image_hosts):
+    def __init__(self, seed, count, id_base, organization_ids, service_base, image_hosts, marked_categories=True):
         self.seed = seed
         self.count = count
         self.id_base = id_base
         self.organization_ids = list(organization_ids) or [None]
+        self.marked_categories = marked_categories  # False: no category is marked
         self.service_base = service_base  # the account's cabinet address, ending in "/"
         self.image_hosts = image_hosts
         self._starts = []   # index of each model's first product
@@ -104,7 +105,8 @@ class Catalog:
         price = rng.choice(category["prices"])
         model = {
             "id": model_id, "title": title,
-            "category": {"categoryId": category["id"], "name": category["name"], "marked": category["marked"]},
+            "category": {"categoryId": category["id"], "name": category["name"],
+                         "marked": category["marked"] and self.marked_categories},
             "brand": {"brandId": brand["id"], "name": brand["name"]},
             "paramValues": self._model_params(rng, category),
             "materials": rng.choice(category["materials"]) if category["materials"] else None,

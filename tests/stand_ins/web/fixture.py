@@ -134,3 +134,21 @@ FIXTURE = {
 
 def initial_state():
     return copy.deepcopy(FIXTURE)
+
+
+# The organisation the demo's catalogue belongs to. The workstation shows the account's whole
+# catalogue in each of its stores, sells one organisation's products in one sale, on a register
+# registered to that organisation's INN, and refuses marked goods (their codes need the register's
+# check, which it does not make): so that every product a demo store shows can be sold there, the
+# demo gives all of them to one organisation that both demo stores admit, marks no category, and
+# registers the demo's register to that organisation's INN (tests/app/demo_session.sh reads it
+# from here).
+DEMO_ORGANIZATION = 301
+
+
+def demo_state():
+    """The state of a demo run: the built-in one, the first account's catalogue all of
+    DEMO_ORGANIZATION and unmarked."""
+    state = initial_state()
+    state["accounts"][0]["catalog"].update(organization_ids=[DEMO_ORGANIZATION], marked_categories=False)
+    return state

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from app import App  # noqa: E402
 from catalog import ImageHosts  # noqa: E402
-from fixture import initial_state  # noqa: E402
+from fixture import demo_state, initial_state  # noqa: E402
 from httpserver import LoopbackServer, tls_context  # noqa: E402
 from state import PublicAddress, ServiceState  # noqa: E402
 from yandex import YandexPage  # noqa: E402
@@ -72,7 +72,7 @@ def initial(args):
         with open(args.state, encoding="utf-8") as f:
             data = json.load(f)
     else:
-        data = initial_state()
+        data = demo_state() if args.demo else initial_state()
     settings = data.setdefault("settings", {})
     if args.access_ttl is not None:
         settings["access_ttl"] = args.access_ttl

@@ -232,7 +232,8 @@ class ServiceState:
             built = self._catalogs.get(account["client_id"])
             if built is None:
                 built = Catalog(config.get("seed", 1), config.get("count", 0), config.get("id_base", 1),
-                                config.get("organization_ids", []), self.cabinet_base(account), self.image_hosts)
+                                config.get("organization_ids", []), self.cabinet_base(account), self.image_hosts,
+                                config.get("marked_categories", True))
                 self._catalogs[account["client_id"]] = built
             return built
 
