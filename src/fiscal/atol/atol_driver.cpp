@@ -306,7 +306,7 @@ Result<Reconciliation, std::string> atol_reconcile(const Intent& intent, const D
   if (now.last_document == recorded.last_document) return Reconciliation{Outcome::NothingRegistered, std::nullopt};
   // One document more, and it must be this sale's receipt, closed, in the shift still running
   // (a closed or reopened shift would have made documents of its own).
-  const bool next_only = recorded.last_document < 0xFFFF'FFFFu && now.last_document == recorded.last_document + 1;
+  const bool next_only = recorded.last_document < kMaxDocumentNumber && now.last_document == recorded.last_document + 1;
   const bool same_shift = (before->shift == ShiftState::Open || before->shift == ShiftState::Expired) &&
                           before->shift_number != 0;
   if (!next_only || !same_shift) return Reconciliation{Outcome::Unknown, std::nullopt};
