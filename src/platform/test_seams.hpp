@@ -8,6 +8,9 @@
 //   The n-th call (n >= 1) of `fault_point("name")` in a process kills that process with
 //   SIGKILL on the spot, as a power cut or a killed task would: no destructor runs and no
 //   buffer is flushed. Calls with another name, and a malformed value, do nothing.
+// BROVIK_FAULT_POINT="name:n:stop"
+//   The same hit stops the process with SIGSTOP instead, so that a test can change what the
+//   process is about to look at, at exactly that point, and then let it go on with SIGCONT.
 //
 // BROVIK_TEST_DEADLINES="name=ms,name=ms"   BROVIK_TEST_DEADLINE_SCALE="f"
 //   `test_deadline(name, production)` gives the listed milliseconds for a listed name and
