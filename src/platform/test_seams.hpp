@@ -136,6 +136,11 @@ inline constexpr std::string_view checkout_phase_moved = "checkout-phase-moved";
 inline constexpr std::string_view checkout_receipt_received = "checkout-receipt-received";  // before the sale is built
 inline constexpr std::string_view checkout_sale_recorded = "checkout-sale-recorded";  // before the journal is cleared
 inline constexpr std::string_view checkout_acknowledged = "checkout-acknowledged";    // before Complete
+
+// The fault points of the photo cache's folder: a save's temporary file written and flushed,
+// not yet renamed; and a scan's entry listed, not yet examined.
+inline constexpr std::string_view photo_cache_temporary_written = "photo-cache-temporary-written";
+inline constexpr std::string_view photo_cache_entry_listed = "photo-cache-entry-listed";
 }  // namespace fault_name
 
 }  // namespace brovik::platform
