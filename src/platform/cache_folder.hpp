@@ -57,7 +57,8 @@ class CacheFolder {
   static Result<CacheFolder, FolderFault> open(const std::filesystem::path& folder);
 
   // The sizes of all entries of any kind added up (links are not followed; saturating), when
-  // the folder holds at most `max_entries` entries.
+  // the folder holds at most `max_entries` entries. An entry gone between the listing and its
+  // examination (another process sharing the folder renamed or removed it) is passed over.
   Result<std::uint64_t, ListFault> bytes_in_use(std::size_t max_entries) const;
 
   // Whether anything at all (a link included) stands at `name`.

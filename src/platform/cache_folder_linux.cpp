@@ -123,10 +123,17 @@ Result<std::uint64_t, ListFault> CacheFolder::bytes_in_use(std::size_t max_entri
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
+    fault_point(fault_name::photo_cache_entry_listed);
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Another process sharing the folder finished or gave up a save since the listing: its
+      // temporary file was renamed or removed. What is gone takes no room under that name, and
+      // is no entry of the folder either.
+      if (errno == ENOENT) continue;
+      return fail(ListFault::CannotExamine);
+    }
     if (entries == max_entries) return fail(ListFault::TooMany);
     ++entries;
-    struct stat st {};
-    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return fail(ListFault::CannotExamine);
     used = saturating_add(used, static_cast<std::uint64_t>(st.st_size));
   }
   return used;
@@ -181,7 +188,7 @@ Result<FolderTempFile, SaveFault> CacheFolder::write_temporary(std::string_view 
   FolderTempFile temp(fd_, name);
   if (write_all(file.get(), bytes) != 0 || fsync(file.get()) != 0) return fail(SaveFault::CannotWrite);
   if (::close(file.release()) != 0) return fail(SaveFault::CannotWrite);
-  fault_point("photo-cache-temporary-written");
+  fault_point(fault_name::photo_cache_temporary_written);
   return temp;
 }
 

@@ -8,6 +8,9 @@
 //   The n-th call (n >= 1) of `fault_point("name")` in a process kills that process with
 //   SIGKILL on the spot, as a power cut or a killed task would: no destructor runs and no
 //   buffer is flushed. Calls with another name, and a malformed value, do nothing.
+// BROVIK_FAULT_POINT="name:n:stop"
+//   The same hit stops the process with SIGSTOP instead, so that a test can change what the
+//   process is about to look at, at exactly that point, and then let it go on with SIGCONT.
 //
 // BROVIK_TEST_DEADLINES="name=ms,name=ms"   BROVIK_TEST_DEADLINE_SCALE="f"
 //   `test_deadline(name, production)` gives the listed milliseconds for a listed name and
@@ -133,6 +136,11 @@ inline constexpr std::string_view checkout_phase_moved = "checkout-phase-moved";
 inline constexpr std::string_view checkout_receipt_received = "checkout-receipt-received";  // before the sale is built
 inline constexpr std::string_view checkout_sale_recorded = "checkout-sale-recorded";  // before the journal is cleared
 inline constexpr std::string_view checkout_acknowledged = "checkout-acknowledged";    // before Complete
+
+// The fault points of the photo cache's folder: a save's temporary file written and flushed,
+// not yet renamed; and a scan's entry listed, not yet examined.
+inline constexpr std::string_view photo_cache_temporary_written = "photo-cache-temporary-written";
+inline constexpr std::string_view photo_cache_entry_listed = "photo-cache-entry-listed";
 }  // namespace fault_name
 
 }  // namespace brovik::platform

@@ -208,15 +208,18 @@ std::optional<std::filesystem::path> first_frame_file() {
 }
 
 void fault_point(std::string_view name) {
-  const std::string_view armed = env("BROVIK_FAULT_POINT");
+  std::string_view armed = env("BROVIK_FAULT_POINT");
   if (armed.empty()) return;
+  constexpr std::string_view kStop = ":stop";
+  const bool stop = armed.ends_with(kStop);
+  if (stop) armed.remove_suffix(kStop.size());
   const std::size_t colon = armed.rfind(':');
   if (colon == std::string_view::npos || armed.substr(0, colon) != name) return;
   const std::optional<std::uint64_t> n = parse_count(armed.substr(colon + 1));
   if (!n) return;
   // Only the armed name is ever counted, so one counter serves.
   static std::atomic<std::uint64_t> hits{0};
-  if (hits.fetch_add(1) + 1 == *n) ::kill(::getpid(), SIGKILL);
+  if (hits.fetch_add(1) + 1 == *n) ::kill(::getpid(), stop ? SIGSTOP : SIGKILL);
 }
 
 std::chrono::milliseconds test_deadline(std::string_view name, std::chrono::milliseconds production) {

@@ -11,6 +11,7 @@
 #include "media/image_samples.hpp"
 #include "media/photo_cache.hpp"
 #include "media/texts.hpp"
+#include "platform/test_seams.hpp"
 #include "store/forked_child.hpp"
 #include "support/temp_folder.hpp"
 
@@ -257,7 +258,8 @@ TEST_F(PhotoCacheTest, AFailedWriteLeavesNoTemporaryFile) {
 TEST_F(PhotoCacheTest, ASaveCutOffLeavesOnlyATemporaryFileThatCounts) {
   (void)scanned();
   ForkedChild child([&] {
-    ::setenv("BROVIK_FAULT_POINT", "photo-cache-temporary-written:1", 1);
+    const std::string armed = std::string(platform::fault_name::photo_cache_temporary_written) + ":1";
+    ::setenv("BROVIK_FAULT_POINT", armed.c_str(), 1);
     ScannedPhotoCache s = scanned();
     (void)save_cached_photo(s, 1, kUrl, std::string(700, 'x'));
     return 3;  // not reached: the fault point kills the process
@@ -271,6 +273,50 @@ TEST_F(PhotoCacheTest, ASaveCutOffLeavesOnlyATemporaryFileThatCounts) {
   EXPECT_EQ(scanned().used, 700u);
 }
 
+TEST_F(PhotoCacheTest, AScanPassesOverASaveThatAnotherProcessEndsWhileItIsListed) {
+  // Another workstation sharing the folder has a save under way, its temporary file the
+  // folder's only entry; a scan is held just after listing it while that save ends.
+  const std::string bytes(700, 'x');
+  struct Case {
+    std::string_view name;
+    std::function<void(ScannedPhotoCache&, std::optional<PendingPhoto>&)> end_the_save;
+    std::uint64_t used_after;
+  };
+  const Case cases[] = {
+      {"the save is finished",
+       [](ScannedPhotoCache& theirs, std::optional<PendingPhoto>& pending) {
+         ASSERT_TRUE(finish_cached_photo(theirs, std::move(*pending)).has_value());
+       },
+       bytes.size()},
+      {"the save is given up", [](ScannedPhotoCache&, std::optional<PendingPhoto>& pending) { pending.reset(); }, 0},
+  };
+  std::uint64_t product = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder());
+    ScannedPhotoCache theirs = scanned();
+    auto pending = prepare_cached_photo(theirs, product++, kUrl, bytes);
+    ASSERT_TRUE(pending.has_value() && pending->has_value());
+    const fs::path outcome = base_.path() / "outcome";
+    ForkedChild scan([&] {
+      const std::string armed = std::string(platform::fault_name::photo_cache_entry_listed) + ":1:stop";
+      ::setenv("BROVIK_FAULT_POINT", armed.c_str(), 1);
+      write_file(outcome, outcome_of_scan(cache()));
+      return 0;
+    });
+    const int held = scan.wait_until_stopped();
+    ASSERT_TRUE(WIFSTOPPED(held)) << "the scan never reached its first entry";
+    c.end_the_save(theirs, *pending);
+    scan.resume();
+    const int status = scan.wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    // The listing may or may not reach the photo's new name; either count is the folder's.
+    const std::string got = read_file(outcome);
+    EXPECT_TRUE(got == "used 0" || got == "used " + std::to_string(c.used_after)) << got;
+    EXPECT_EQ(scanned().used, c.used_after);
+  }
+}
+
 TEST_F(PhotoCacheTest, TwoProcessesShareTheFolderWithoutHarm) {
   (void)scanned();
   // Both writers save the same photos in the same order, as two workstations of one cashier
@@ -278,21 +324,26 @@ TEST_F(PhotoCacheTest, TwoProcessesShareTheFolderWithoutHarm) {
   constexpr int kPhotos = 40;
   const auto bytes_of = [](int i) { return testing::png_of(testing::pattern(8 + i, 8)); };
   testing::Pipe go;
+  // A child ends with 2 when a scan failed, 1 when a save or a read did.
   const auto writer = [&] {
     go.receive();
-    ScannedPhotoCache s = scanned();
+    auto s = scan_photo_cache(cache());
+    if (!s) return 2;
     for (int i = 0; i < kPhotos; ++i) {
-      const auto saved = save_cached_photo(s, i, kUrl, bytes_of(i));
+      const auto saved = save_cached_photo(*s, i, kUrl, bytes_of(i));
       if (!saved && saved.error() != text::photo_save_not_finished) return 1;  // losing a race is the only failure
     }
     return 0;
   };
   const auto reader = [&] {
     go.receive();
-    ScannedPhotoCache s = scanned();
     for (int round = 0; round < 20; ++round) {
+      // Scanned anew each round, as after a change of the settings, while the writers' saves
+      // come and go in the folder.
+      const auto s = scan_photo_cache(cache());
+      if (!s) return 2;
       for (int i = 0; i < kPhotos; ++i) {
-        const auto got = read_cached_photo(s, i, kUrl);
+        const auto got = read_cached_photo(*s, i, kUrl);
         if (!got || (*got && **got != bytes_of(i))) return 1;  // never half a file
       }
     }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fstream>
+
 #include "platform/stand_in.hpp"
+#include "store/forked_child.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::platform {
@@ -226,6 +229,11 @@ TEST(FaultPoint, KillsTheProcessOnTheArmedHitAndReachesIntoChildren) {
       {"other-point:1", "hit\nhit\nhit\n", std::nullopt},
       {"sale-recorded:0", "hit\nhit\nhit\n", std::nullopt},
       {"sale-recorded", "hit\nhit\nhit\n", std::nullopt},
+      // The stopping form's malformed and unreached values pass like the killing form's.
+      {"sale-recorded:stop", "hit\nhit\nhit\n", std::nullopt},
+      {"sale-recorded:0:stop", "hit\nhit\nhit\n", std::nullopt},
+      {"sale-recorded:4:stop", "hit\nhit\nhit\n", std::nullopt},
+      {"sale-recorded:1:halt", "hit\nhit\nhit\n", std::nullopt},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.armed.value_or("unset"));
@@ -236,6 +244,32 @@ TEST(FaultPoint, KillsTheProcessOnTheArmedHitAndReachesIntoChildren) {
     EXPECT_EQ(run->reply.view(), c.reply);
     EXPECT_EQ(run->exit.signal, c.signal);
   }
+}
+
+TEST(FaultPoint, StopsTheProcessOnTheArmedHitUntilItIsContinued) {
+  const testing::TempFolder folder;
+  const auto passed = folder.path() / "passed";
+  const auto passes = [&] {
+    std::ifstream in(passed);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  testing::ForkedChild child([&] {
+    ::setenv("BROVIK_FAULT_POINT", "sale-recorded:2:stop", 1);
+    for (const char pass : std::string_view("123")) {
+      fault_point("sale-recorded");
+      std::ofstream(passed, std::ios::app) << pass;
+    }
+    return 7;
+  });
+  const int stopped = child.wait_until_stopped();
+  ASSERT_TRUE(WIFSTOPPED(stopped));
+  EXPECT_EQ(WSTOPSIG(stopped), SIGSTOP);
+  EXPECT_EQ(passes(), "1");  // held at the second hit, before its pass
+  child.resume();
+  const int ended = child.wait();
+  ASSERT_TRUE(WIFEXITED(ended));
+  EXPECT_EQ(WEXITSTATUS(ended), 7);
+  EXPECT_EQ(passes(), "123");
 }
 
 }  // namespace

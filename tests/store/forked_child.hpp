@@ -1,7 +1,7 @@
 #pragma once
 // A child process forked from the test, running one function and leaving with its result as
 // the exit code; and a pipe to step it. A child still running when its handle goes is killed
-// and reaped.
+// and reaped, a stopped one as well.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -63,6 +63,17 @@ class ForkedChild {
   }
   bool started() const { return pid_ > 0; }
   void kill_now() { ::kill(pid_, SIGKILL); }
+  // The raw wait status once the child has stopped (SIGSTOP) or ended; only an ended child is
+  // reaped, a stopped one goes on with `resume`.
+  int wait_until_stopped() {
+    int status = 0;
+    if (pid_ <= 0) return status;
+    while (::waitpid(pid_, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    if (!WIFSTOPPED(status)) pid_ = -1;
+    return status;
+  }
+  void resume() { ::kill(pid_, SIGCONT); }
   // The raw wait status; the child is reaped.
   int wait() {
     int status = 0;
