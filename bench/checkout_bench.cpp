@@ -27,9 +27,9 @@
 #include <mutex>
 #include <string>
 
-#include "app/app_state.hpp"
-#include "app/frame_rules.hpp"
-#include "app/workers.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/frame_rules.hpp"
+#include "app/window/workers.hpp"
 #include "checkout/checkout_worker.hpp"
 #include "platform/child_job.hpp"
 #include "platform/child_kinds.hpp"

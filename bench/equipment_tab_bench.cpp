@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "allocator.hpp"
-#include "app/frame_rules.hpp"
+#include "app/window/frame_rules.hpp"
 #include "app/headless_ui.hpp"
-#include "app/retail_window.hpp"
+#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
 #include "counted_allocations.hpp"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/frame_rules.hpp"
-#include "app/labels.hpp"
-#include "app/workers.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/frame_rules.hpp"
+#include "app/labels/labels.hpp"
+#include "app/window/workers.hpp"
 #include "labels/render_child.hpp"
 #include "labels/template_checks.hpp"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "allocator.hpp"
-#include "app/cart.hpp"
+#include "app/cart/cart.hpp"
 #include "app/headless_ui.hpp"
-#include "app/retail_window.hpp"
+#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
 #include "counted_allocations.hpp"
 #include "platform/window.hpp"

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/frame_rules.hpp"
-#include "app/internal.hpp"
-#include "app/workers.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/frame_rules.hpp"
+#include "app/window/event_pump.hpp"
+#include "app/window/workers.hpp"
 #include "model/intent_fixture.hpp"
 #include "platform/window.hpp"
 #include "store/store_fixture.hpp"

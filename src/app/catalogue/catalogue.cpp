@@ -1,0 +1,91 @@
+// The catalogue's actions: the catalogue of a session's start, the import asked for, and the
+// main worker's import events.
+#include <string>
+#include <utility>
+
+#include "app/window/app_state.hpp"
+#include "app/window/texts.hpp"
+#include "app/window/workers.hpp"
+#include "store/catalog.hpp"
+#include "store/settings.hpp"
+
+namespace brovik::app {
+
+Result<OpenedCatalogue, SignInError> open_catalogue(LocalStore& store, std::function<void()> built) {
+  auto products = load_catalog(store);
+  if (!products) return fail(std::move(products).error());
+  auto updated = read_catalog_updated(store);
+  if (!updated) return fail(std::move(updated).error());
+  OpenedCatalogue opened;
+  opened.stored_nothing = products->empty() && !updated->has_value();
+  opened.state.updated = std::move(updated).value();
+  opened.state.build.emplace(std::move(products).value(), std::move(built));
+  return opened;
+}
+
+bool install_built_catalogue(RetailApp& app) {
+  CatalogueState& catalogue = app.session.catalogue;
+  if (!catalogue.build) return false;
+  auto built = catalogue.build->take();
+  if (!built) return false;
+  catalogue.build.reset();
+  catalogue.catalog = std::move(built);
+  card_follow_catalogue(app.session.card, *catalogue.catalog);
+  start_photo_preload(app);
+  return true;
+}
+
+void request_catalog_refresh(RetailApp& app) {
+  if (!app.selected_store) return;
+  CatalogueState& catalogue = app.session.catalogue;
+  const auto now = app.clock.monotonic();
+  app.last_auto_refresh = now;
+  catalogue.import_started = now;
+  catalogue.import_progress = api::ImportProgress{};
+  catalogue.import_error.reset();
+  if (!send_worker_command(app, worker::command::ImportCatalog{*app.selected_store})) {
+    catalogue.import_progress.reset();
+    catalogue.import_started.reset();
+    catalogue.import_error = app.status_text;
+  }
+}
+
+void apply_import_progress(RetailApp& app, const api::ImportProgress& progress) {
+  app.session.catalogue.import_progress = progress;
+}
+
+void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
+  if (!session_of(app, imported.scope)) return;
+  CatalogueState& catalogue = app.session.catalogue;
+  const std::size_t count = imported.products.size();
+  catalogue.build.emplace(std::move(imported.products), redraw_request(app));
+  catalogue.updated = std::to_string(imported.updated_at);
+  catalogue.import_progress.reset();
+  catalogue.import_started.reset();
+  catalogue.import_error.reset();
+  refresh_label_templates(app.session.labels, imported.scope);
+  app.sale_scope = std::move(imported.scope);
+  // A new photo generation at once, so that no photo of the old catalogue is taken from here on;
+  // the preload waits for the new catalogue's install.
+  restart_photos(app, app.sale_scope->client_id, app.sale_scope->user_id);
+  set_status_line(app, std::string(text::import_finished_prefix) + std::to_string(count) +
+                           std::string(text::import_finished_suffix));
+}
+
+void catalogue_import_failed(RetailApp& app, const SignInError& error) {
+  CatalogueState& catalogue = app.session.catalogue;
+  catalogue.import_progress.reset();
+  catalogue.import_started.reset();
+  catalogue.import_error = session_error_text(error);
+  if (error.is<SignInError::SessionInvalid>()) reset_session_state(app);
+  set_status_line(app, session_error_text(error));
+}
+
+void set_group_catalog(RetailApp& app, bool grouped) {
+  app.group_catalog = grouped;
+  if (!app.local_store) return;
+  if (auto saved = save_group_catalog(*app.local_store, kGroupCatalogKey, grouped); !saved)
+    set_status_line(app, session_error_text(saved.error()));
+}
+
+}  // namespace brovik::app

@@ -1,0 +1,203 @@
+// The payment's actions: the account check's answer, the checkout worker's senders and events,
+// and the store's recorded checkout followed when the account or the store changes. An event
+// of an ended session is released without touching anything, not even the busy mark: the reset
+// has already set the state it belongs to.
+#include <string>
+#include <utility>
+
+#include "api/account.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/texts.hpp"
+#include "app/window/workers.hpp"
+#include "base/limits.hpp"
+#include "base/texts.hpp"
+#include "model/text_helpers.hpp"
+#include "store/drafts.hpp"
+#include "store/settings.hpp"
+
+namespace brovik::app {
+namespace {
+
+// Once no checkout is left, the cart is what the store's draft holds. The draft is the truth:
+// a sale whose answer went to an ended session (a reset while its Pay ran) has deleted it after
+// the new session read it into the cart, and the cart must not go on offering the sold lines.
+void reload_cart_when_idle(RetailApp& app) {
+  if (app.checkout_busy || app.session.payment.active_checkout || !app.local_store || !app.selected_store) return;
+  auto draft = load_draft(*app.local_store, static_cast<std::int64_t>(*app.selected_store));
+  if (!draft) {
+    app.session.payment.status = session_error_text(draft.error());
+    return;
+  }
+  take_draft(app.session.cart, std::move(draft).value());
+}
+
+// The store's active checkout and outbox as they stand after a Pay or Cancel, and the cart
+// with them.
+void reload_checkout_state(RetailApp& app) {
+  if (!app.local_store) return;
+  PaymentState& payment = app.session.payment;
+  if (auto active = active_checkout(*app.local_store)) {
+    payment.active_checkout = std::move(active).value();
+  } else {
+    payment.status = session_error_text(active.error());
+  }
+  recount_outbox(app);
+  reload_cart_when_idle(app);
+}
+
+void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
+  PaymentState& payment = app.session.payment;
+  app.checkout_busy = false;
+  if (event.preflight) {
+    payment.preflight_passed = event.result.has_value();
+    payment.status = event.result ? std::string(text::preflight_passed) : session_error_text(event.result.error());
+    return;
+  }
+  if (!event.result) {
+    payment.status = session_error_text(event.result.error());
+  } else if (const auto& sale = *event.result) {
+    payment.status =
+        std::string(text::receipt_printed_prefix) + sale->number + std::string(text::receipt_printed_suffix);
+    set_status_line(app, payment.status);
+    empty_cart(app.session.cart);
+    // Not through send_worker_command: the main worker may be busy, and the sale then goes with
+    // its own 30 s pass.
+    (void)app.workers->main.commands.try_send(worker::command::SendSales{});
+  } else {
+    payment.status = text::payment_cancelled;
+  }
+  take_requisites_answer(payment, event.result);
+  reload_checkout_state(app);
+}
+
+}  // namespace
+
+bool payment_in_progress(const RetailApp& app) {
+  const PaymentState& payment = app.session.payment;
+  return app.checkout_busy || payment.prepared_intent.has_value() || payment.active_checkout.has_value();
+}
+
+void ask_cancel_preparation(PaymentState& payment) { payment.cancel_dialog_open = true; }
+
+void apply_account_checked(RetailApp& app, api::AccountCheck checked) {
+  if (!session_of(app, checked.scope)) return;
+  app.sale_scope = std::move(checked.scope);
+  app.session.payment.service_unreachable = checked.offline;
+  prepare_sale_intent(app);
+}
+
+void account_check_failed(RetailApp& app, const SignInError& error) {
+  if (!session_ended_by(app, error)) app.session.payment.status = session_error_text(error);
+}
+
+void start_cash_payment(RetailApp& app) {
+  PaymentState& payment = app.session.payment;
+  if (!app.sale_scope || !payment.prepared_intent || app.checkout_busy) return;
+  checkout::PreflightCommand command{*app.sale_scope, app.session.till.operator_password, *payment.prepared_intent,
+                                     app.session_generation};
+  if (app.workers->checkout.commands.try_send(std::move(command)) != TrySend::Sent) {
+    payment.status = text::checkout_worker_busy;
+    return;
+  }
+  app.checkout_busy = true;
+  payment.preflight_passed = false;
+  payment.status = text::checking_register_before_cash;
+}
+
+std::optional<std::int64_t> received_cash(const PaymentState& payment) {
+  if (!payment.prepared_intent) return std::nullopt;
+  const std::optional<std::int64_t> amount = parse_money_input(payment.received_input);
+  if (!amount || *amount < payment.prepared_intent->total_minor || *amount > kMaxMoneyMinor) return std::nullopt;
+  return amount;
+}
+
+bool cash_confirmable(const RetailApp& app) {
+  return received_cash(app.session.payment) && app.session.payment.preflight_passed && !app.checkout_busy;
+}
+
+void confirm_cash_payment(RetailApp& app) {
+  PaymentState& payment = app.session.payment;
+  if (!cash_confirmable(app)) return;
+  Intent intent = *payment.prepared_intent;
+  intent.received_minor = *received_cash(payment);
+  if (!app.local_store) {
+    payment.status = text::session_invalid;
+    return;
+  }
+  // Recorded only while the stored draft is still the intent's cart; from here on the draft is
+  // frozen and the checkout worker takes the sale to its end, whatever happens to the window.
+  if (auto begun = begin_checkout(*app.local_store, intent); !begun) {
+    payment.status = session_error_text(begun.error());
+    return;
+  }
+  payment.prepared_intent.reset();
+  payment.active_checkout = ActiveCheckout{std::move(intent), CheckoutPhase::Prepared};
+  start_payment_preparation(app, false);
+}
+
+void close_cash_payment(RetailApp& app) { app.session.payment.prepared_intent.reset(); }
+
+void confirm_cancel_preparation(RetailApp& app) {
+  app.session.payment.cancel_dialog_open = false;
+  start_payment_preparation(app, true);
+}
+
+bool start_payment_preparation(RetailApp& app, bool cancel, std::optional<checkout::PrintedRequisites> requisites) {
+  PaymentState& payment = app.session.payment;
+  if (!app.sale_scope || app.checkout_busy) return false;
+  const Secret& password = app.session.till.operator_password;
+  const bool typed = requisites.has_value();
+  checkout::CheckoutCommand command =
+      cancel ? checkout::CheckoutCommand{checkout::CancelCommand{*app.sale_scope, app.session_generation}}
+             : checkout::CheckoutCommand{
+                   checkout::PayCommand{*app.sale_scope, password, app.session_generation, std::move(requisites)}};
+  if (app.workers->checkout.commands.try_send(std::move(command)) != TrySend::Sent) {
+    // The password stays, so that the cashier can repeat the action.
+    payment.status = text::checkout_worker_busy_wait;
+    return false;
+  }
+  app.checkout_busy = true;
+  payment.status = cancel ? text::cancelling_preparation : typed ? text::completing_from_requisites : text::paying;
+  wipe_operator_password(app.session.till);
+  return true;
+}
+
+void drain_checkout_events(RetailApp& app) {
+  while (auto event = app.workers->checkout.events.try_receive().value) {
+    if (event->generation == app.session_generation) {
+      apply_checkout_event(app, std::move(*event));
+    } else if (!event->preflight && app.sale_scope && !app.checkout_busy) {
+      // The answer itself belongs to an ended session, but the sale it reports may have changed
+      // this session's store after the session read it.
+      reload_checkout_state(app);
+    }
+  }
+}
+
+void follow_checkout_scope(RetailApp& app) {
+  PaymentState& payment = app.session.payment;
+  std::optional<CheckoutScope> key;
+  if (app.sale_scope && app.selected_store)
+    key = CheckoutScope{app.sale_scope->client_id, app.sale_scope->user_id, *app.selected_store};
+  if (key == payment.checkout_scope || app.checkout_busy) return;
+  payment.checkout_scope = key;
+  payment.requisites.reset();  // they were typed for another store's checkout
+  if (!app.local_store) return;
+  if (app.selected_store) {
+    auto settings = load_checkout_settings(*app.local_store, checkout_settings_key(*app.selected_store));
+    payment.sale_settings = settings ? std::move(settings).value() : checkout::Settings{};
+  }
+  auto active = active_checkout(*app.local_store);
+  if (!active) {
+    payment.status = session_error_text(active.error());
+    return;
+  }
+  payment.active_checkout = std::move(active).value();
+  if (payment.active_checkout) {
+    // A sale interrupted by a crash or a closed window is taken up again at once.
+    app.section = Section::Selling;
+    start_payment_preparation(app, false);
+  }
+}
+
+}  // namespace brovik::app

@@ -1,0 +1,128 @@
+#pragma once
+// The state of the main window. Everything here belongs to the window's thread: the workers see
+// nothing of it but their channels, the print worker's generation cell and the photo worker's
+// settings slot.
+//
+// Three parts: what lives as long as the window (the workers, the clocks, the section, the
+// selected store, the busy marks, the generations, the session's scope and store connection,
+// the status line); the sign-in form; and the `Session`, one slice per feature, which the
+// session reset replaces by value. Each field has one owner: a screen writes only its own form
+// and dialog fields and asks its feature's actions for everything else (HACKING.md, "The
+// window's state").
+//
+// The window has a session exactly while `sale_scope` is present; it appears only through the
+// session start of the event pump and disappears only through `reset_session_state`.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "api/sale_scope.hpp"
+#include "app/window/session.hpp"
+#include "app/sign_in/sign_in.hpp"
+#include "store/local_store.hpp"
+
+namespace brovik::app {
+
+struct WorkerLinks;
+
+// The section shown in the central area; the values are the navigation's order.
+enum class Section : std::uint8_t { Selling = 0, Products, Returns, Shift, Orders, SettingsPage, Account };
+
+// The window's two clocks: the monotonic one of the automatic refresh, and the wall clock in
+// whole Unix seconds (the largest value when it reads before 1970) of the session's expiry.
+struct AppClock {
+  std::function<std::chrono::steady_clock::time_point()> monotonic;
+  std::function<std::uint64_t()> unix_seconds;
+};
+AppClock system_clock();
+
+struct RetailApp {
+  // Every field takes its initial value; the last-refresh instant is taken from `clock` now.
+  RetailApp(WorkerLinks links, AppClock clock);
+  RetailApp(const RetailApp&) = delete;
+  RetailApp& operator=(const RetailApp&) = delete;
+  ~RetailApp();
+
+  // ---- For the window's life ----
+  // logo: uploaded by the window when it creates the state; none in tests.
+  std::shared_ptr<platform::Texture> logo;
+  std::unique_ptr<WorkerLinks> workers;
+  AppClock clock;
+
+  // navigation
+  Section section = Section::Account;
+  std::uint8_t settings_tab = 0;
+  std::optional<std::uint64_t> selected_store;
+
+  // The status bar's line; written only through `set_status_line`.
+  std::string status_text;
+  // busy marks: a command is out; the main worker restores the saved session first
+  bool main_busy = true;
+  bool checkout_busy = false;
+  bool fiscal_busy = false;
+  bool print_busy = false;
+
+  // generations: only ever raised, so that every late answer of an older one is dropped
+  std::uint64_t session_generation = 0;
+  std::uint64_t photo_generation = 0;
+
+  // the session's account and the window's own store connection
+  std::optional<api::SaleScope> sale_scope;
+  std::optional<LocalStore> local_store;
+
+  // The grouped catalogue view: read from the account's store at each session start, kept
+  // between sessions.
+  bool group_catalog = true;
+  // The last automatic catalogue refresh, or the window's creation.
+  std::chrono::steady_clock::time_point last_auto_refresh;
+
+  // ---- The sign-in form; the login typed stays across sessions ----
+  SignInForm sign_in;
+
+  // ---- The session's slices, replaced by value by the session reset ----
+  Session session;
+};
+
+// ---- Session ----
+
+// Back to signed out: raises both generations (published to the print and photo workers),
+// replaces the session's slices by value, forgets the scope, the store connection, the
+// selected store and the busy marks of the session's workers, and empties the sign-in form but
+// for its login. Keeps `group_catalog` and `main_busy`; empties the status line, which a caller
+// writes afterwards.
+void reset_session_state(RetailApp& app);
+
+// The text the window shows for a failure.
+std::string session_error_text(const SignInError& error);
+
+// A failed answer to a command of the session: true when it was SessionInvalid, which ends the
+// session and says so in the status line; otherwise the caller shows the failure in its own line.
+bool session_ended_by(RetailApp& app, const SignInError& error);
+
+// Whether a scope a main event brings is of the session's account; an event of another, or
+// arriving without a session, is dropped by the feature it goes to.
+bool session_of(const RetailApp& app, const api::SaleScope& scope);
+
+// The one writer of the status bar's line.
+void set_status_line(RetailApp& app, std::string line);
+
+// ---- The window's own actions ----
+
+// Sends `SignOut`; the session ends when the worker's `SignedOut` is applied.
+bool sign_out(RetailApp& app);
+
+// The store choice is closed while a main or register command or a payment is outstanding,
+// so that every answer finds the store it was asked for.
+bool store_choice_locked(const RetailApp& app);
+
+// The store choice of the navigation: the chosen store's draft replaces the cart. Choosing the
+// selected store again, or choosing while the choice is locked, changes nothing.
+void choose_store(RetailApp& app, std::uint64_t warehouse_id);
+
+// The navigation buttons: refused (false) while a payment is in progress.
+bool change_section(RetailApp& app, Section section);
+
+}  // namespace brovik::app
