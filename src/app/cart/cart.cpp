@@ -6,7 +6,7 @@
 
 #include "app/window/app_state.hpp"
 #include "app/cart/cart.hpp"
-#include "app/window/texts.hpp"
+#include "app/cart/texts.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "model/text_helpers.hpp"

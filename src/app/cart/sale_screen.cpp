@@ -12,6 +12,7 @@
 #include "app/window/app_state.hpp"
 #include "app/product_card/size_table.hpp"
 #include "app/look/text_line.hpp"
+#include "app/cart/texts.hpp"
 #include "app/window/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "platform/window.hpp"

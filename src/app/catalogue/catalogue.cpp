@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/catalogue/texts.hpp"
 #include "app/window/workers.hpp"
 #include "store/catalog.hpp"
 #include "store/settings.hpp"

@@ -14,6 +14,8 @@
 #include "app/window/app_state.hpp"
 #include "app/product_card/size_table.hpp"
 #include "app/look/filled_line.hpp"
+#include "app/catalogue/texts.hpp"
+#include "app/look/texts.hpp"
 #include "app/window/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "model/text_helpers.hpp"

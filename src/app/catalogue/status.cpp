@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/window/texts.hpp"
+#include "app/catalogue/texts.hpp"
 #include "model/text_helpers.hpp"
 
 namespace brovik::app {

@@ -7,7 +7,7 @@
 
 #include "app/window/app_state.hpp"
 #include "app/labels/labels.hpp"
-#include "app/window/texts.hpp"
+#include "app/labels/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "labels/template_checks.hpp"
 

@@ -6,7 +6,7 @@
 
 #include "api/sale_scope.hpp"
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/labels/texts.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "labels/template_checks.hpp"

@@ -7,7 +7,8 @@
 #include <cstdio>
 
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/look/texts.hpp"
+#include "app/payment/texts.hpp"
 #include "app/look/widgets.hpp"
 
 namespace brovik::app {

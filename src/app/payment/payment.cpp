@@ -7,7 +7,7 @@
 
 #include "api/account.hpp"
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/payment/texts.hpp"
 #include "app/window/workers.hpp"
 #include "base/limits.hpp"
 #include "base/texts.hpp"

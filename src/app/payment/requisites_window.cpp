@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/payment/texts.hpp"
 #include "app/look/text_line.hpp"
 #include "app/look/widgets.hpp"
 #include "base/texts.hpp"

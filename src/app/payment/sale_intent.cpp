@@ -7,7 +7,7 @@
 
 #include "api/sale_scope.hpp"
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/payment/texts.hpp"
 #include "base/texts.hpp"
 #include "model/sale.hpp"
 #include "store/drafts.hpp"

@@ -5,7 +5,7 @@
 #include "app/window/app_state.hpp"
 #include "app/payment/payment.hpp"
 #include "app/register/connection_rules.hpp"
-#include "app/window/texts.hpp"
+#include "app/payment/texts.hpp"
 #include "store/settings.hpp"
 
 namespace brovik::app {

@@ -7,7 +7,7 @@
 
 #include "app/window/app_state.hpp"
 #include "app/photos/photos.hpp"
-#include "app/window/texts.hpp"
+#include "app/photos/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "media/photo_cache_dir.hpp"
 #include "platform/window.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/photos/texts.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "media/photo_cache_dir.hpp"

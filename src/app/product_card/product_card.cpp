@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/product_card/texts.hpp"
 #include "app/window/workers.hpp"
 #include "store/stock_snapshots.hpp"
 

@@ -13,7 +13,8 @@
 #include "app/product_card/size_table.hpp"
 #include "app/look/filled_line.hpp"
 #include "app/labels/labels.hpp"
-#include "app/window/texts.hpp"
+#include "app/catalogue/texts.hpp"
+#include "app/product_card/texts.hpp"
 #include "app/look/widgets.hpp"
 
 namespace brovik::app {

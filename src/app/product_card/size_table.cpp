@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "app/window/texts.hpp"
+#include "app/look/texts.hpp"
+#include "app/product_card/texts.hpp"
 #include "model/text_helpers.hpp"
 #include "model/unicode_text.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/window/texts.hpp"
+#include "app/register/texts.hpp"
 #include "base/texts.hpp"
 #include "model/texts.hpp"
 

@@ -6,7 +6,7 @@
 #include "api/sale_scope.hpp"
 #include "app/window/app_state.hpp"
 #include "app/register/connection_rules.hpp"
-#include "app/window/texts.hpp"
+#include "app/register/texts.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"

@@ -6,7 +6,7 @@
 #include "app/window/app_state.hpp"
 #include "app/register/register.hpp"
 #include "app/register/connection_rules.hpp"
-#include "app/window/texts.hpp"
+#include "app/register/texts.hpp"
 #include "app/look/widgets.hpp"
 
 namespace brovik::app {

@@ -6,7 +6,8 @@
 #include "api/sale_submission.hpp"
 #include "app/window/app_state.hpp"
 #include "app/product_card/size_table.hpp"
-#include "app/window/texts.hpp"
+#include "app/look/texts.hpp"
+#include "app/sales/texts.hpp"
 #include "app/window/workers.hpp"
 #include "store/sales/outbox.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
+#include "app/sales/texts.hpp"
 #include "app/look/widgets.hpp"
 
 namespace brovik::app {

@@ -14,7 +14,7 @@
 #include "app/payment/payment.hpp"
 #include "app/register/register.hpp"
 #include "app/register/connection_rules.hpp"
-#include "app/window/texts.hpp"
+#include "app/settings/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "platform/child_kinds.hpp"
 

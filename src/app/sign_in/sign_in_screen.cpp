@@ -5,7 +5,7 @@
 
 #include "app/window/app_state.hpp"
 #include "app/sign_in/sign_in.hpp"
-#include "app/window/texts.hpp"
+#include "app/sign_in/texts.hpp"
 #include "app/window/screens.hpp"
 #include "app/look/widgets.hpp"
 #include "base/service_origin.hpp"

@@ -9,7 +9,8 @@
 #include "app/headless_ui.hpp"
 #include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
-#include "app/window/texts.hpp"
+#include "app/catalogue/texts.hpp"
+#include "app/labels/texts.hpp"
 #include "store/drafts.hpp"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "app/app_fixture.hpp"
-#include "app/window/texts.hpp"
+#include "app/labels/texts.hpp"
 #include "printing/texts.hpp"
 #include "support/temp_folder.hpp"
 

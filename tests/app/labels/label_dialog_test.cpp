@@ -5,7 +5,7 @@
 
 #include "app/app_fixture.hpp"
 #include "app/headless_ui.hpp"
-#include "app/window/texts.hpp"
+#include "app/labels/texts.hpp"
 #include "base/texts.hpp"
 #include "labels/template_checks.hpp"
 #include "store/settings.hpp"

@@ -6,7 +6,7 @@
 #include "app/headless_ui.hpp"
 #include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
-#include "app/window/texts.hpp"
+#include "app/payment/texts.hpp"
 #include "base/texts.hpp"
 #include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"

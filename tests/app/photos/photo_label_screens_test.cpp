@@ -6,7 +6,8 @@
 #include "app/headless_ui.hpp"
 #include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
-#include "app/window/texts.hpp"
+#include "app/labels/texts.hpp"
+#include "app/photos/texts.hpp"
 
 namespace brovik::app {
 namespace {

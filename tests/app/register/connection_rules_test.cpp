@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/window/texts.hpp"
+#include "app/register/texts.hpp"
 #include "base/texts.hpp"
 #include "model/texts.hpp"
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "app/screen_fixture.hpp"
-#include "app/window/texts.hpp"
+#include "app/register/texts.hpp"
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
 #include "model/texts.hpp"

@@ -6,7 +6,7 @@
 #include "app/headless_ui.hpp"
 #include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
-#include "app/window/texts.hpp"
+#include "app/sales/texts.hpp"
 #include "store/sales/outbox.hpp"
 #include "store/store_fixture.hpp"
 #include "store/texts.hpp"

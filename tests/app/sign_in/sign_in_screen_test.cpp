@@ -9,7 +9,7 @@
 #include "app/headless_ui.hpp"
 #include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
-#include "app/window/texts.hpp"
+#include "app/sign_in/texts.hpp"
 
 namespace brovik::app {
 namespace {
