@@ -47,7 +47,7 @@ class SignedInWindow {
     app_->sale_scope = std::move(scope);
     app_->selected_store = kStore;
     app_->section = Section::Selling;
-    app_->main_busy = false;
+    app_->main_commands_out = 0;
   }
 
   RetailApp& app() { return *app_; }

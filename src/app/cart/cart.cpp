@@ -4,9 +4,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/window/app_state.hpp"
 #include "app/cart/cart.hpp"
 #include "app/cart/texts.hpp"
+#include "app/catalogue/catalogue.hpp"
+#include "app/payment/payment.hpp"
+#include "app/photos/photos.hpp"
+#include "app/product_card/product_card.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "model/text_helpers.hpp"
@@ -24,7 +28,7 @@ std::optional<std::int64_t> draft_key(const RetailApp& app) {
 // A refused save: the cart becomes what the store holds (when it can still be read, else it
 // stays as it was before the change, which is what was last stored), and the refusal is shown.
 void take_back_to_stored(RetailApp& app, std::int64_t store_id, const SignInError& refusal) {
-  if (auto stored = load_draft(*app.local_store, store_id)) take_draft(app.session.cart, std::move(stored).value());
+  if (auto stored = load_draft(*app.local_store, store_id)) take_draft(cart_of(app), std::move(stored).value());
   set_status_line(app, session_error_text(refusal));
 }
 
@@ -81,7 +85,7 @@ std::uint64_t item_count(std::span<const CartLine> lines) {
 bool cart_locked(const RetailApp& app) { return payment_in_progress(app); }
 
 bool cash_payment_allowed(const RetailApp& app) {
-  return !cart_locked(app) && !app.main_busy && !app.session.cart.lines.empty();
+  return !cart_locked(app) && !main_busy(app) && !cart_of(app).lines.empty();
 }
 
 // ---- Actions ----
@@ -116,7 +120,7 @@ void empty_cart(CartState& cart) {
 void save_cart_draft(RetailApp& app, std::vector<CartLine> lines) {
   const auto key = draft_key(app);
   if (!key) return set_status_line(app, std::string(text::session_invalid));
-  CartState& cart = app.session.cart;
+  CartState& cart = cart_of(app);
   if (auto saved = save_draft(*app.local_store, *key, lines, cart.customer); !saved)
     return take_back_to_stored(app, *key, saved.error());
   cart.lines = std::move(lines);
@@ -124,27 +128,27 @@ void save_cart_draft(RetailApp& app, std::vector<CartLine> lines) {
 }
 
 void add_product_to_cart(RetailApp& app, Product product) {
-  show_in_card(app.session.card, product);
+  show_in_card(card_of(app), product);
   request_product_photo(app, product);
-  std::vector<CartLine> lines = app.session.cart.lines;
+  std::vector<CartLine> lines = cart_of(app).lines;
   if (auto added = add_cart_line(lines, product); !added) return set_status_line(app, std::move(added).error());
   save_cart_draft(app, std::move(lines));
 }
 
 void scan_barcode(RetailApp& app) {
-  std::string& code = app.session.catalogue.scan_input;
-  auto found = app.session.catalogue.catalog->find_by_barcode(code);
+  std::string& code = cart_of(app).scan_input;
+  auto found = catalogue_of(app).catalog->find_by_barcode(code);
   if (!found) {
-    app.session.cart.scan_failure = found.error();
+    cart_of(app).scan_failure = found.error();
     return set_status_line(app, std::move(found).error());
   }
-  app.session.cart.scan_failure.clear();
+  cart_of(app).scan_failure.clear();
   code.clear();
   add_product_to_cart(app, **found);
 }
 
 void choose_customer(RetailApp& app, std::optional<Customer> customer) {
-  CartState& cart = app.session.cart;
+  CartState& cart = cart_of(app);
   if (customer == cart.customer) return;
   const auto key = draft_key(app);
   if (!key) return set_status_line(app, std::string(text::session_invalid));
@@ -155,7 +159,7 @@ void choose_customer(RetailApp& app, std::optional<Customer> customer) {
 
 void add_new_customer(RetailApp& app) {
   if (!app.local_store) return set_status_line(app, std::string(text::session_invalid));
-  CartState& cart = app.session.cart;
+  CartState& cart = cart_of(app);
   NewCustomerForm& form = cart.new_customer;
   auto added = add_customer(*app.local_store, Customer{0, form.name, form.phone, form.email});
   if (!added) return set_status_line(app, session_error_text(added.error()));
@@ -175,7 +179,7 @@ void add_new_customer(RetailApp& app) {
 
 void clear_cart(RetailApp& app) {
   save_cart_draft(app, {});
-  app.session.cart.clear_cart_confirm = false;
+  cart_of(app).clear_cart_confirm = false;
 }
 
 void start_cash_sale(RetailApp& app) {

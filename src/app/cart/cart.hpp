@@ -52,8 +52,12 @@ struct CartState {
   CustomerChoices choices;
   // Why the last code typed into the scan field found nothing, shown by the field until the
   // next scan or edit.
+  std::string scan_input;    // the sale screen's scan field
   std::string scan_failure;
 };
+// The session's slice of this feature.
+CartState& cart_of(RetailApp& app);
+const CartState& cart_of(const RetailApp& app);
 
 // ---- Rules ----
 

@@ -7,11 +7,14 @@
 
 #include <optional>
 
-#include "app/window/app_state.hpp"
-#include "app/product_card/size_table.hpp"
-#include "app/look/text_line.hpp"
+#include "app/cart/cart.hpp"
 #include "app/cart/texts.hpp"
+#include "app/look/text_line.hpp"
 #include "app/look/widgets.hpp"
+#include "app/payment/payment.hpp"
+#include "app/product_card/size_table.hpp"
+#include "app/sales/sales.hpp"
+#include "app/window/app_state.hpp"
 #include "model/text_helpers.hpp"
 
 namespace brovik::app {
@@ -68,14 +71,14 @@ void show_customer_picker(CartState& cart, PanelClicks& clicks) {
 }
 
 void show_totals(const RetailApp& app) {
-  const CartState& cart = app.session.cart;
+  const CartState& cart = cart_of(app);
   text((TextLine::start() << text::items_count_prefix << item_count(cart.lines)).view(), {});
   if (const auto total = cart_total_minor(cart.lines)) {
     text(price_text(*total), {.size = 34.0f, .bold = true});
   } else {
     text(text::prices_partly_missing, {.wrap = true});
   }
-  text(app.session.payment.sale_settings.card_prices_rub ? text::sale_settings_confirmed : text::sale_settings_needed,
+  text(payment_of(app).sale_settings.card_prices_rub ? text::sale_settings_confirmed : text::sale_settings_needed,
        look::kSmallWrapped);
 }
 
@@ -97,23 +100,23 @@ void show_payment_buttons(const RetailApp& app, PanelClicks& clicks) {
   clicks.cash = styled_button(text::pay_cash_button.data(), kPaymentButton);
   ImGui::EndDisabled();
 
-  const PaymentState& payment = app.session.payment;
+  const PaymentState& payment = payment_of(app);
   if (payment.active_checkout) {
     ImGui::Separator();
     text(phase_label(payment.active_checkout->phase), look::kBold);
-    if (!app.checkout_busy) {
+    if (!payment_of(app).checkout_busy) {
       clicks.check_checkout = ImGui::Button(text::check_and_continue.data());
       if (payment.active_checkout->phase == CheckoutPhase::Prepared)
         clicks.cancel_checkout = ImGui::Button(text::cancel_preparation_button.data());
     }
   }
-  if (app.checkout_busy) spinner();
+  if (payment_of(app).checkout_busy) spinner();
   if (!payment.status.empty()) text(payment.status, {.wrap = true});
 }
 
 void show_outbox_button(const RetailApp& app, PanelClicks& clicks) {
   ImGui::Separator();
-  const OutboxState& outbox = app.session.outbox;
+  const SalesState& outbox = sales_of(app);
   // The count is not part of the button's identity: a sale sent between press and release
   // keeps the click.
   clicks.sales_window =
@@ -128,7 +131,7 @@ void confirm_clear_cart(CartState& cart, PanelClicks& clicks) {
 }
 
 void apply(RetailApp& app, const PanelClicks& clicks) {
-  CartState& cart = app.session.cart;
+  CartState& cart = cart_of(app);
   if (clicks.customer) {
     std::optional<Customer> chosen;
     if (*clicks.customer >= 0) chosen = cart.customers[static_cast<std::size_t>(*clicks.customer)];
@@ -137,15 +140,15 @@ void apply(RetailApp& app, const PanelClicks& clicks) {
   if (clicks.save_customer) add_new_customer(app);
   if (clicks.cash) start_cash_sale(app);
   if (clicks.check_checkout) start_payment_preparation(app, false);
-  if (clicks.cancel_checkout) ask_cancel_preparation(app.session.payment);
-  if (clicks.sales_window) open_sales_window(app.session.outbox);
+  if (clicks.cancel_checkout) ask_cancel_preparation(payment_of(app));
+  if (clicks.sales_window) open_sales_window(sales_of(app));
   if (clicks.clear) clear_cart(app);
 }
 
 }  // namespace
 
 void show_cart_panel(RetailApp& app) {
-  CartState& cart = app.session.cart;
+  CartState& cart = cart_of(app);
   PanelClicks clicks;
   const bool locked = cart_locked(app);
   text(text::cart_total_heading, look::kHeading);

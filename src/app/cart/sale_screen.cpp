@@ -9,12 +9,15 @@
 #include <optional>
 #include <vector>
 
-#include "app/window/app_state.hpp"
-#include "app/product_card/size_table.hpp"
-#include "app/look/text_line.hpp"
+#include "app/cart/cart.hpp"
 #include "app/cart/texts.hpp"
-#include "app/window/texts.hpp"
+#include "app/catalogue/catalogue.hpp"
+#include "app/look/text_line.hpp"
 #include "app/look/widgets.hpp"
+#include "app/photos/photos.hpp"
+#include "app/product_card/size_table.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/texts.hpp"
 #include "platform/window.hpp"
 
 namespace brovik::app {
@@ -52,8 +55,8 @@ ImVec2 fitted(int width, int height, float box) {
 }
 
 const photo_entry::Loaded* loaded_photo(const RetailApp& app, std::uint64_t product) {
-  const auto found = app.session.photos.entries.find(product);
-  if (found == app.session.photos.entries.end()) return nullptr;
+  const auto found = photos_of(app).entries.find(product);
+  if (found == photos_of(app).entries.end()) return nullptr;
   return std::get_if<photo_entry::Loaded>(&found->second);
 }
 
@@ -118,7 +121,7 @@ void show_sale_line_details(const CartLine& line, std::size_t index, LineClicks&
 }
 
 void show_sale_line(const RetailApp& app, std::size_t index, float body, LineClicks& clicks) {
-  const CartLine& line = app.session.cart.lines[index];
+  const CartLine& line = cart_of(app).lines[index];
   ImGui::PushID(static_cast<int>(index));
   const ImVec2 top = ImGui::GetCursorScreenPos();
   const ImVec2 bottom(top.x + ImGui::GetContentRegionAvail().x, top.y + card_height(body));
@@ -142,7 +145,7 @@ void show_sale_line(const RetailApp& app, std::size_t index, float body, LineCli
 std::pair<std::size_t, std::size_t> show_sale_lines(const RetailApp& app, LineClicks& clicks) {
   const float body = line_body_height();
   const float stride = card_height(body) + ImGui::GetStyle().ItemSpacing.y + kCardGap;
-  const auto& lines = app.session.cart.lines;
+  const auto& lines = cart_of(app).lines;
   std::size_t first = lines.size();
   std::size_t last = 0;
   ImGuiListClipper clipper;
@@ -178,9 +181,9 @@ void show_sale_scan_row(RetailApp& app) {
   const float room = ImGui::GetContentRegionAvail().x - look.height - ImGui::GetStyle().ItemSpacing.x;
   FieldLook field = look;
   field.width = std::max(kMinScanWidth, room);
-  CartState& cart = app.session.cart;
+  CartState& cart = cart_of(app);
   // A code being corrected no longer stands for the failure said of it.
-  if (text_field("##scan", app.session.catalogue.scan_input, 512, field)) cart.scan_failure.clear();
+  if (text_field("##scan", cart_of(app).scan_input, 512, field)) cart.scan_failure.clear();
   if (left_with_enter()) {
     scan_barcode(app);
     // The next scan lands in the field without a click.
@@ -189,7 +192,7 @@ void show_sale_scan_row(RetailApp& app) {
   ImGui::SameLine();
   if (plus_button(look.height)) {
     cart.add_products_open = true;
-    app.session.catalogue.picker_query.clear();
+    catalogue_of(app).picker_query.clear();
   }
   // Said where the cashier looks while scanning, not only in the status bar.
   if (!cart.scan_failure.empty()) text(cart.scan_failure, {.colour = colour::error_text.u32(), .wrap = true});
@@ -211,7 +214,7 @@ void show_add_products_window(RetailApp& app) {
   ImGui::SetNextWindowSize(ImVec2(1050.0f, 600.0f), ImGuiCond_FirstUseEver);
   if (ImGui::Begin(text::add_products_title.data(), &open)) show_product_picker(app);
   ImGui::End();
-  if (!open) app.session.cart.add_products_open = false;
+  if (!open) cart_of(app).add_products_open = false;
 }
 
 }  // namespace
@@ -219,11 +222,11 @@ void show_add_products_window(RetailApp& app) {
 void show_sale_screen(RetailApp& app) {
   text(text::section_selling, look::kHeading);
   space(10.0f);
-  const CatalogueState& catalogue = app.session.catalogue;
+  const CatalogueState& catalogue = catalogue_of(app);
   if (catalogue.import_progress || catalogue.import_error) show_catalogue_status(app);
   show_sale_scan_row(app);
   ImGui::Separator();
-  if (app.session.cart.lines.empty()) {
+  if (cart_of(app).lines.empty()) {
     space(50.0f);
     show_sale_empty_state();
   } else {
@@ -231,17 +234,17 @@ void show_sale_screen(RetailApp& app) {
     std::pair<std::size_t, std::size_t> in_view;
     if (ImGui::BeginChild("sale-lines")) in_view = show_sale_lines(app, clicks);
     ImGui::EndChild();
-    if (!clicks.edits.empty()) save_cart_draft(app, edited_lines(app.session.cart.lines, clicks.edits));
+    if (!clicks.edits.empty()) save_cart_draft(app, edited_lines(cart_of(app).lines, clicks.edits));
     // The lines saved above may be fewer than those drawn. A line in view whose photo the map
     // no longer holds (it went while the line was out of view, or the cashier was elsewhere) is
     // asked for again; the map keeps what is on screen, so this asks nothing of a line whose
     // photo is loaded, pending or failed.
-    const auto& lines = app.session.cart.lines;
+    const auto& lines = cart_of(app).lines;
     for (std::size_t i = in_view.first; i < std::min(in_view.second, lines.size()); ++i)
       request_product_photo(app, lines[i].product);
     if (clicks.photo) open_photo_window(app, *clicks.photo);
   }
-  if (app.session.cart.add_products_open) show_add_products_window(app);
+  if (cart_of(app).add_products_open) show_add_products_window(app);
 }
 
 }  // namespace brovik::app

@@ -3,8 +3,12 @@
 #include <string>
 #include <utility>
 
-#include "app/window/app_state.hpp"
+#include "app/catalogue/catalogue.hpp"
 #include "app/catalogue/texts.hpp"
+#include "app/labels/labels.hpp"
+#include "app/photos/photos.hpp"
+#include "app/product_card/product_card.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/workers.hpp"
 #include "store/catalog.hpp"
 #include "store/settings.hpp"
@@ -24,22 +28,22 @@ Result<OpenedCatalogue, SignInError> open_catalogue(LocalStore& store, std::func
 }
 
 bool install_built_catalogue(RetailApp& app) {
-  CatalogueState& catalogue = app.session.catalogue;
+  CatalogueState& catalogue = catalogue_of(app);
   if (!catalogue.build) return false;
   auto built = catalogue.build->take();
   if (!built) return false;
   catalogue.build.reset();
   catalogue.catalog = std::move(built);
-  card_follow_catalogue(app.session.card, *catalogue.catalog);
+  card_follow_catalogue(card_of(app), *catalogue.catalog);
   start_photo_preload(app);
   return true;
 }
 
 void request_catalog_refresh(RetailApp& app) {
   if (!app.selected_store) return;
-  CatalogueState& catalogue = app.session.catalogue;
+  CatalogueState& catalogue = catalogue_of(app);
   const auto now = app.clock.monotonic();
-  app.last_auto_refresh = now;
+  app.catalogue_kept.last_auto_refresh = now;
   catalogue.import_started = now;
   catalogue.import_progress = api::ImportProgress{};
   catalogue.import_error.reset();
@@ -51,19 +55,19 @@ void request_catalog_refresh(RetailApp& app) {
 }
 
 void apply_import_progress(RetailApp& app, const api::ImportProgress& progress) {
-  app.session.catalogue.import_progress = progress;
+  catalogue_of(app).import_progress = progress;
 }
 
 void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
   if (!session_of(app, imported.scope)) return;
-  CatalogueState& catalogue = app.session.catalogue;
+  CatalogueState& catalogue = catalogue_of(app);
   const std::size_t count = imported.products.size();
   catalogue.build.emplace(std::move(imported.products), redraw_request(app));
   catalogue.updated = std::to_string(imported.updated_at);
   catalogue.import_progress.reset();
   catalogue.import_started.reset();
   catalogue.import_error.reset();
-  refresh_label_templates(app.session.labels, imported.scope);
+  refresh_label_templates(labels_of(app), imported.scope);
   app.sale_scope = std::move(imported.scope);
   // A new photo generation at once, so that no photo of the old catalogue is taken from here on;
   // the preload waits for the new catalogue's install.
@@ -73,7 +77,7 @@ void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
 }
 
 void catalogue_import_failed(RetailApp& app, const SignInError& error) {
-  CatalogueState& catalogue = app.session.catalogue;
+  CatalogueState& catalogue = catalogue_of(app);
   catalogue.import_progress.reset();
   catalogue.import_started.reset();
   catalogue.import_error = session_error_text(error);
@@ -82,7 +86,7 @@ void catalogue_import_failed(RetailApp& app, const SignInError& error) {
 }
 
 void set_group_catalog(RetailApp& app, bool grouped) {
-  app.group_catalog = grouped;
+  app.catalogue_kept.group_catalog = grouped;
   if (!app.local_store) return;
   if (auto saved = save_group_catalog(*app.local_store, kGroupCatalogKey, grouped); !saved)
     set_status_line(app, session_error_text(saved.error()));

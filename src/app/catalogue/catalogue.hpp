@@ -17,8 +17,8 @@
 #include "api/import_progress.hpp"
 #include "app/catalogue/build.hpp"
 #include "app/catalogue/index.hpp"
-#include "app/catalogue/status.hpp"
 #include "app/catalogue/list.hpp"
+#include "app/catalogue/status.hpp"
 #include "base/result.hpp"
 #include "model/product.hpp"
 
@@ -43,11 +43,9 @@ struct CatalogueState {
   std::optional<std::string> updated;  // decimal Unix seconds of the last import
   std::set<GroupKey> collapsed_groups;
   std::string picker_query;
-  std::string scan_input;
   std::optional<api::ImportProgress> import_progress;
   std::optional<std::chrono::steady_clock::time_point> import_started;
   std::optional<std::string> import_error;
-  bool auto_refresh = false;
 
   // The screen's own caches: the list's rows and the status block, composed again only when
   // what they show changes, and the products whose rows the last frame drew.
@@ -55,6 +53,9 @@ struct CatalogueState {
   CatalogStatusCache status_block;
   std::vector<std::uint32_t> drawn;
 };
+// The session's slice of this feature.
+CatalogueState& catalogue_of(RetailApp& app);
+const CatalogueState& catalogue_of(const RetailApp& app);
 
 // The catalogue the account's store holds, for a session's start: its build is started, and
 // `stored_nothing` tells a store that has never held a catalogue (no products, no import).

@@ -11,13 +11,20 @@
 #include <optional>
 #include <string>
 
-#include "app/window/app_state.hpp"
-#include "app/product_card/size_table.hpp"
-#include "app/look/filled_line.hpp"
+#include "app/cart/cart.hpp"
+#include "app/catalogue/catalogue.hpp"
+#include "app/catalogue/list.hpp"
+#include "app/catalogue/status.hpp"
 #include "app/catalogue/texts.hpp"
+#include "app/labels/labels.hpp"
+#include "app/look/filled_line.hpp"
 #include "app/look/texts.hpp"
-#include "app/window/texts.hpp"
 #include "app/look/widgets.hpp"
+#include "app/photos/photos.hpp"
+#include "app/product_card/product_card.hpp"
+#include "app/product_card/size_table.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/texts.hpp"
 #include "model/text_helpers.hpp"
 #include "platform/window.hpp"
 
@@ -98,9 +105,9 @@ bool icon_button(const char* id, std::string_view hover, Paint&& paint) {
 }
 
 void photo_cell(const RetailApp& app, const Product& product, std::uint32_t index, ListClicks& clicks) {
-  const auto entry = app.session.photos.entries.find(product.id);
+  const auto entry = photos_of(app).entries.find(product.id);
   const photo_entry::Loaded* loaded =
-      entry == app.session.photos.entries.end() ? nullptr : std::get_if<photo_entry::Loaded>(&entry->second);
+      entry == photos_of(app).entries.end() ? nullptr : std::get_if<photo_entry::Loaded>(&entry->second);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   if (ImGui::InvisibleButton("##photo", ImVec2(kPhotoSide, kPhotoSide))) clicks.photo = index;
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -120,7 +127,7 @@ void photo_cell(const RetailApp& app, const Product& product, std::uint32_t inde
     return;
   }
   draw->AddRectFilled(at, ImVec2(at.x + kPhotoSide, at.y + kPhotoSide), colour::panel_fill.u32(), 6.0f);
-  const bool pending = entry != app.session.photos.entries.end() &&
+  const bool pending = entry != photos_of(app).entries.end() &&
                        std::holds_alternative<photo_entry::Pending>(entry->second);
   const std::string_view label = pending ? text::photo_pending : text::photo_placeholder;
   const ImVec2 size = text_size(label, look::kWeakSmall);
@@ -128,7 +135,7 @@ void photo_cell(const RetailApp& app, const Product& product, std::uint32_t inde
 }
 
 void product_row(const RetailApp& app, const Product& product, std::uint32_t index, ListClicks& clicks) {
-  const bool selected = app.session.card.product && app.session.card.product->id == product.id;
+  const bool selected = card_of(app).product && card_of(app).product->id == product.id;
   Frame frame({.fill = (selected ? kSelectedFill : colour::white).u32(),
                .border = (selected ? colour::accent : colour::widget_border).u32(),
                .border_width = 1.0f,
@@ -202,7 +209,7 @@ void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
   ImGui::SameLine();
 
   const GroupKey key = group_key(first);
-  const bool collapsed = app.session.catalogue.collapsed_groups.contains(key);
+  const bool collapsed = catalogue_of(app).collapsed_groups.contains(key);
   ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
   TextLine& label = TextLine::start();
   const bool clicked = ImGui::Button((label << (collapsed ? text::expand_mark : text::collapse_mark) << "##model").c_str());
@@ -211,18 +218,18 @@ void header_row(RetailApp& app, const Product& first, std::uint32_t count) {
   // The one change the list makes while drawing: the rows follow in the next frame.
   if (clicked) {
     if (collapsed)
-      app.session.catalogue.collapsed_groups.erase(key);
+      catalogue_of(app).collapsed_groups.erase(key);
     else
-      app.session.catalogue.collapsed_groups.insert(key);
+      catalogue_of(app).collapsed_groups.insert(key);
   }
 }
 
 void show_search_bar(RetailApp& app) {
   const float width = std::max(ImGui::GetContentRegionAvail().x - 180.0f, 220.0f);
-  text_field("##catalog-search", app.session.catalogue.picker_query, kQueryLimit,
+  text_field("##catalog-search", catalogue_of(app).picker_query, kQueryLimit,
              {.hint = text::catalogue_search_hint.data(), .width = width});
   ImGui::SameLine();
-  ImGui::BeginDisabled(!app.selected_store || app.main_busy);
+  ImGui::BeginDisabled(!app.selected_store || main_busy(app));
   const bool refresh = styled_button(text::refresh_from_brovik.data(), ImVec2(120.0f, 39.0f));
   ImGui::EndDisabled();
   if (refresh) request_catalog_refresh(app);
@@ -231,7 +238,7 @@ void show_search_bar(RetailApp& app) {
 }  // namespace
 
 void show_catalogue_status(RetailApp& app) {
-  CatalogueState& catalogue = app.session.catalogue;
+  CatalogueState& catalogue = catalogue_of(app);
   // The session's first catalogue is still being indexed: the list says it is loading.
   if (catalogue.build && catalogue.catalog->version() == Catalog::empty()->version()) return;
   CatalogStatusInput input;
@@ -253,13 +260,13 @@ void show_catalogue_status(RetailApp& app) {
 namespace {
 
 void product_list(RetailApp& app, float width) {
-  CatalogueState& catalogue = app.session.catalogue;
+  CatalogueState& catalogue = catalogue_of(app);
   CatalogView& list = catalogue.list;
-  list.update(catalogue.catalog, catalogue.picker_query, app.group_catalog, catalogue.collapsed_groups, kRowHeights);
+  list.update(catalogue.catalog, catalogue.picker_query, app.catalogue_kept.group_catalog, catalogue.collapsed_groups, kRowHeights);
 
   text(filled_line(text::catalogue_match_count, list.match_count()), {.colour = colour::weak_text.u32()});
   ImGui::SameLine();
-  bool grouped = app.group_catalog;
+  bool grouped = app.catalogue_kept.group_catalog;
   const bool switched = ImGui::Checkbox(text::group_by_model.data(), &grouped);
 
   const bool empty = catalogue.catalog->size() == 0;
@@ -308,7 +315,7 @@ void product_list(RetailApp& app, float width) {
 void show_product_list(RetailApp& app) { product_list(app, ImGui::GetContentRegionAvail().x); }
 
 void show_product_picker(RetailApp& app) {
-  text_field("##picker-search", app.session.catalogue.picker_query, kQueryLimit,
+  text_field("##picker-search", catalogue_of(app).picker_query, kQueryLimit,
              {.hint = text::picker_search_hint.data(), .width = -1.0f});
   show_product_list(app);
 }
@@ -328,7 +335,7 @@ void show_catalogue_screen(RetailApp& app) {
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::BeginGroup();
   space(8.0f);
-  ProductCardState& card = app.session.card;
+  ProductCardState& card = card_of(app);
   const std::optional<std::uint64_t> shown = card.product ? std::optional(card.product->id) : std::nullopt;
   if (card.scrolled_for != shown) {
     card.scrolled_for = shown;

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/window/app_state.hpp"
 #include "app/labels/labels.hpp"
 #include "app/labels/texts.hpp"
 #include "app/look/widgets.hpp"
+#include "app/window/app_state.hpp"
 #include "labels/template_checks.hpp"
 
 namespace brovik::app {
@@ -59,21 +59,21 @@ void size_row(LabelsState& labels) {
 }  // namespace
 
 void show_label_printer_combo(RetailApp& app, LabelScreen from) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   const std::string& printer = labels.print_settings.printer;
   if (ImGui::BeginCombo("##label-printer", printer.empty() ? text::label_choose_printer.data() : printer.c_str())) {
     printer_entries(labels.printers, labels.print_settings.printer);
     ImGui::EndCombo();
   }
   ImGui::SameLine();
-  ImGui::BeginDisabled(app.print_busy);
+  ImGui::BeginDisabled(labels_of(app).print_busy);
   const bool refresh = ImGui::Button(text::label_refresh_printers.data());
   ImGui::EndDisabled();
   if (refresh) send_print_command(app, printing::print_command::ListPrinters{}, from);
 }
 
 void show_label_dialog(RetailApp& app) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   const Product& product = *labels.product;
   text(product.name, {.bold = true, .wrap = true});
   text(text::label_article_prefix, {});
@@ -81,7 +81,7 @@ void show_label_dialog(RetailApp& app) {
   text(product.article, {});
   ImGui::Separator();
 
-  ImGui::BeginDisabled(app.print_busy);
+  ImGui::BeginDisabled(labels_of(app).print_busy);
   template_combo(labels, product);
   size_row(labels);
   text(text::label_paper_note, look::kWeakSmallWrapped);
@@ -105,7 +105,7 @@ void show_label_dialog(RetailApp& app) {
   if (render) render_label(app);
   if (open_pdf) open_rendered_pdf(app);
   if (print) print_label(app);
-  if (app.print_busy) {
+  if (labels_of(app).print_busy) {
     spinner();
     ImGui::SameLine();
     text(text::label_working, {});
@@ -114,7 +114,7 @@ void show_label_dialog(RetailApp& app) {
 }
 
 void draw_label_dialog(RetailApp& app, const ImVec2& place) {
-  if (!app.session.labels.product) return;
+  if (!labels_of(app).product) return;
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_FirstUseEver);

@@ -5,8 +5,9 @@
 #include <utility>
 
 #include "api/sale_scope.hpp"
-#include "app/window/app_state.hpp"
+#include "app/labels/labels.hpp"
 #include "app/labels/texts.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "labels/template_checks.hpp"
@@ -29,8 +30,8 @@ std::optional<printing::PrintCommand> render_command(const LabelsState& labels) 
 }
 
 void apply_print_event(RetailApp& app, printing::PrintEvent event) {
-  LabelsState& labels = app.session.labels;
-  app.print_busy = false;
+  LabelsState& labels = labels_of(app);
+  labels_of(app).print_busy = false;
   std::string& status = label_status(labels, labels.answer_to);
   if (!event.result) {
     if (event.kind == printing::PrintKind::RenderLabel) labels.print_after_render = false;
@@ -89,7 +90,7 @@ std::optional<std::size_t> same_template(const std::vector<labels::LabelTemplate
 }  // namespace
 
 void open_labels(RetailApp& app, const api::SaleScope& scope) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   labels.print_settings = {};
   if (app.local_store)
     if (auto settings = load_print_settings(*app.local_store, kPrintSettingsKey))
@@ -147,8 +148,8 @@ bool print_allowed(const LabelsState& labels) {
 }
 
 void print_product_label(RetailApp& app, const Product& product) {
-  if (app.print_busy) return set_status_line(app, std::string(text::label_operation_running));
-  LabelsState& labels = app.session.labels;
+  if (labels_of(app).print_busy) return set_status_line(app, std::string(text::label_operation_running));
+  LabelsState& labels = labels_of(app);
   labels.chosen = preselected_template(labels.templates, labels.print_settings, product);
   labels.print_after_render = false;
   labels.product = product;
@@ -159,7 +160,7 @@ void print_product_label(RetailApp& app, const Product& product) {
 }
 
 void close_label_dialog(RetailApp& app) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   labels.print_after_render = false;
   labels.product.reset();
   labels.rendered_pdf.reset();
@@ -172,11 +173,11 @@ void choose_label_template(LabelsState& labels, TemplateChoice choice) {
 }
 
 void render_label(RetailApp& app) {
-  if (auto command = render_command(app.session.labels)) send_print_command(app, std::move(*command));
+  if (auto command = render_command(labels_of(app))) send_print_command(app, std::move(*command));
 }
 
 void print_label(RetailApp& app) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   if (labels.rendered_pdf) return print_rendered_label(app);
   auto command = render_command(labels);
   // The print follows the render only when the render went: a refused one must not leave a
@@ -185,7 +186,7 @@ void print_label(RetailApp& app) {
 }
 
 void open_rendered_pdf(RetailApp& app) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   if (!labels.rendered_pdf) return;
   auto opened = printing::open_pdf_in_viewer(*labels.rendered_pdf);
   if (!opened) {
@@ -200,7 +201,7 @@ void open_rendered_pdf(RetailApp& app) {
 }
 
 void follow_pdf_opening(RetailApp& app) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   if (!pdf_opening_pending(labels)) return;
   auto outcome = printing::viewer_outcome(*labels.opened_pdf, app.clock.monotonic() - *labels.opening_since);
   if (!outcome) return;
@@ -226,7 +227,7 @@ std::string& label_status(LabelsState& labels, LabelScreen screen) {
 }
 
 bool send_print_command(RetailApp& app, printing::PrintCommand command, LabelScreen from) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   std::string& status = label_status(labels, from);
   if (!app.sale_scope || app.clock.unix_seconds() >= app.sale_scope->expires_at) {
     status = text::session_invalid;
@@ -236,14 +237,14 @@ bool send_print_command(RetailApp& app, printing::PrintCommand command, LabelScr
     status = text::print_worker_busy;
     return false;
   }
-  app.print_busy = true;
+  labels_of(app).print_busy = true;
   labels.answer_to = from;
   status.clear();
   return true;
 }
 
 void save_print_settings_ui(RetailApp& app, LabelScreen from) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   std::string& status = label_status(labels, from);
   if (!app.local_store) {
     status = text::session_invalid;
@@ -254,7 +255,7 @@ void save_print_settings_ui(RetailApp& app, LabelScreen from) {
 }
 
 void print_rendered_label(RetailApp& app) {
-  LabelsState& labels = app.session.labels;
+  LabelsState& labels = labels_of(app);
   if (const labels::LabelTemplate* chosen = chosen_template(labels)) labels.print_settings.template_id = chosen->id;
   save_print_settings_ui(app);
   if (!labels.rendered_pdf) return;

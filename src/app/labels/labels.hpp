@@ -43,6 +43,8 @@ struct LabelsState {
   printing::PrintSettings print_settings;
   std::vector<labels::LabelTemplate> templates;
   std::optional<Product> product;  // the label dialog is open while present
+  // A print worker command is out: set by its sender, cleared by its answer.
+  bool print_busy = false;
   std::vector<std::string> printers;
   std::string status;       // the dialog's
   std::string card_status;  // the printer card's
@@ -55,6 +57,9 @@ struct LabelsState {
   std::uint16_t copies = 1;
   bool print_after_render = false;
 };
+// The session's slice of this feature.
+LabelsState& labels_of(RetailApp& app);
+const LabelsState& labels_of(const RetailApp& app);
 
 // The label choices of a session's start: the saved print settings (the defaults when they
 // cannot be read) and the account's templates.

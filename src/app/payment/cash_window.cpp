@@ -6,10 +6,11 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/window/app_state.hpp"
 #include "app/look/texts.hpp"
-#include "app/payment/texts.hpp"
 #include "app/look/widgets.hpp"
+#include "app/payment/payment.hpp"
+#include "app/payment/texts.hpp"
+#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {
@@ -53,7 +54,7 @@ std::string_view amount_line(AmountLine& out, std::string_view prefix, std::int6
 }
 
 void show_cash_payment_dialog(RetailApp& app, std::int64_t due_minor, bool& confirmed) {
-  PaymentState& payment = app.session.payment;
+  PaymentState& payment = payment_of(app);
   AmountLine line;
   if (payment.service_unreachable)
     text(text::payment_service_unreachable, {.colour = kOfflineRed, .wrap = true});
@@ -76,8 +77,8 @@ void show_cash_payment_dialog(RetailApp& app, std::int64_t due_minor, bool& conf
   ImGui::EndChild();
   {
     const KeptRoom room(ImGui::GetFrameHeight());
-    if (app.checkout_busy) spinner();
-    if (!payment.preflight_passed && !app.checkout_busy && ImGui::Button(text::retry_register_check.data()))
+    if (payment_of(app).checkout_busy) spinner();
+    if (!payment.preflight_passed && !payment_of(app).checkout_busy && ImGui::Button(text::retry_register_check.data()))
       start_cash_payment(app);
   }
   ImGui::BeginDisabled(!cash_confirmable(app));
@@ -92,11 +93,11 @@ void show_cancel_preparation_dialog(RetailApp& app) {
     return;
   }
   ImGui::SameLine();
-  if (ImGui::Button(text::continue_sale.data())) app.session.payment.cancel_dialog_open = false;
+  if (ImGui::Button(text::continue_sale.data())) payment_of(app).cancel_dialog_open = false;
 }
 
 void show_payment_windows(RetailApp& app) {
-  PaymentState& payment = app.session.payment;
+  PaymentState& payment = payment_of(app);
   if (payment.prepared_intent) {
     ImGui::SetNextWindowPos(centre(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     // A height of 0 fits the contents; the width stays.

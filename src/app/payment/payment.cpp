@@ -6,8 +6,12 @@
 #include <utility>
 
 #include "api/account.hpp"
-#include "app/window/app_state.hpp"
+#include "app/cart/cart.hpp"
+#include "app/payment/payment.hpp"
 #include "app/payment/texts.hpp"
+#include "app/register/register.hpp"
+#include "app/sales/sales.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/workers.hpp"
 #include "base/limits.hpp"
 #include "base/texts.hpp"
@@ -22,20 +26,20 @@ namespace {
 // a sale whose answer went to an ended session (a reset while its Pay ran) has deleted it after
 // the new session read it into the cart, and the cart must not go on offering the sold lines.
 void reload_cart_when_idle(RetailApp& app) {
-  if (app.checkout_busy || app.session.payment.active_checkout || !app.local_store || !app.selected_store) return;
+  if (payment_of(app).checkout_busy || payment_of(app).active_checkout || !app.local_store || !app.selected_store) return;
   auto draft = load_draft(*app.local_store, static_cast<std::int64_t>(*app.selected_store));
   if (!draft) {
-    app.session.payment.status = session_error_text(draft.error());
+    payment_of(app).status = session_error_text(draft.error());
     return;
   }
-  take_draft(app.session.cart, std::move(draft).value());
+  take_draft(cart_of(app), std::move(draft).value());
 }
 
 // The store's active checkout and outbox as they stand after a Pay or Cancel, and the cart
 // with them.
 void reload_checkout_state(RetailApp& app) {
   if (!app.local_store) return;
-  PaymentState& payment = app.session.payment;
+  PaymentState& payment = payment_of(app);
   if (auto active = active_checkout(*app.local_store)) {
     payment.active_checkout = std::move(active).value();
   } else {
@@ -46,8 +50,8 @@ void reload_checkout_state(RetailApp& app) {
 }
 
 void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
-  PaymentState& payment = app.session.payment;
-  app.checkout_busy = false;
+  PaymentState& payment = payment_of(app);
+  payment_of(app).checkout_busy = false;
   if (event.preflight) {
     payment.preflight_passed = event.result.has_value();
     payment.status = event.result ? std::string(text::preflight_passed) : session_error_text(event.result.error());
@@ -59,10 +63,10 @@ void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
     payment.status =
         std::string(text::receipt_printed_prefix) + sale->number + std::string(text::receipt_printed_suffix);
     set_status_line(app, payment.status);
-    empty_cart(app.session.cart);
-    // Not through send_worker_command: the main worker may be busy, and the sale then goes with
-    // its own 30 s pass.
-    (void)app.workers->main.commands.try_send(worker::command::SendSales{});
+    empty_cart(cart_of(app));
+    // Quiet: the status line keeps the receipt's text, and when the worker cannot take the
+    // command the sale goes with its own 30 s pass.
+    (void)send_worker_command(app, worker::command::SendSales{}, WhenRefused::StayQuiet);
   } else {
     payment.status = text::payment_cancelled;
   }
@@ -73,8 +77,8 @@ void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
 }  // namespace
 
 bool payment_in_progress(const RetailApp& app) {
-  const PaymentState& payment = app.session.payment;
-  return app.checkout_busy || payment.prepared_intent.has_value() || payment.active_checkout.has_value();
+  const PaymentState& payment = payment_of(app);
+  return payment_of(app).checkout_busy || payment.prepared_intent.has_value() || payment.active_checkout.has_value();
 }
 
 void ask_cancel_preparation(PaymentState& payment) { payment.cancel_dialog_open = true; }
@@ -82,24 +86,24 @@ void ask_cancel_preparation(PaymentState& payment) { payment.cancel_dialog_open 
 void apply_account_checked(RetailApp& app, api::AccountCheck checked) {
   if (!session_of(app, checked.scope)) return;
   app.sale_scope = std::move(checked.scope);
-  app.session.payment.service_unreachable = checked.offline;
+  payment_of(app).service_unreachable = checked.offline;
   prepare_sale_intent(app);
 }
 
 void account_check_failed(RetailApp& app, const SignInError& error) {
-  if (!session_ended_by(app, error)) app.session.payment.status = session_error_text(error);
+  if (!session_ended_by(app, error)) payment_of(app).status = session_error_text(error);
 }
 
 void start_cash_payment(RetailApp& app) {
-  PaymentState& payment = app.session.payment;
-  if (!app.sale_scope || !payment.prepared_intent || app.checkout_busy) return;
-  checkout::PreflightCommand command{*app.sale_scope, app.session.till.operator_password, *payment.prepared_intent,
+  PaymentState& payment = payment_of(app);
+  if (!app.sale_scope || !payment.prepared_intent || payment_of(app).checkout_busy) return;
+  checkout::PreflightCommand command{*app.sale_scope, register_of(app).operator_password, *payment.prepared_intent,
                                      app.session_generation};
   if (app.workers->checkout.commands.try_send(std::move(command)) != TrySend::Sent) {
     payment.status = text::checkout_worker_busy;
     return;
   }
-  app.checkout_busy = true;
+  payment_of(app).checkout_busy = true;
   payment.preflight_passed = false;
   payment.status = text::checking_register_before_cash;
 }
@@ -112,11 +116,11 @@ std::optional<std::int64_t> received_cash(const PaymentState& payment) {
 }
 
 bool cash_confirmable(const RetailApp& app) {
-  return received_cash(app.session.payment) && app.session.payment.preflight_passed && !app.checkout_busy;
+  return received_cash(payment_of(app)) && payment_of(app).preflight_passed && !payment_of(app).checkout_busy;
 }
 
 void confirm_cash_payment(RetailApp& app) {
-  PaymentState& payment = app.session.payment;
+  PaymentState& payment = payment_of(app);
   if (!cash_confirmable(app)) return;
   Intent intent = *payment.prepared_intent;
   intent.received_minor = *received_cash(payment);
@@ -135,17 +139,17 @@ void confirm_cash_payment(RetailApp& app) {
   start_payment_preparation(app, false);
 }
 
-void close_cash_payment(RetailApp& app) { app.session.payment.prepared_intent.reset(); }
+void close_cash_payment(RetailApp& app) { payment_of(app).prepared_intent.reset(); }
 
 void confirm_cancel_preparation(RetailApp& app) {
-  app.session.payment.cancel_dialog_open = false;
+  payment_of(app).cancel_dialog_open = false;
   start_payment_preparation(app, true);
 }
 
 bool start_payment_preparation(RetailApp& app, bool cancel, std::optional<checkout::PrintedRequisites> requisites) {
-  PaymentState& payment = app.session.payment;
-  if (!app.sale_scope || app.checkout_busy) return false;
-  const Secret& password = app.session.till.operator_password;
+  PaymentState& payment = payment_of(app);
+  if (!app.sale_scope || payment_of(app).checkout_busy) return false;
+  const Secret& password = register_of(app).operator_password;
   const bool typed = requisites.has_value();
   checkout::CheckoutCommand command =
       cancel ? checkout::CheckoutCommand{checkout::CancelCommand{*app.sale_scope, app.session_generation}}
@@ -156,9 +160,9 @@ bool start_payment_preparation(RetailApp& app, bool cancel, std::optional<checko
     payment.status = text::checkout_worker_busy_wait;
     return false;
   }
-  app.checkout_busy = true;
+  payment_of(app).checkout_busy = true;
   payment.status = cancel ? text::cancelling_preparation : typed ? text::completing_from_requisites : text::paying;
-  wipe_operator_password(app.session.till);
+  wipe_operator_password(register_of(app));
   return true;
 }
 
@@ -166,7 +170,7 @@ void drain_checkout_events(RetailApp& app) {
   while (auto event = app.workers->checkout.events.try_receive().value) {
     if (event->generation == app.session_generation) {
       apply_checkout_event(app, std::move(*event));
-    } else if (!event->preflight && app.sale_scope && !app.checkout_busy) {
+    } else if (!event->preflight && app.sale_scope && !payment_of(app).checkout_busy) {
       // The answer itself belongs to an ended session, but the sale it reports may have changed
       // this session's store after the session read it.
       reload_checkout_state(app);
@@ -175,11 +179,11 @@ void drain_checkout_events(RetailApp& app) {
 }
 
 void follow_checkout_scope(RetailApp& app) {
-  PaymentState& payment = app.session.payment;
+  PaymentState& payment = payment_of(app);
   std::optional<CheckoutScope> key;
   if (app.sale_scope && app.selected_store)
     key = CheckoutScope{app.sale_scope->client_id, app.sale_scope->user_id, *app.selected_store};
-  if (key == payment.checkout_scope || app.checkout_busy) return;
+  if (key == payment.checkout_scope || payment_of(app).checkout_busy) return;
   payment.checkout_scope = key;
   payment.requisites.reset();  // they were typed for another store's checkout
   if (!app.local_store) return;

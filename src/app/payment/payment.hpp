@@ -56,6 +56,8 @@ struct PaymentState {
   std::string received_input;
   std::optional<Intent> prepared_intent;  // the cash payment window is open while present
   std::optional<ActiveCheckout> active_checkout;
+  // A checkout command is out: set by its sender, cleared by its answer.
+  bool checkout_busy = false;
   bool preflight_passed = false;
   std::string status;  // the sale's: the cash window and the cart panel show it
   // The equipment tab's line under the sale settings form, which shows no sale's text.
@@ -67,6 +69,9 @@ struct PaymentState {
   SaleSettingsForm sale_settings_form;
   std::optional<RequisitesForm> requisites;
 };
+// The session's slice of this feature.
+PaymentState& payment_of(RetailApp& app);
+const PaymentState& payment_of(const RetailApp& app);
 
 // A payment is being prepared, recorded or run by the checkout worker.
 bool payment_in_progress(const RetailApp& app);

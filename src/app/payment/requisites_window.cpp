@@ -6,10 +6,11 @@
 #include <charconv>
 #include <variant>
 
-#include "app/window/app_state.hpp"
-#include "app/payment/texts.hpp"
 #include "app/look/text_line.hpp"
 #include "app/look/widgets.hpp"
+#include "app/payment/payment.hpp"
+#include "app/payment/texts.hpp"
+#include "app/window/app_state.hpp"
 #include "base/texts.hpp"
 #include "model/code_points.hpp"
 #include "model/unicode_text.hpp"
@@ -53,8 +54,8 @@ std::optional<checkout::PrintedRequisites> typed_requisites(const RequisitesForm
 }
 
 void submit_receipt_requisites(RetailApp& app) {
-  PaymentState& payment = app.session.payment;
-  if (!payment.requisites || app.checkout_busy) return;
+  PaymentState& payment = payment_of(app);
+  if (!payment.requisites || payment_of(app).checkout_busy) return;
   auto typed = typed_requisites(*payment.requisites);
   if (!typed) {
     payment.status = text::requisites_invalid;
@@ -64,7 +65,7 @@ void submit_receipt_requisites(RetailApp& app) {
 }
 
 void show_receipt_requisites_dialog(RetailApp& app) {
-  PaymentState& payment = app.session.payment;
+  PaymentState& payment = payment_of(app);
   RequisitesForm& form = *payment.requisites;
   text(text::requisites_explained, {.wrap = true});
   space(6);
@@ -75,15 +76,15 @@ void show_receipt_requisites_dialog(RetailApp& app) {
   text_field("##shift_number", form.shift_number, kShiftNumberMaxChars, {.hint = text::requisites_shift_hint.data()});
   // The sentence that opened the form says what its first lines say already.
   if (payment.status != text::receipt_requisites_required) text(payment.status, {.wrap = true});
-  if (app.checkout_busy) spinner();
-  ImGui::BeginDisabled(app.checkout_busy || form.fiscal_sign.empty() || form.shift_number.empty());
+  if (payment_of(app).checkout_busy) spinner();
+  ImGui::BeginDisabled(payment_of(app).checkout_busy || form.fiscal_sign.empty() || form.shift_number.empty());
   const bool submitted = styled_button(text::requisites_submit.data());
   ImGui::EndDisabled();
   if (submitted) submit_receipt_requisites(app);
 }
 
 void show_receipt_requisites_window(RetailApp& app) {
-  if (!app.session.payment.requisites) return;
+  if (!payment_of(app).requisites) return;
   // Its top stays in place: a status line that comes or goes below the fields must not move the
   // fields and the button under the cashier's hand.
   const ImVec2 display = ImGui::GetIO().DisplaySize;

@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "api/sale_scope.hpp"
-#include "app/window/app_state.hpp"
+#include "app/cart/cart.hpp"
+#include "app/catalogue/catalogue.hpp"
+#include "app/payment/payment.hpp"
 #include "app/payment/texts.hpp"
+#include "app/register/register.hpp"
+#include "app/window/app_state.hpp"
 #include "base/texts.hpp"
 #include "model/sale.hpp"
 #include "store/drafts.hpp"
@@ -26,10 +30,10 @@ bool store_in_scope(const api::SaleScope& scope, std::uint64_t store) {
 // The cart's lines with the catalogue's organisation, brand and marking; the cart's own price
 // and quantity stay. A product the catalogue no longer holds ends the sale.
 Result<std::vector<CartLine>, Refusal> lines_from_catalogue(const RetailApp& app) {
-  std::vector<CartLine> lines = app.session.cart.lines;
+  std::vector<CartLine> lines = cart_of(app).lines;
   if (lines.empty()) return fail(Refusal(text::catalogue_needs_refresh));
   for (CartLine& line : lines) {
-    const Product* found = app.session.catalogue.catalog->find(line.product.id);
+    const Product* found = catalogue_of(app).catalog->find(line.product.id);
     if (!found) return fail(Refusal(text::session_invalid));
     line.product.details.brand_id = found->details.brand_id;
     line.product.details.organization_id = found->details.organization_id;
@@ -65,15 +69,15 @@ Result<std::int64_t, Refusal> total_of(const std::vector<CartLine>& lines) {
 }
 
 Result<Intent, Refusal> build_intent(RetailApp& app) {
-  const PaymentState& payment = app.session.payment;
-  if (app.checkout_busy || payment.active_checkout || payment.prepared_intent || app.fiscal_busy)
+  const PaymentState& payment = payment_of(app);
+  if (payment_of(app).checkout_busy || payment.active_checkout || payment.prepared_intent || register_of(app).fiscal_busy)
     return fail(Refusal(text::previous_operation_running));
   const std::uint64_t now = app.clock.unix_seconds();
   if (!app.selected_store || !app.sale_scope || !app.sale_scope->cashier_role || app.sale_scope->expires_at <= now ||
       !store_in_scope(*app.sale_scope, *app.selected_store))
     return fail(Refusal(text::session_invalid));
   const api::SaleScope& scope = *app.sale_scope;
-  if (app.session.till.config.kind == fiscal::FiscalKind::Evotor || app.session.till.config.kind == fiscal::FiscalKind::Shtrih)
+  if (register_of(app).config.kind == fiscal::FiscalKind::Evotor || register_of(app).config.kind == fiscal::FiscalKind::Shtrih)
     return fail(Refusal(text::register_without_sale_driver));
   auto lines = lines_from_catalogue(app);
   if (!lines) return fail(std::move(lines).error());
@@ -94,11 +98,11 @@ Result<Intent, Refusal> build_intent(RetailApp& app) {
   intent.organization_id = *organization;
   intent.seller_inn = std::move(inn).value();
   intent.created_at = now;
-  intent.draft = Draft{std::move(lines).value(), app.session.cart.customer};
+  intent.draft = Draft{std::move(lines).value(), cart_of(app).customer};
   intent.total_minor = *total;
   intent.tender = Tender::Cash;
   intent.received_minor = *total;
-  intent.config = app.session.till.config;
+  intent.config = register_of(app).config;
   intent.settings = payment.sale_settings;
 
   if (auto valid = validate_checkout_intent(intent); !valid) return fail(std::move(valid).error());
@@ -115,12 +119,12 @@ Result<Intent, Refusal> build_intent(RetailApp& app) {
 void prepare_sale_intent(RetailApp& app) {
   auto intent = build_intent(app);
   if (!intent) {
-    app.session.payment.status = std::move(intent).error();
+    payment_of(app).status = std::move(intent).error();
     return;
   }
-  take_checked_lines(app.session.cart, intent->draft.lines);
-  app.session.payment.received_input.clear();
-  app.session.payment.prepared_intent = std::move(intent).value();
+  take_checked_lines(cart_of(app), intent->draft.lines);
+  payment_of(app).received_input.clear();
+  payment_of(app).prepared_intent = std::move(intent).value();
   start_cash_payment(app);
 }
 

@@ -2,16 +2,16 @@
 #include <string>
 #include <utility>
 
-#include "app/window/app_state.hpp"
 #include "app/payment/payment.hpp"
-#include "app/register/connection_rules.hpp"
 #include "app/payment/texts.hpp"
+#include "app/register/connection_rules.hpp"
+#include "app/window/app_state.hpp"
 #include "store/settings.hpp"
 
 namespace brovik::app {
 
 void save_sale_settings(RetailApp& app) {
-  PaymentState& payment = app.session.payment;
+  PaymentState& payment = payment_of(app);
   const SaleSettingsForm& form = payment.sale_settings_form;
   // A form started for another store than the selected one is saved for none.
   const bool session_present = app.local_store && app.selected_store && form.scope &&

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "app/window/app_state.hpp"
+#include "app/look/widgets.hpp"
 #include "app/photos/photos.hpp"
 #include "app/photos/texts.hpp"
-#include "app/look/widgets.hpp"
+#include "app/window/app_state.hpp"
 #include "media/photo_cache_dir.hpp"
 #include "platform/window.hpp"
 
@@ -37,7 +37,7 @@ const std::optional<std::string>& folder_of_form(const RetailApp& app, PhotosSta
 }  // namespace
 
 void show_photo_settings(RetailApp& app) {
-  media::PhotoSettings& form = app.session.photos.form;
+  media::PhotoSettings& form = photos_of(app).form;
   ImGui::Checkbox(text::photo_cache_enabled.data(), &form.enabled);
   ImGui::BeginDisabled(!form.enabled);
   ImGui::Checkbox(text::photo_preload_after_import.data(), &form.preload);
@@ -55,7 +55,7 @@ void show_photo_settings(RetailApp& app) {
 }
 
 void show_preload_controls(RetailApp& app) {
-  const PhotosState& photos = app.session.photos;
+  const PhotosState& photos = photos_of(app);
   ImGui::BeginDisabled(!preload_now_allowed(photos));
   const bool now = ImGui::Button(text::preload_now.data());
   ImGui::EndDisabled();
@@ -76,19 +76,19 @@ void show_photo_tab(RetailApp& app) {
     show_photo_settings(app);
   }
   if (app.sale_scope)
-    if (const auto& folder = folder_of_form(app, app.session.photos)) {
+    if (const auto& folder = folder_of_form(app, photos_of(app))) {
       space(12.0f);
       text(text::photo_profile_folder, {});
       text(*folder, {.wrap = true});
     }
   space(12.0f);
   show_preload_controls(app);
-  text(app.session.photos.status, {.wrap = true});
+  text(photos_of(app).status, {.wrap = true});
 }
 
 void show_product_photo_window(RetailApp& app, const Product& product) {
   text(product.name, {.bold = true, .wrap = true});
-  const auto& entries = app.session.photos.entries;
+  const auto& entries = photos_of(app).entries;
   const auto found = entries.find(product.id);
   if (found != entries.end()) {
     if (const auto* loaded = std::get_if<photo_entry::Loaded>(&found->second)) {
@@ -111,12 +111,12 @@ void show_product_photo_window(RetailApp& app, const Product& product) {
 }
 
 void draw_photo_window(RetailApp& app, const ImVec2& place) {
-  if (!app.session.photos.product) return;
+  if (!photos_of(app).product) return;
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kPhotoWindowWidth, 0.0f), ImGuiCond_FirstUseEver);
   if (ImGui::Begin(text::photo_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings))
-    show_product_photo_window(app, *app.session.photos.product);
+    show_product_photo_window(app, *photos_of(app).product);
   ImGui::End();
   if (!open) close_photo_window(app);
 }

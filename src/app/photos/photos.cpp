@@ -5,8 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "app/window/app_state.hpp"
+#include "app/catalogue/catalogue.hpp"
+#include "app/photos/photos.hpp"
 #include "app/photos/texts.hpp"
+#include "app/product_card/product_card.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "media/photo_cache_dir.hpp"
@@ -68,7 +71,7 @@ void make_room(PhotosState& photos) {
 // be dropped without an answer, leaving the preload marked as running.
 media::PreloadList preload_list(const RetailApp& app) {
   media::PreloadList list;
-  for (const Product& product : app.session.catalogue.catalog->products()) {
+  for (const Product& product : catalogue_of(app).catalog->products()) {
     if (list.size() == media::kMaxPreloadItems) break;
     if (product.image_url) list.push_back({*product.image_url, product.id, app.photo_generation});
   }
@@ -76,7 +79,7 @@ media::PreloadList preload_list(const RetailApp& app) {
 }
 
 void send_preload(RetailApp& app) {
-  PhotosState& photos = app.session.photos;
+  PhotosState& photos = photos_of(app);
   media::PreloadList list = preload_list(app);
   if (list.empty()) {
     photos.status = text::preload_nothing;
@@ -97,10 +100,10 @@ void poll_photo_events(RetailApp& app, platform::UiContext& ui) {
   while (auto event = app.workers->media.events.try_receive().value) {
     if (auto* photo = std::get_if<media::PhotoEvent>(&*event)) {
       if (!media_event_current(app, photo->generation)) continue;
-      app.session.photos.entries[photo->product_id] = photo_entry_of(ui, *photo);
+      photos_of(app).entries[photo->product_id] = photo_entry_of(ui, *photo);
     } else {
       const auto& report = std::get<media::PreloadEvent>(*event);
-      if (media_event_current(app, report.generation)) apply_preload_report(app.session.photos, report);
+      if (media_event_current(app, report.generation)) apply_preload_report(photos_of(app), report);
     }
   }
 }
@@ -115,7 +118,7 @@ void mark_photo_drawn(PhotosState& photos, std::uint64_t product_id) {
 }
 
 void request_product_photo(RetailApp& app, const Product& product) {
-  PhotosState& photos = app.session.photos;
+  PhotosState& photos = photos_of(app);
   if (!product.image_url) return;
   mark_photo_drawn(photos, product.id);
   if (photos.entries.contains(product.id)) return;
@@ -127,12 +130,12 @@ void request_product_photo(RetailApp& app, const Product& product) {
 }
 
 void retry_product_photo(RetailApp& app, const Product& product) {
-  app.session.photos.entries.erase(product.id);
+  photos_of(app).entries.erase(product.id);
   request_product_photo(app, product);
 }
 
 void start_photo_preload(RetailApp& app) {
-  const PhotosState& photos = app.session.photos;
+  const PhotosState& photos = photos_of(app);
   if (!app.sale_scope || !photos.settings.enabled || !photos.settings.preload || photos.preload_running) return;
   send_preload(app);
 }
@@ -140,21 +143,21 @@ void start_photo_preload(RetailApp& app) {
 bool preload_now_allowed(const PhotosState& photos) { return photos.settings.enabled && !photos.preload_running; }
 
 void preload_now(RetailApp& app) {
-  if (!app.sale_scope || !preload_now_allowed(app.session.photos)) return;
+  if (!app.sale_scope || !preload_now_allowed(photos_of(app))) return;
   send_preload(app);
 }
 
 void raise_photo_generation(RetailApp& app, std::optional<media::PhotoCache> cache) {
   ++app.photo_generation;
   media::set_photo_cache(*app.workers->media.shared, std::move(cache), app.photo_generation);
-  PhotosState& photos = app.session.photos;
+  PhotosState& photos = photos_of(app);
   photos.entries.clear();
   // The worker drops the running list of an older generation without a final report.
   photos.preload_running = false;
 }
 
 void stop_preload(RetailApp& app) {
-  if (!app.session.photos.preload_running) return;
+  if (!photos_of(app).preload_running) return;
   std::optional<media::PhotoCache> cache;
   {
     // The folder in effect stays; settings that no longer resolve leave the worker without one.
@@ -162,15 +165,15 @@ void stop_preload(RetailApp& app) {
     cache = app.workers->media.shared->cache;
   }
   if (app.sale_scope)
-    if (auto resolved = media::photo_cache_dir(app.session.photos.settings, app.sale_scope->client_id,
+    if (auto resolved = media::photo_cache_dir(photos_of(app).settings, app.sale_scope->client_id,
                                                app.sale_scope->user_id))
       cache = std::move(resolved).value();
   raise_photo_generation(app, std::move(cache));
-  app.session.photos.status = text::preload_stopped;
+  photos_of(app).status = text::preload_stopped;
 }
 
 void save_photo_settings_ui(RetailApp& app) {
-  PhotosState& photos = app.session.photos;
+  PhotosState& photos = photos_of(app);
   if (!app.sale_scope) return set_status_line(app, std::string(text::session_invalid));
   auto resolved = media::photo_cache_dir(photos.form, app.sale_scope->client_id, app.sale_scope->user_id);
   if (!resolved) return set_status_line(app, std::move(resolved).error());
@@ -182,11 +185,11 @@ void save_photo_settings_ui(RetailApp& app) {
   photos.status.clear();
   set_status_line(app, std::string(text::photo_settings_saved));
   start_photo_preload(app);
-  if (app.session.card.product) request_product_photo(app, *app.session.card.product);
+  if (card_of(app).product) request_product_photo(app, *card_of(app).product);
 }
 
 void open_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id) {
-  PhotosState& photos = app.session.photos;
+  PhotosState& photos = photos_of(app);
   photos.settings = {};
   if (app.local_store)
     if (auto settings = load_photo_settings(*app.local_store, kPhotoSettingsKey)) photos.settings = std::move(settings).value();
@@ -202,16 +205,16 @@ void open_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id)
 }
 
 void restart_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id) {
-  auto cache = media::photo_cache_dir(app.session.photos.settings, client_id, user_id);
+  auto cache = media::photo_cache_dir(photos_of(app).settings, client_id, user_id);
   raise_photo_generation(app, cache ? std::move(cache).value() : std::nullopt);
 }
 
 void open_photo_window(RetailApp& app, const Product& product) {
   request_product_photo(app, product);
-  app.session.photos.product = product;
+  photos_of(app).product = product;
 }
 
-void close_photo_window(RetailApp& app) { app.session.photos.product.reset(); }
+void close_photo_window(RetailApp& app) { photos_of(app).product.reset(); }
 
 PhotoSize photo_window_size(int width, int height) {
   if (width <= 0 || height <= 0) return {};

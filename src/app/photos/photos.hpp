@@ -60,6 +60,9 @@ struct PhotosState {
     std::optional<std::string> folder;
   } folder_line;
 };
+// The session's slice of this feature.
+PhotosState& photos_of(RetailApp& app);
+const PhotosState& photos_of(const RetailApp& app);
 
 // The photo settings of a session's start, and the account's photo cache published to the
 // photo worker (none, with the reason in the photo line, when the settings cannot be resolved).

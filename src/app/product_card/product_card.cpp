@@ -2,8 +2,12 @@
 // the stock answer of the selected store, and the figures dropped when they no longer hold.
 #include <utility>
 
-#include "app/window/app_state.hpp"
+#include "app/catalogue/catalogue.hpp"
+#include "app/catalogue/index.hpp"
+#include "app/photos/photos.hpp"
+#include "app/product_card/product_card.hpp"
 #include "app/product_card/texts.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/workers.hpp"
 #include "store/stock_snapshots.hpp"
 
@@ -11,7 +15,7 @@ namespace brovik::app {
 namespace {
 
 std::vector<std::uint64_t> size_ids(const RetailApp& app, const Product& product) {
-  const Catalog& catalog = *app.session.catalogue.catalog;
+  const Catalog& catalog = *catalogue_of(app).catalog;
   std::vector<std::uint64_t> ids;
   for (const std::uint32_t i : catalog.card_sizes(product)) ids.push_back(catalog.products()[i].id);
   return ids;
@@ -34,7 +38,7 @@ void show_in_card(ProductCardState& card, const Product& product) { card.product
 
 void select_product(RetailApp& app, Product product) {
   request_product_photo(app, product);
-  ProductCardState& card = app.session.card;
+  ProductCardState& card = card_of(app);
   card.product = std::move(product);
   drop_card_stock(card, {});
   if (!app.selected_store) return;
@@ -50,19 +54,19 @@ void select_product(RetailApp& app, Product product) {
 }
 
 void request_size_stocks(RetailApp& app) {
-  ProductCardState& card = app.session.card;
+  ProductCardState& card = card_of(app);
   if (!app.selected_store || !card.product) return;
   std::vector<std::uint64_t> ids = size_ids(app, *card.product);
-  if (ids.empty() || app.main_busy) return;
+  if (ids.empty() || main_busy(app)) return;
   if (!send_worker_command(app, worker::command::LoadStock{std::move(ids), *app.selected_store})) return;
   card.stock_loading = true;
   card.stock_status.clear();
 }
 
 const std::vector<SizeRow>& card_size_table(RetailApp& app) {
-  ProductCardState& card = app.session.card;
+  ProductCardState& card = card_of(app);
   SizeTable& table = card.sizes;
-  const Catalog& catalog = *app.session.catalogue.catalog;
+  const Catalog& catalog = *catalogue_of(app).catalog;
   const std::optional<std::uint64_t> product = card.product ? std::optional(card.product->id) : std::nullopt;
   if (table.catalogue_version == catalog.version() && table.product == product &&
       table.stock_revision == card.stock_revision && table.store == app.selected_store)
@@ -89,7 +93,7 @@ void card_follow_catalogue(ProductCardState& card, const Catalog& catalogue) {
 }
 
 void apply_stock_loaded(RetailApp& app, worker::event::StockLoaded& loaded) {
-  ProductCardState& card = app.session.card;
+  ProductCardState& card = card_of(app);
   card.stock_loading = false;
   if (app.selected_store != loaded.warehouse_id) return;
   if (loaded.result) {
@@ -100,7 +104,7 @@ void apply_stock_loaded(RetailApp& app, worker::event::StockLoaded& loaded) {
     return;
   }
   if (loaded.result.error().is<SignInError::SessionInvalid>()) reset_session_state(app);
-  app.session.card.stock_status = session_error_text(loaded.result.error());
+  card_of(app).stock_status = session_error_text(loaded.result.error());
 }
 
 }  // namespace brovik::app

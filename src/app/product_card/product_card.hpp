@@ -50,6 +50,9 @@ struct ProductCardState {
   // The product the card's scroll area last showed: another one is shown from its top.
   std::optional<std::uint64_t> scrolled_for;
 };
+// The session's slice of this feature.
+ProductCardState& card_of(RetailApp& app);
+const ProductCardState& card_of(const RetailApp& app);
 
 // The card shows `product`: its photo is asked for, the stock shown is dropped, and with a
 // store selected its sizes' saved stock is read from the account's store and fresh stock asked

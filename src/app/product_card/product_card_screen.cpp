@@ -9,13 +9,17 @@
 #include <string>
 #include <string_view>
 
-#include "app/window/app_state.hpp"
-#include "app/product_card/size_table.hpp"
-#include "app/look/filled_line.hpp"
-#include "app/labels/labels.hpp"
+#include "app/cart/cart.hpp"
+#include "app/catalogue/catalogue.hpp"
 #include "app/catalogue/texts.hpp"
-#include "app/product_card/texts.hpp"
+#include "app/labels/labels.hpp"
+#include "app/look/filled_line.hpp"
 #include "app/look/widgets.hpp"
+#include "app/photos/photos.hpp"
+#include "app/product_card/product_card.hpp"
+#include "app/product_card/size_table.hpp"
+#include "app/product_card/texts.hpp"
+#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {
@@ -90,7 +94,7 @@ std::optional<Product> size_rows(RetailApp& app) {
     ImGui::TableNextColumn();
     text(heading, look::kBold);
   }
-  const Catalog& catalog = *app.session.catalogue.catalog;
+  const Catalog& catalog = *catalogue_of(app).catalog;
   for (const SizeRow& row : card_size_table(app)) {
     ImGui::PushID(static_cast<int>(row.product));
     ImGui::TableNextRow();
@@ -115,7 +119,7 @@ std::optional<Product> size_rows(RetailApp& app) {
 }  // namespace
 
 void show_product_card(RetailApp& app) {
-  ProductCardState& card = app.session.card;
+  ProductCardState& card = card_of(app);
   if (!card.product) {
     Frame frame(card_look(24.0f));
     text(text::card_heading, {.size = 18.0f, .bold = true});
@@ -148,7 +152,7 @@ void show_product_card(RetailApp& app) {
     ImGui::Separator();
     text(text::card_sizes_and_stock, look::kBold);
     ImGui::SameLine();
-    ImGui::BeginDisabled(app.main_busy);
+    ImGui::BeginDisabled(main_busy(app));
     refresh = ImGui::SmallButton(text::card_refresh_stock.data());
     ImGui::EndDisabled();
     if (card.stock_loading) {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "api/sale_scope.hpp"
-#include "app/window/app_state.hpp"
 #include "app/register/connection_rules.hpp"
 #include "app/register/texts.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
@@ -38,30 +38,30 @@ std::optional<std::string> fiscal_command_refusal(const RetailApp& app, fiscal::
                    [&](const api::Warehouse& warehouse) { return warehouse.id == store; }))
     return session_invalid;
   if (is_shift_operation(operation) && !scope.cashier_role) return std::string(text::register_rights_missing);
-  if (auto valid = fiscal::validate_fiscal_config(app.session.till.config); !valid) return valid.error();
-  if (app.session.till.config.kind == fiscal::FiscalKind::Shtrih && !ascii_digits(app.session.till.operator_password.view()))
+  if (auto valid = fiscal::validate_fiscal_config(register_of(app).config); !valid) return valid.error();
+  if (register_of(app).config.kind == fiscal::FiscalKind::Shtrih && !ascii_digits(register_of(app).operator_password.view()))
     return std::string(text::shtrih_password_invalid);
-  if (is_shift_operation(operation) && trim_white_space(app.session.till.config.cashier).empty())
+  if (is_shift_operation(operation) && trim_white_space(register_of(app).config.cashier).empty())
     return std::string(text::register_cashier_missing);
-  if (app.fiscal_busy || (is_shift_operation(operation) && app.session.till.unconfirmed))
+  if (register_of(app).fiscal_busy || (is_shift_operation(operation) && register_of(app).unconfirmed))
     return std::string(text::register_wait_previous);
   if (!app.local_store) return session_invalid;
   return std::nullopt;
 }
 
 void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation) {
-  RegisterState& till = app.session.till;
+  RegisterState& till = register_of(app);
   if (auto refusal = fiscal_command_refusal(app, operation, app.clock.unix_seconds())) {
     till.status = std::move(*refusal);
     return;
   }
   const std::uint64_t store = *app.selected_store;
   // Saved before every command, changed or not, so the register that answers is the one kept.
-  if (auto saved = save_fiscal_config(*app.local_store, fiscal_config_key(store), app.session.till.config); !saved) {
+  if (auto saved = save_fiscal_config(*app.local_store, fiscal_config_key(store), register_of(app).config); !saved) {
     till.status = session_error_text(saved.error());
     return;
   }
-  fiscal::FiscalCommand command{.config = app.session.till.config,
+  fiscal::FiscalCommand command{.config = register_of(app).config,
                                 .generation = app.session_generation,
                                 .warehouse_id = store,
                                 .operation = operation,
@@ -70,7 +70,7 @@ void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation) {
     till.status = std::string(text::register_module_busy);
     return;
   }
-  app.fiscal_busy = true;
+  register_of(app).fiscal_busy = true;
   till.status = std::string(text::register_checking);
   till.operator_password.erase();
 }
@@ -80,7 +80,7 @@ void change_register_kind(RegisterState& till, fiscal::FiscalKind kind) {
 }
 
 void save_register_connection(RetailApp& app) {
-  RegisterState& till = app.session.till;
+  RegisterState& till = register_of(app);
   till.state.reset();
   // The connection belongs to the store it was loaded for; until the panel has followed a
   // store change it is saved for none.
@@ -106,8 +106,8 @@ bool fiscal_event_current(const RetailApp& app, const fiscal::FiscalEvent& event
 }
 
 void apply_fiscal_event(RetailApp& app, fiscal::FiscalEvent event) {
-  RegisterState& till = app.session.till;
-  app.fiscal_busy = false;
+  RegisterState& till = register_of(app);
+  register_of(app).fiscal_busy = false;
   till.operator_password.erase();
   if (event.result) {
     const fiscal::State& state = *event.result;
@@ -136,9 +136,9 @@ void drain_fiscal_events(RetailApp& app) {
 }
 
 void follow_register_store(RetailApp& app) {
-  if (app.selected_store == app.session.till.config_store || app.fiscal_busy) return;
+  if (app.selected_store == register_of(app).config_store || register_of(app).fiscal_busy) return;
   // Nothing of the old store's register is kept: a fresh panel for the new one.
-  RegisterState& till = app.session.till;
+  RegisterState& till = register_of(app);
   till = RegisterState{};
   till.config_store = app.selected_store;
   if (!app.selected_store || !app.local_store) return;

@@ -18,12 +18,17 @@ struct RetailApp;
 struct RegisterState {
   fiscal::Config config;
   std::optional<std::uint64_t> config_store;  // the store `config` was loaded for
+  // A register command is out: set by its sender, cleared by its answer.
+  bool fiscal_busy = false;
   std::string status;
   std::optional<fiscal::State> state;
   bool unconfirmed = false;
   std::optional<fiscal::FiscalOperation> pending_shift_operation;  // asked, waiting for its confirmation
   Secret operator_password;
 };
+// The session's slice of this feature.
+RegisterState& register_of(RetailApp& app);
+const RegisterState& register_of(const RetailApp& app);
 
 // The text of the first check a command for `operation` fails at Unix second `now`, before
 // anything is saved or sent; none when the command may go.

@@ -3,11 +3,11 @@
 // password and the pending confirmation; every command goes through `send_fiscal_command`.
 #include <string>
 
-#include "app/window/app_state.hpp"
-#include "app/register/register.hpp"
-#include "app/register/connection_rules.hpp"
-#include "app/register/texts.hpp"
 #include "app/look/widgets.hpp"
+#include "app/register/connection_rules.hpp"
+#include "app/register/register.hpp"
+#include "app/register/texts.hpp"
+#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {
@@ -25,22 +25,22 @@ std::string_view shift_name(fiscal::ShiftState shift) {
 }  // namespace
 
 void show_register_state_row(const RetailApp& app) {
-  if (app.fiscal_busy) {
+  if (register_of(app).fiscal_busy) {
     spinner();
     ImGui::SameLine();
   }
-  if (app.session.till.state) {
-    text(shift_name(app.session.till.state->shift), {});
+  if (register_of(app).state) {
+    text(shift_name(register_of(app).state->shift), {});
     ImGui::SameLine();
   }
-  text(app.session.till.status, {.wrap = true});
+  text(register_of(app).status, {.wrap = true});
 }
 
 void show_shift_screen(RetailApp& app) {
   text(text::shift_heading, look::kHeading);
-  text(register_kind_name(app.session.till.config.kind), {});
+  text(register_kind_name(register_of(app).config.kind), {});
   text(text::register_where_configured, {.wrap = true});
-  ImGui::BeginDisabled(app.fiscal_busy);
+  ImGui::BeginDisabled(register_of(app).fiscal_busy);
   show_shift_controls(app);
   ImGui::EndDisabled();
   show_register_state_row(app);
@@ -56,7 +56,7 @@ void show_operator_password(RegisterState& till) {
 }
 
 void show_shift_controls(RetailApp& app) {
-  RegisterState& till = app.session.till;
+  RegisterState& till = register_of(app);
   show_operator_password(till);
   // Drawn disabled while the register works; the checks below refuse a click all the same.
   if (ImGui::Button(text::check_register.data())) send_fiscal_command(app, fiscal::FiscalOperation::Status);

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include "api/sale_submission.hpp"
-#include "app/window/app_state.hpp"
-#include "app/product_card/size_table.hpp"
 #include "app/look/texts.hpp"
+#include "app/product_card/product_card.hpp"
+#include "app/product_card/size_table.hpp"
+#include "app/sales/sales.hpp"
 #include "app/sales/texts.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/workers.hpp"
 #include "store/sales/outbox.hpp"
 
@@ -20,10 +22,10 @@ constexpr std::chrono::seconds kSalesListInterval{1};
 
 }  // namespace
 
-Result<OutboxState, SignInError> open_outbox(LocalStore& store) {
+Result<SalesState, SignInError> open_outbox(LocalStore& store) {
   auto count = count_outbox(store);
   if (!count) return fail(std::move(count).error());
-  OutboxState outbox;
+  SalesState outbox;
   outbox.count = static_cast<std::uint64_t>(*count);
   return outbox;
 }
@@ -35,11 +37,11 @@ void apply_outbox_report(RetailApp& app, api::OutboxReport report) {
     for (std::uint64_t sold : report.sold_warehouses) {
       if (sold != *app.selected_store) continue;
       // The quantities shown no longer hold once the service has the sale.
-      drop_card_stock(app.session.card, text::stock_outdated_by_sale);
+      drop_card_stock(card_of(app), text::stock_outdated_by_sale);
       break;
     }
   }
-  OutboxState& outbox = app.session.outbox;
+  SalesState& outbox = sales_of(app);
   outbox.count = report.pending;
   outbox.recent_sales_stale = true;
   if (report.error) {
@@ -53,15 +55,15 @@ void apply_outbox_report(RetailApp& app, api::OutboxReport report) {
 
 void outbox_pass_failed(RetailApp& app, const SignInError& error) {
   if (session_ended_by(app, error)) return;
-  app.session.outbox.status = session_error_text(error);
-  app.session.outbox.recent_sales_stale = true;
+  sales_of(app).status = session_error_text(error);
+  sales_of(app).recent_sales_stale = true;
 }
 
 void recount_outbox(RetailApp& app) {
   if (!app.local_store) return;
   // A sale was stored or its checkout ended: the window's list may have changed with it.
-  app.session.outbox.recent_sales_stale = true;
-  if (auto count = count_outbox(*app.local_store)) app.session.outbox.count = static_cast<std::uint64_t>(*count);
+  sales_of(app).recent_sales_stale = true;
+  if (auto count = count_outbox(*app.local_store)) sales_of(app).count = static_cast<std::uint64_t>(*count);
 }
 
 SaleRowTexts sale_row_texts(const SaleQueueRow& row) {
@@ -77,19 +79,19 @@ SaleRowTexts sale_row_texts(const SaleQueueRow& row) {
   return texts;
 }
 
-void open_sales_window(OutboxState& outbox) {
+void open_sales_window(SalesState& outbox) {
   outbox.sales_window_open = true;
   outbox.recent_sales_stale = true;
 }
 
-void close_sales_window(OutboxState& outbox) {
+void close_sales_window(SalesState& outbox) {
   outbox.sales_window_open = false;
   // Whoever opens it next sees the store as it is then.
   outbox.recent_sales_stale = true;
 }
 
 void refresh_recent_sales(RetailApp& app) {
-  OutboxState& outbox = app.session.outbox;
+  SalesState& outbox = sales_of(app);
   if (!outbox.sales_window_open || !app.local_store || !app.selected_store) return;
   const auto now = app.clock.monotonic();
   if (!outbox.recent_sales_stale && now - outbox.recent_sales_read_at < kSalesListInterval) return;
@@ -108,9 +110,9 @@ void refresh_recent_sales(RetailApp& app) {
 }
 
 void send_sales_now(RetailApp& app) {
-  // Not through send_worker_command: the button neither marks the worker busy nor says anything
-  // when the channel is full; the report of the pass updates the count and the line.
-  (void)app.workers->main.commands.try_send(worker::command::SendSales{});
+  // Quiet: a full channel says nothing, the worker's own pass sends the sales then; the report
+  // of the pass updates the count and the line.
+  (void)send_worker_command(app, worker::command::SendSales{}, WhenRefused::StayQuiet);
 }
 
 }  // namespace brovik::app

@@ -33,7 +33,7 @@ struct SaleRowTexts {
 
 SaleRowTexts sale_row_texts(const SaleQueueRow& row);
 
-struct OutboxState {
+struct SalesState {
   std::uint64_t count = 0;
   std::string status;
   bool sales_window_open = false;
@@ -44,9 +44,12 @@ struct OutboxState {
   bool recent_sales_stale = true;
   std::chrono::steady_clock::time_point recent_sales_read_at{};
 };
+// The session's slice of this feature.
+SalesState& sales_of(RetailApp& app);
+const SalesState& sales_of(const RetailApp& app);
 
 // The outbox as the account's store holds it, for a session's start.
-Result<OutboxState, SignInError> open_outbox(LocalStore& store);
+Result<SalesState, SignInError> open_outbox(LocalStore& store);
 
 // The main worker's report of a sending pass of the session's account: the count, the line,
 // and the product card's stock dropped when a sale of the selected store was confirmed.
@@ -57,8 +60,8 @@ void outbox_pass_failed(RetailApp& app, const SignInError& error);
 void recount_outbox(RetailApp& app);
 
 // The sales window: opened by the cart panel's outbox button, closed by its own close button.
-void open_sales_window(OutboxState& outbox);
-void close_sales_window(OutboxState& outbox);
+void open_sales_window(SalesState& outbox);
+void close_sales_window(SalesState& outbox);
 
 // The window's list read again from the store when it is due (above); a read that fails keeps
 // its text until the next one.

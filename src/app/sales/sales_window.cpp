@@ -6,9 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/window/app_state.hpp"
-#include "app/sales/texts.hpp"
 #include "app/look/widgets.hpp"
+#include "app/sales/sales.hpp"
+#include "app/sales/texts.hpp"
+#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {
@@ -50,7 +51,7 @@ void show_sale_rows(const std::vector<SaleRowTexts>& rows, std::int64_t now) {
 }
 
 void show_sales_queue_window(RetailApp& app, const ImVec2& place) {
-  OutboxState& outbox = app.session.outbox;
+  SalesState& outbox = sales_of(app);
   if (!outbox.sales_window_open || !app.sale_scope) return;
   refresh_recent_sales(app);
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);

@@ -9,13 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "app/window/app_state.hpp"
 #include "app/labels/labels.hpp"
-#include "app/payment/payment.hpp"
-#include "app/register/register.hpp"
-#include "app/register/connection_rules.hpp"
-#include "app/settings/texts.hpp"
 #include "app/look/widgets.hpp"
+#include "app/payment/payment.hpp"
+#include "app/register/connection_rules.hpp"
+#include "app/register/register.hpp"
+#include "app/settings/texts.hpp"
+#include "app/window/app_state.hpp"
 #include "platform/child_kinds.hpp"
 
 namespace brovik::app {
@@ -78,7 +78,7 @@ void optional_choice(const char* id, std::optional<T>& value, const std::array<T
 }  // namespace
 
 void show_register_connection(RetailApp& app) {
-  RegisterState& till = app.session.till;
+  RegisterState& till = register_of(app);
   fiscal::Config& config = till.config;
   register_kind_choice(till);
   const RegisterForm form = register_form(config.kind);
@@ -112,7 +112,7 @@ void show_register_connection(RetailApp& app) {
 }
 
 void show_sale_settings(RetailApp& app) {
-  PaymentState& payment = app.session.payment;
+  PaymentState& payment = payment_of(app);
   SaleSettingsForm& form = payment.sale_settings_form;
   // The form starts from the settings loaded for the store shown; the sales keep those until
   // the form is saved.
@@ -135,7 +135,7 @@ void show_printer_settings(RetailApp& app) {
   show_label_printer_combo(app, LabelScreen::PrinterCard);
   space(8.0f);
   if (ImGui::Button(text::save_default_printer.data())) save_print_settings_ui(app, LabelScreen::PrinterCard);
-  text(app.session.labels.card_status, {.wrap = true});
+  text(labels_of(app).card_status, {.wrap = true});
   text(text::label_printing_note, look::kWeakSmallWrapped);
 }
 
@@ -148,7 +148,7 @@ void show_equipment_settings(RetailApp& app) {
   }
   space(20.0f);
   text(text::register_heading, look::kBold);
-  ImGui::BeginDisabled(app.fiscal_busy);
+  ImGui::BeginDisabled(register_of(app).fiscal_busy);
   show_register_connection(app);
   ImGui::EndDisabled();
   show_register_state_row(app);
@@ -158,7 +158,7 @@ void show_equipment_settings(RetailApp& app) {
   ImGui::BeginDisabled(payment_in_progress(app));
   show_sale_settings(app);
   ImGui::EndDisabled();
-  text(app.session.payment.settings_status, {.wrap = true});
+  text(payment_of(app).settings_status, {.wrap = true});
   space(12.0f);
   text(text::card_terminal_heading, look::kBold);
   text(text::card_terminal_description, {.wrap = true});

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/window/app_state.hpp"
+#include "app/look/widgets.hpp"
 #include "app/sign_in/sign_in.hpp"
 #include "app/sign_in/texts.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/screens.hpp"
-#include "app/look/widgets.hpp"
 #include "base/service_origin.hpp"
 
 namespace brovik::app {
@@ -122,7 +122,7 @@ void sign_in_form(RetailApp& app) {
 
   const TextLook label{.size = 13.0f, .bold = true};
   bool submitted = false;
-  ImGui::BeginDisabled(app.main_busy);
+  ImGui::BeginDisabled(main_busy(app));
   if (!form.yandex_challenge) {
     text(text::login_label, label);
     text_field("##login", form.login, 256, full_width(text::login_hint));
@@ -148,17 +148,17 @@ void sign_in_form(RetailApp& app) {
   space(7.0f);
   submitted |= styled_button(text::sign_in_button.data(), ImVec2(ImGui::GetContentRegionAvail().x, 43.0f));
   ImGui::EndDisabled();
-  if (submitted && !app.main_busy) submit_sign_in(app);
+  if (submitted && !main_busy(app)) submit_sign_in(app);
 
   space(8.0f);
   divider();
   space(5.0f);
-  ImGui::BeginDisabled(app.main_busy);
+  ImGui::BeginDisabled(main_busy(app));
   const bool yandex = yandex_button();
   ImGui::EndDisabled();
-  if (yandex && !app.main_busy) start_yandex_sign_in(app);
+  if (yandex && !main_busy(app)) start_yandex_sign_in(app);
 
-  if (app.main_busy) {
+  if (main_busy(app)) {
     spinner();
     ImGui::SameLine();
     text(text::sign_in_waiting, {});

@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "app/cart/cart.hpp"
+#include "app/product_card/product_card.hpp"
 #include "app/window/app_state.hpp"
 #include "app/window/texts.hpp"
 #include "app/window/workers.hpp"
@@ -12,13 +14,14 @@
 
 namespace brovik::app {
 
-bool send_worker_command(RetailApp& app, worker::MainCommand command) {
+bool send_worker_command(RetailApp& app, worker::MainCommand command, WhenRefused refused) {
+  const bool quiet = refused == WhenRefused::StayQuiet;
   if (app.workers->main.commands.try_send(std::move(command)) != TrySend::Sent) {
-    set_status_line(app, std::string(text::main_worker_busy));
+    if (!quiet) set_status_line(app, std::string(text::main_worker_busy));
     return false;
   }
-  app.main_busy = true;
-  set_status_line(app, {});
+  ++app.main_commands_out;
+  if (!quiet) set_status_line(app, {});
   return true;
 }
 
@@ -29,12 +32,12 @@ void choose_store(RetailApp& app, std::uint64_t warehouse_id) {
   if (!app.local_store) return set_status_line(app, std::string(text::session_invalid));
   auto draft = load_draft(*app.local_store, static_cast<std::int64_t>(warehouse_id));
   if (!draft) return set_status_line(app, session_error_text(draft.error()));
-  take_draft(app.session.cart, std::move(draft).value());
+  take_draft(cart_of(app), std::move(draft).value());
   app.selected_store = warehouse_id;
   // The product card keeps its product: its figures are the new store's, read from the saved
   // snapshots at once and asked afresh of the service.
-  drop_card_stock(app.session.card, {});
-  if (app.session.card.product) select_product(app, Product(*app.session.card.product));
+  drop_card_stock(card_of(app), {});
+  if (card_of(app).product) select_product(app, Product(*card_of(app).product));
 }
 
 }  // namespace brovik::app

@@ -1,5 +1,6 @@
 #include "app/window/app_state.hpp"
 
+#include "app/window/session.hpp"
 #include "app/window/workers.hpp"
 #include "checkout/checkout_worker.hpp"
 #include "platform/clock.hpp"
@@ -37,10 +38,12 @@ AppClock system_clock() {
 }
 
 RetailApp::RetailApp(WorkerLinks links, AppClock clock_in)
-    : workers(std::make_unique<WorkerLinks>(std::move(links))), clock(std::move(clock_in)) {
+    : workers(std::make_unique<WorkerLinks>(std::move(links))),
+      clock(std::move(clock_in)),
+      session(std::make_unique<Session>()) {
   if (!workers->media.shared) workers->media.shared = std::make_shared<media::MediaShared>();
   if (!workers->print_generation) workers->print_generation = std::make_shared<printing::GenerationCell>(0);
-  last_auto_refresh = clock.monotonic();
+  catalogue_kept.last_auto_refresh = clock.monotonic();
 }
 
 // The secrets wipe themselves; the channel ends close as the members go, and each worker's
@@ -51,7 +54,7 @@ std::unique_ptr<RetailApp> create_retail_app(const GuiContext& gui) {
   return std::make_unique<RetailApp>(start_workers(gui), system_clock());
 }
 
-bool store_choice_locked(const RetailApp& app) { return app.main_busy || app.fiscal_busy || payment_in_progress(app); }
+bool store_choice_locked(const RetailApp& app) { return main_busy(app) || register_of(app).fiscal_busy || payment_in_progress(app); }
 
 bool change_section(RetailApp& app, Section section) {
   if (payment_in_progress(app)) return false;

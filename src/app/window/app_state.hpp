@@ -4,14 +4,18 @@
 // settings slot.
 //
 // Three parts: what lives as long as the window (the workers, the clocks, the section, the
-// selected store, the busy marks, the generations, the session's scope and store connection,
-// the status line); the sign-in form; and the `Session`, one slice per feature, which the
-// session reset replaces by value. Each field has one owner: a screen writes only its own form
-// and dialog fields and asks its feature's actions for everything else (HACKING.md, "The
-// window's state").
+// selected store, the main worker's commands out, the generations, the session's scope and
+// store connection, the status line, what the catalogue keeps between sessions); the sign-in
+// form; and the `Session`, one slice per feature (window/session.hpp), which the session reset
+// replaces by value. Each field has one owner: a screen writes only its own form and dialog
+// fields and asks its feature's actions for everything else (HACKING.md, "The window's state").
+// A feature reaches its slice through its accessor (`cart_of(app)`, declared in its own header),
+// so that this header, which every screen includes, names no feature's state but the sign-in
+// form's and the catalogue's kept fields.
 //
 // The window has a session exactly while `sale_scope` is present; it appears only through the
 // session start of the event pump and disappears only through `reset_session_state`.
+// `check_state` (window/state_check.hpp) asserts these rules after every frame.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -20,13 +24,18 @@
 #include <string>
 
 #include "api/sale_scope.hpp"
-#include "app/window/session.hpp"
+#include "app/catalogue/kept.hpp"
 #include "app/sign_in/sign_in.hpp"
 #include "store/local_store.hpp"
+
+namespace brovik::platform {
+class Texture;
+}
 
 namespace brovik::app {
 
 struct WorkerLinks;
+struct Session;
 
 // The section shown in the central area; the values are the navigation's order.
 enum class Section : std::uint8_t { Selling = 0, Products, Returns, Shift, Orders, SettingsPage, Account };
@@ -54,16 +63,15 @@ struct RetailApp {
 
   // navigation
   Section section = Section::Account;
-  std::uint8_t settings_tab = 0;
   std::optional<std::uint64_t> selected_store;
 
   // The status bar's line; written only through `set_status_line`.
   std::string status_text;
-  // busy marks: a command is out; the main worker restores the saved session first
-  bool main_busy = true;
-  bool checkout_busy = false;
-  bool fiscal_busy = false;
-  bool print_busy = false;
+  // The main worker's commands not yet answered: raised by its sender, lowered by each event
+  // that answers a command (the worker answers each with exactly one). It starts at one, for
+  // the saved session the worker restores first of all. The other workers' marks are in their
+  // features' slices.
+  unsigned main_commands_out = 1;
 
   // generations: only ever raised, so that every late answer of an older one is dropped
   std::uint64_t session_generation = 0;
@@ -73,26 +81,26 @@ struct RetailApp {
   std::optional<api::SaleScope> sale_scope;
   std::optional<LocalStore> local_store;
 
-  // The grouped catalogue view: read from the account's store at each session start, kept
-  // between sessions.
-  bool group_catalog = true;
-  // The last automatic catalogue refresh, or the window's creation.
-  std::chrono::steady_clock::time_point last_auto_refresh;
+  // The catalogue's own fields that outlive a session.
+  CatalogueKept catalogue_kept;
 
   // ---- The sign-in form; the login typed stays across sessions ----
   SignInForm sign_in;
 
-  // ---- The session's slices, replaced by value by the session reset ----
-  Session session;
+  // ---- The session's slices, replaced by value by the session reset; never null ----
+  std::unique_ptr<Session> session;
 };
+
+// A command of the main worker is out: its answer has not been applied yet.
+inline bool main_busy(const RetailApp& app) { return app.main_commands_out > 0; }
 
 // ---- Session ----
 
 // Back to signed out: raises both generations (published to the print and photo workers),
-// replaces the session's slices by value, forgets the scope, the store connection, the
-// selected store and the busy marks of the session's workers, and empties the sign-in form but
-// for its login. Keeps `group_catalog` and `main_busy`; empties the status line, which a caller
-// writes afterwards.
+// replaces the session's slices by value (their busy marks with them), forgets the scope, the
+// store connection and the selected store, and empties the sign-in form but for its login.
+// Keeps the catalogue's kept fields and the main worker's commands out; empties the status
+// line, which a caller writes afterwards.
 void reset_session_state(RetailApp& app);
 
 // The text the window shows for a failure.

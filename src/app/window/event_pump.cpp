@@ -6,6 +6,12 @@
 #include <utility>
 
 #include "app/window/event_pump.hpp"
+#include "app/catalogue/catalogue.hpp"
+#include "app/labels/labels.hpp"
+#include "app/payment/payment.hpp"
+#include "app/product_card/product_card.hpp"
+#include "app/register/register.hpp"
+#include "app/sales/sales.hpp"
 #include "app/window/texts.hpp"
 
 namespace brovik::app {
@@ -50,7 +56,10 @@ struct MainEventVisitor {
   }
 };
 
-bool clears_main_busy(const worker::MainEvent& event) {
+// The worker answers each command with exactly one event; a notice, an import's progress and
+// the report of a sending pass it ran on its own answer none.
+bool answers_command(const worker::MainEvent& event) {
+  if (const auto* report = std::get_if<worker::event::OutboxReport>(&event)) return report->answers_command;
   return !std::holds_alternative<worker::event::Notice>(event) &&
          !std::holds_alternative<worker::event::CatalogProgress>(event);
 }
@@ -58,7 +67,7 @@ bool clears_main_busy(const worker::MainEvent& event) {
 }  // namespace
 
 void apply_main_event(RetailApp& app, worker::MainEvent event) {
-  if (clears_main_busy(event)) app.main_busy = false;
+  if (answers_command(event) && app.main_commands_out > 0) --app.main_commands_out;
   std::visit(MainEventVisitor{app}, event);
 }
 

@@ -4,6 +4,11 @@
 
 #include <string>
 
+#include "app/catalogue/catalogue.hpp"
+#include "app/labels/labels.hpp"
+#include "app/payment/payment.hpp"
+#include "app/photos/photos.hpp"
+#include "app/settings/settings.hpp"
 #include "app/window/app_state.hpp"
 #include "app/window/texts.hpp"
 #include "app/window/workers.hpp"
@@ -27,7 +32,7 @@ bool session_expired(const RetailApp& app) {
 }  // namespace
 
 FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
-  begin_photo_frame(app.session.photos);
+  begin_photo_frame(photos_of(app));
   poll_worker_events(app);
   install_built_catalogue(app);
   poll_photo_events(app, ui);
@@ -36,7 +41,7 @@ FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
   if (session_expired(app)) {
     rules.session_expired = true;
     // A busy main worker or checkout finishes first; the frame shows the session check meanwhile.
-    if (!app.main_busy && !app.checkout_busy) {
+    if (!main_busy(app) && !payment_of(app).checkout_busy) {
       reset_session_state(app);
       send_worker_command(app, worker::command::SignOut{});
       set_status_line(app, std::string(text::session_expired));
@@ -44,11 +49,11 @@ FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
   }
 
   // An expired session waiting for its reset imports nothing.
-  if (!rules.session_expired && app.session.catalogue.auto_refresh && !app.main_busy && app.sale_scope &&
-      app.clock.monotonic() - app.last_auto_refresh >= kAutoRefreshInterval)
+  if (!rules.session_expired && settings_of(app).auto_refresh && !main_busy(app) && app.sale_scope &&
+      app.clock.monotonic() - app.catalogue_kept.last_auto_refresh >= kAutoRefreshInterval)
     request_catalog_refresh(app);
 
-  ui.request_redraw_after(pdf_opening_pending(app.session.labels) ? kOpenerLook : kIdleRedraw);
+  ui.request_redraw_after(pdf_opening_pending(labels_of(app)) ? kOpenerLook : kIdleRedraw);
   return rules;
 }
 

@@ -4,12 +4,15 @@
 #include <array>
 #include <string>
 
-#include "app/window/app_state.hpp"
+#include "app/catalogue/catalogue.hpp"
 #include "app/look/filled_line.hpp"
-#include "app/window/texts.hpp"
-#include "app/window/screens.hpp"
-#include "app/sign_in/sign_in.hpp"
 #include "app/look/widgets.hpp"
+#include "app/payment/payment.hpp"
+#include "app/sales/sales.hpp"
+#include "app/sign_in/sign_in.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/screens.hpp"
+#include "app/window/texts.hpp"
 #include "base/texts.hpp"
 #include "model/text_helpers.hpp"
 #include "platform/window.hpp"
@@ -130,12 +133,12 @@ void show_header(RetailApp& app) {
   ImGui::EndGroup();
 
   const TextLook version{.size = 12.0f, .colour = colour::white.u32()};
-  const float spinner_width = app.main_busy ? ImGui::GetTextLineHeight() + ImGui::GetStyle().ItemSpacing.x : 0.0f;
+  const float spinner_width = main_busy(app) ? ImGui::GetTextLineHeight() + ImGui::GetStyle().ItemSpacing.x : 0.0f;
   const float right = ImGui::GetWindowContentRegionMax().x;
   ImGui::SameLine(right - text_size(text::early_version, version).x - spinner_width);
   ImGui::SetCursorPosY(top);
   text(text::early_version, version);
-  if (app.main_busy) {
+  if (main_busy(app)) {
     ImGui::SameLine();
     spinner();
   }
@@ -164,11 +167,10 @@ void show_navigation(RetailApp& app) {
   store_choice(app);
 
   ImGui::Separator();
-  const Session& session = app.session;
-  text(filled_line(text::catalogue_count, session.catalogue.catalog->size()), look::kSmall);
-  if (session.catalogue.updated)
-    text(updated_line(*session.catalogue.updated), look::kSmall);
-  text(filled_line(text::outbox_queue, session.outbox.count), look::kSmall);
+  const CatalogueState& catalogue = catalogue_of(app);
+  text(filled_line(text::catalogue_count, catalogue.catalog->size()), look::kSmall);
+  if (catalogue.updated) text(updated_line(*catalogue.updated), look::kSmall);
+  text(filled_line(text::outbox_queue, sales_of(app).count), look::kSmall);
   ImGui::EndChild();
 }
 
@@ -176,10 +178,10 @@ void show_connection_block(RetailApp& app) {
   text(text::connection_heading, look::kHeading);
   text(text::connection_ready, {.wrap = true});
   space(12.0f);
-  ImGui::BeginDisabled(app.main_busy || payment_in_progress(app));
+  ImGui::BeginDisabled(main_busy(app) || payment_in_progress(app));
   const bool clicked = ImGui::Button(text::sign_out_button.data());
   ImGui::EndDisabled();
-  if (clicked && !app.main_busy && !payment_in_progress(app)) app::sign_out(app);
+  if (clicked && !main_busy(app) && !payment_in_progress(app)) app::sign_out(app);
 }
 
 void show_settings_tabs(std::uint8_t& settings_tab) {

@@ -7,15 +7,18 @@
 #include <chrono>
 #include <utility>
 
-#include "app/window/app_state.hpp"
-#include "app/look/assets.hpp"
-#include "app/window/frame_rules.hpp"
+#include "app/cart/cart.hpp"
 #include "app/labels/labels.hpp"
-#include "app/photos/photos.hpp"
-#include "app/window/screens.hpp"
-#include "app/sign_in/sign_in.hpp"
-#include "app/window/workers.hpp"
+#include "app/look/assets.hpp"
 #include "app/look/widgets.hpp"
+#include "app/payment/payment.hpp"
+#include "app/photos/photos.hpp"
+#include "app/sales/sales.hpp"
+#include "app/sign_in/sign_in.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/frame_rules.hpp"
+#include "app/window/screens.hpp"
+#include "app/window/workers.hpp"
 
 namespace brovik::app {
 namespace {
@@ -55,9 +58,9 @@ void panel(const char* id, ImVec2 min, ImVec2 size, const PanelLook& look, Draw&
 
 // The payment's and the sales' windows that are open.
 std::array<bool, 4> open_windows(const RetailApp& app) {
-  const Session& session = app.session;
-  return {session.payment.prepared_intent.has_value(), session.payment.cancel_dialog_open,
-          session.outbox.sales_window_open, session.payment.requisites.has_value()};
+  const PaymentState& payment = payment_of(app);
+  return {payment.prepared_intent.has_value(), payment.cancel_dialog_open, sales_of(app).sales_window_open,
+          payment.requisites.has_value()};
 }
 
 }  // namespace

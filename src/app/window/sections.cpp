@@ -3,14 +3,17 @@
 #include <array>
 #include <string>
 
-#include "app/window/app_state.hpp"
-#include "app/settings/settings.hpp"
+#include "app/cart/cart.hpp"
+#include "app/catalogue/catalogue.hpp"
+#include "app/look/widgets.hpp"
+#include "app/payment/payment.hpp"
 #include "app/photos/photos.hpp"
 #include "app/register/register.hpp"
+#include "app/settings/settings.hpp"
 #include "app/sign_in/sign_in.hpp"
-#include "app/window/texts.hpp"
+#include "app/window/app_state.hpp"
 #include "app/window/screens.hpp"
-#include "app/look/widgets.hpp"
+#include "app/window/texts.hpp"
 
 namespace brovik::app {
 namespace {
@@ -64,18 +67,18 @@ void show_central_section(RetailApp& app) {
       if (ImGui::BeginChild("settings-scroll")) {
         text(text::section_settings, look::kHeading);
         space(10.0f);
-        show_settings_tabs(app.settings_tab);
+        show_settings_tabs(settings_of(app).tab);
         ImGui::Separator();
-        if (app.settings_tab == 0) {
+        if (settings_of(app).tab == 0) {
           show_login_screen(app);
           ImGui::Separator();
           // The switch belongs to the session: it starts off with every sign-in and start.
           ImGui::BeginDisabled(!app.sale_scope);
-          ImGui::Checkbox(text::auto_refresh_catalogue.data(), &app.session.catalogue.auto_refresh);
+          ImGui::Checkbox(text::auto_refresh_catalogue.data(), &settings_of(app).auto_refresh);
           ImGui::EndDisabled();
         }
-        if (app.settings_tab == 1) show_equipment_settings(app);
-        if (app.settings_tab == 2) show_photo_tab(app);
+        if (settings_of(app).tab == 1) show_equipment_settings(app);
+        if (settings_of(app).tab == 2) show_photo_tab(app);
       }
       ImGui::EndChild();
       break;

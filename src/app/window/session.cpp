@@ -7,12 +7,32 @@
 #include <utility>
 
 #include "app/window/app_state.hpp"
+#include "app/window/session.hpp"
 #include "app/window/texts.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "store/settings.hpp"
 
 namespace brovik::app {
+
+CatalogueState& catalogue_of(RetailApp& app) { return app.session->catalogue; }
+const CatalogueState& catalogue_of(const RetailApp& app) { return app.session->catalogue; }
+ProductCardState& card_of(RetailApp& app) { return app.session->card; }
+const ProductCardState& card_of(const RetailApp& app) { return app.session->card; }
+CartState& cart_of(RetailApp& app) { return app.session->cart; }
+const CartState& cart_of(const RetailApp& app) { return app.session->cart; }
+PaymentState& payment_of(RetailApp& app) { return app.session->payment; }
+const PaymentState& payment_of(const RetailApp& app) { return app.session->payment; }
+SalesState& sales_of(RetailApp& app) { return app.session->sales; }
+const SalesState& sales_of(const RetailApp& app) { return app.session->sales; }
+RegisterState& register_of(RetailApp& app) { return app.session->cash_register; }
+const RegisterState& register_of(const RetailApp& app) { return app.session->cash_register; }
+PhotosState& photos_of(RetailApp& app) { return app.session->photos; }
+const PhotosState& photos_of(const RetailApp& app) { return app.session->photos; }
+LabelsState& labels_of(RetailApp& app) { return app.session->labels; }
+const LabelsState& labels_of(const RetailApp& app) { return app.session->labels; }
+SettingsState& settings_of(RetailApp& app) { return app.session->settings; }
+const SettingsState& settings_of(const RetailApp& app) { return app.session->settings; }
 
 void set_status_line(RetailApp& app, std::string line) { app.status_text = std::move(line); }
 
@@ -45,13 +65,13 @@ void start_session(RetailApp& app, api::SaleScope scope) {
   auto cart = open_cart(store, first_store);
   if (!cart) return set_status_line(app, session_error_text(cart.error()));
   session.cart = std::move(cart).value();
-  auto outbox = open_outbox(store);
-  if (!outbox) return set_status_line(app, session_error_text(outbox.error()));
-  session.outbox = std::move(outbox).value();
+  auto sales = open_outbox(store);
+  if (!sales) return set_status_line(app, session_error_text(sales.error()));
+  session.sales = std::move(sales).value();
   auto group = load_group_catalog(store, kGroupCatalogKey);
 
-  app.session = std::move(session);
-  app.group_catalog = group && group->has_value() ? **group : true;
+  *app.session = std::move(session);
+  app.catalogue_kept.group_catalog = group && group->has_value() ? **group : true;
   app.selected_store = first_store;
   app.local_store = std::move(store);
   open_labels(app, scope);
@@ -69,15 +89,12 @@ void reset_session_state(RetailApp& app) {
   raise_photo_generation(app, std::nullopt);
 
   // Every slice at once: a replaced secret zeros its buffer, the opened label PDF is removed.
-  app.session = Session{};
-  app.checkout_busy = false;
-  app.fiscal_busy = false;
-  app.print_busy = false;
+  // The busy marks of the session's workers go with their slices: every late answer is stale.
+  *app.session = Session{};
   app.sale_scope.reset();
   app.local_store.reset();
   app.selected_store.reset();
   app.section = Section::Account;
-  app.settings_tab = 0;
   // Nothing of the previous cashier survives but the login: the typed secrets, the two-factor
   // prompt, the shown password; and the status line starts afresh (a caller writes its own).
   forget_sign_in(app.sign_in);

@@ -43,8 +43,11 @@ std::unique_ptr<RetailApp> create_retail_app(const GuiContext& gui);
 // The window's redraw request as a call any thread may make; nothing when the links have none.
 std::function<void()> redraw_request(const RetailApp& app);
 
-// The window's sender of main worker commands: accepted sets `main_busy` and empties the
-// status line; refused (full or closed) shows the busy text and returns false.
-bool send_worker_command(RetailApp& app, worker::MainCommand command);
+// The window's one sender of main worker commands: accepted counts the command as out (the
+// worker busy until its answer) and empties the status line; refused (full or closed) shows
+// the busy text and returns false. A quiet send touches the status line in neither case: a
+// sending pass asked for in passing, which the worker's own 30 s pass makes up for.
+enum class WhenRefused : std::uint8_t { SayBusy, StayQuiet };
+bool send_worker_command(RetailApp& app, worker::MainCommand command, WhenRefused refused = WhenRefused::SayBusy);
 
 }  // namespace brovik::app

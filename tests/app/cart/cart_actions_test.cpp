@@ -29,13 +29,13 @@ class CartActions : public ::testing::Test, public SignedInWindow {
   // The cart as the store keeps it, written past the window's own actions.
   void store_cart(std::vector<CartLine> lines, std::optional<Customer> customer = std::nullopt) {
     ASSERT_TRUE(save_draft(*app().local_store, static_cast<std::int64_t>(kStore), lines, customer));
-    app().session.cart.lines = std::move(lines);
-    app().session.cart.customer = std::move(customer);
+    cart_of(app()).lines = std::move(lines);
+    cart_of(app()).customer = std::move(customer);
   }
   Customer stored_customer(std::string name) {
     auto added = add_customer(*app().local_store, Customer{0, std::move(name), "", ""});
     EXPECT_TRUE(added);
-    app().session.cart.customers.push_back(*added);
+    cart_of(app()).customers.push_back(*added);
     return *added;
   }
   // Every later write of a draft fails inside SQLite, as a full disk or a damaged file would.
@@ -44,7 +44,7 @@ class CartActions : public ::testing::Test, public SignedInWindow {
     raw.exec("CREATE TRIGGER refuse_insert BEFORE INSERT ON drafts BEGIN SELECT RAISE(ABORT, 'full'); END;"
              "CREATE TRIGGER refuse_update BEFORE UPDATE ON drafts BEGIN SELECT RAISE(ABORT, 'full'); END;");
   }
-  Draft shown() { return Draft{app().session.cart.lines, app().session.cart.customer}; }
+  Draft shown() { return Draft{cart_of(app()).lines, cart_of(app()).customer}; }
 };
 
 TEST_F(CartActions, AddingAProductStoresTheDraftThenShowsIt) {
@@ -52,13 +52,13 @@ TEST_F(CartActions, AddingAProductStoresTheDraftThenShowsIt) {
   add_product_to_cart(app(), shirt);
   add_product_to_cart(app(), shirt);
   add_product_to_cart(app(), sellable_product(11, "Носки", 500));
-  ASSERT_EQ(app().session.cart.lines.size(), 2u);
-  EXPECT_EQ(app().session.cart.lines[0].quantity, 2u);
+  ASSERT_EQ(cart_of(app()).lines.size(), 2u);
+  EXPECT_EQ(cart_of(app()).lines[0].quantity, 2u);
   EXPECT_EQ(app().status_text, "Черновик сохранён на этом компьютере.");
   EXPECT_EQ(stored(), shown());
   // The product card shows what was added last.
-  ASSERT_TRUE(app().session.card.product);
-  EXPECT_EQ(app().session.card.product->id, 11u);
+  ASSERT_TRUE(card_of(app()).product);
+  EXPECT_EQ(card_of(app()).product->id, 11u);
 }
 
 TEST_F(CartActions, AnAdditionTheRulesOrTheStoreRefuseLeavesTheStoredCart) {
@@ -80,7 +80,7 @@ TEST_F(CartActions, AnAdditionTheRulesOrTheStoreRefuseLeavesTheStoredCart) {
       {"a checkout recorded in the store", {{shirt, 1}},
        [](CartActions& t) {
          Intent intent = testing::valid_intent();
-         intent.draft.lines = t.app().session.cart.lines;
+         intent.draft.lines = cart_of(t.app()).lines;
          intent.total_minor = 15000;
          intent.received_minor = 15000;
          ASSERT_TRUE(begin_checkout(*t.app().local_store, intent));
@@ -94,7 +94,7 @@ TEST_F(CartActions, AnAdditionTheRulesOrTheStoreRefuseLeavesTheStoredCart) {
     set_status_line(app(), {});
     add_product_to_cart(app(), c.added);
     EXPECT_EQ(app().status_text, c.status);
-    EXPECT_EQ(app().session.cart.lines, c.before);
+    EXPECT_EQ(cart_of(app()).lines, c.before);
     EXPECT_EQ(stored(), shown());
   }
 }
@@ -102,7 +102,7 @@ TEST_F(CartActions, AnAdditionTheRulesOrTheStoreRefuseLeavesTheStoredCart) {
 TEST_F(CartActions, WithoutAStoreConnectionNothingChanges) {
   app().local_store.reset();
   add_product_to_cart(app(), sellable_product(10, "Футболка", 15000));
-  EXPECT_TRUE(app().session.cart.lines.empty());
+  EXPECT_TRUE(cart_of(app()).lines.empty());
   EXPECT_EQ(app().status_text, "Сессия недействительна. Войдите в Brovik снова.");
 }
 
@@ -126,8 +126,8 @@ TEST_F(CartActions, AFailedSaveTakesTheCartBackToTheStoredDraft) {
       // standing): the next refused change brings it back to the stored one.
       {"a cart shown ahead of the store",
        [&](RetailApp& a) {
-         a.session.cart.lines = {{shirt, 7}};
-         a.session.cart.customer = boris;
+         cart_of(a).lines = {{shirt, 7}};
+         cart_of(a).customer = boris;
          add_product_to_cart(a, shirt);
        }},
   };
@@ -143,14 +143,14 @@ TEST_F(CartActions, AFailedSaveTakesTheCartBackToTheStoredDraft) {
 TEST_F(CartActions, ANewCustomerWhoseDraftCannotBeSavedStaysListedButNotChosen) {
   store_cart({{sellable_product(10, "Футболка", 15000), 1}});
   break_draft_writes();
-  app().session.cart.new_customer = {"Вера", "+79160000000", ""};
-  app().session.cart.new_customer_open = true;
+  cart_of(app()).new_customer = {"Вера", "+79160000000", ""};
+  cart_of(app()).new_customer_open = true;
   add_new_customer(app());
   EXPECT_EQ(app().status_text, "Не удалось прочитать или сохранить локальную базу.");
-  ASSERT_EQ(app().session.cart.customers.size(), 1u);
-  EXPECT_EQ(app().session.cart.customers[0].name, "Вера");
+  ASSERT_EQ(cart_of(app()).customers.size(), 1u);
+  EXPECT_EQ(cart_of(app()).customers[0].name, "Вера");
   EXPECT_EQ(shown(), stored());
-  EXPECT_FALSE(app().session.cart.customer);
+  EXPECT_FALSE(cart_of(app()).customer);
 }
 
 TEST_F(CartActions, ANewCustomerIsChosenOnlyOnceTheDraftNamingItIsStored) {
@@ -159,18 +159,18 @@ TEST_F(CartActions, ANewCustomerIsChosenOnlyOnceTheDraftNamingItIsStored) {
   // store holds, so only not choosing before the save keeps it from showing an unstored buyer.
   brovik::testing::RawDb raw(tmp_.path() / "Brovik.retail" / "1-2" / "retail.sqlite");
   raw.exec("ALTER TABLE drafts RENAME TO drafts_gone");
-  app().session.cart.new_customer = {"Вера", "+79160000000", ""};
-  app().session.cart.new_customer_open = true;
+  cart_of(app()).new_customer = {"Вера", "+79160000000", ""};
+  cart_of(app()).new_customer_open = true;
   add_new_customer(app());
   EXPECT_EQ(app().status_text, "Не удалось прочитать или сохранить локальную базу.");
-  ASSERT_EQ(app().session.cart.customers.size(), 1u);
-  EXPECT_FALSE(app().session.cart.customer);
+  ASSERT_EQ(cart_of(app()).customers.size(), 1u);
+  EXPECT_FALSE(cart_of(app()).customer);
 
   raw.exec("ALTER TABLE drafts_gone RENAME TO drafts");
-  app().session.cart.new_customer = {"Анна", "", ""};
+  cart_of(app()).new_customer = {"Анна", "", ""};
   add_new_customer(app());
-  ASSERT_TRUE(app().session.cart.customer);
-  EXPECT_EQ(app().session.cart.customer->name, "Анна");
+  ASSERT_TRUE(cart_of(app()).customer);
+  EXPECT_EQ(cart_of(app()).customer->name, "Анна");
   EXPECT_EQ(stored(), shown());
   EXPECT_EQ(app().status_text, "Черновик сохранён на этом компьютере.");
 }
@@ -180,11 +180,11 @@ TEST_F(CartActions, ChoosingACustomerStoresItWithTheLines) {
   store_cart({{sellable_product(10, "Футболка", 15000), 1}});
   set_status_line(app(), {});
   choose_customer(app(), anna);
-  EXPECT_EQ(app().session.cart.customer, anna);
+  EXPECT_EQ(cart_of(app()).customer, anna);
   EXPECT_EQ(stored(), shown());
   EXPECT_EQ(app().status_text, "");  // no text on success
   choose_customer(app(), std::nullopt);
-  EXPECT_FALSE(app().session.cart.customer);
+  EXPECT_FALSE(cart_of(app()).customer);
   EXPECT_EQ(stored(), shown());
 }
 
@@ -201,7 +201,7 @@ TEST_F(CartActions, ChoosingWithoutAStoreKeepsThePreviousChoice) {
   store_cart({}, anna);
   app().selected_store.reset();
   choose_customer(app(), boris);
-  EXPECT_EQ(app().session.cart.customer, anna);
+  EXPECT_EQ(cart_of(app()).customer, anna);
   EXPECT_EQ(app().status_text, "Сессия недействительна. Войдите в Brovik снова.");
 }
 
@@ -222,7 +222,7 @@ TEST_F(CartActions, TheNewCustomerFormStoresChoosesOrKeepsItsTexts) {
   store_cart({{sellable_product(10, "Футболка", 15000), 1}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CartState& cart = app().session.cart;
+    CartState& cart = cart_of(app());
     const auto listed = cart.customers.size();
     const auto before = cart.customer;
     cart.new_customer = c.form;
@@ -250,11 +250,11 @@ TEST_F(CartActions, TheNewCustomerFormStoresChoosesOrKeepsItsTexts) {
 TEST_F(CartActions, ClearingKeepsTheCustomer) {
   const Customer anna = stored_customer("Анна");
   store_cart({{sellable_product(10, "Футболка", 15000), 3}}, anna);
-  app().session.cart.clear_cart_confirm = true;
+  cart_of(app()).clear_cart_confirm = true;
   clear_cart(app());
-  EXPECT_TRUE(app().session.cart.lines.empty());
-  EXPECT_EQ(app().session.cart.customer, anna);
-  EXPECT_FALSE(app().session.cart.clear_cart_confirm);
+  EXPECT_TRUE(cart_of(app()).lines.empty());
+  EXPECT_EQ(cart_of(app()).customer, anna);
+  EXPECT_FALSE(cart_of(app()).clear_cart_confirm);
   EXPECT_EQ(stored(), (Draft{{}, anna}));
 }
 
@@ -265,7 +265,7 @@ TEST_F(CartActions, TheScannedCodeFindsItsProduct) {
   socks.barcodes = {"4600000000028"};
   Product socks_twin = sellable_product(12, "Носки детские", 400);
   socks_twin.barcodes = {"4600000000028"};
-  app().session.catalogue.catalog = Catalog::build({shirt, socks, socks_twin});
+  catalogue_of(app()).catalog = Catalog::build({shirt, socks, socks_twin});
   struct Case {
     std::string_view typed;
     std::string_view status;
@@ -281,12 +281,12 @@ TEST_F(CartActions, TheScannedCodeFindsItsProduct) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    app().session.catalogue.scan_input = c.typed;
+    cart_of(app()).scan_input = c.typed;
     scan_barcode(app());
     EXPECT_EQ(app().status_text, c.status);
-    EXPECT_EQ(app().session.catalogue.scan_input, c.left_in_field);
-    ASSERT_EQ(app().session.cart.lines.size(), 1u);
-    EXPECT_EQ(app().session.cart.lines[0].quantity, c.shirts);
+    EXPECT_EQ(cart_of(app()).scan_input, c.left_in_field);
+    ASSERT_EQ(cart_of(app()).lines.size(), 1u);
+    EXPECT_EQ(cart_of(app()).lines[0].quantity, c.shirts);
   }
   EXPECT_EQ(stored(), shown());
 }
@@ -297,7 +297,7 @@ TEST_F(CartActions, TheCashButtonAsksForAFreshAccountCheck) {
   auto sent = sent_to_main();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<worker::command::RefreshAccount>(sent[0]));
-  EXPECT_TRUE(app().main_busy);
+  EXPECT_TRUE(main_busy(app()));
   // Busy now: a second click sends nothing.
   start_cash_sale(app());
   EXPECT_TRUE(sent_to_main().empty());

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
 #include "store/customers.hpp"
 #include "store/drafts.hpp"
 
@@ -24,8 +24,8 @@ class CartPanel : public ::testing::Test, public SignedInWindow {
   }
   void store_cart(std::vector<CartLine> lines, std::optional<Customer> customer = std::nullopt) {
     ASSERT_TRUE(save_draft(*app().local_store, static_cast<std::int64_t>(kStore), lines, customer));
-    app().session.cart.lines = std::move(lines);
-    app().session.cart.customer = std::move(customer);
+    cart_of(app()).lines = std::move(lines);
+    cart_of(app()).customer = std::move(customer);
     ui_.frame();
   }
   Draft stored() { return load_draft(*app().local_store, static_cast<std::int64_t>(kStore)).value(); }
@@ -49,10 +49,10 @@ TEST_F(CartPanel, TheCashButtonIgnoresClicksWhenItMayNotStartAPayment) {
     std::function<void(RetailApp&)> set;
   };
   const Case cases[] = {
-      {"empty cart", [](RetailApp& a) { a.session.cart.lines.clear(); }},
-      {"the main worker imports", [](RetailApp& a) { a.main_busy = true; }},
-      {"a checkout command is out", [](RetailApp& a) { a.checkout_busy = true; }},
-      {"an intent is prepared", [](RetailApp& a) { a.session.payment.prepared_intent = testing::valid_intent(); }},
+      {"empty cart", [](RetailApp& a) { cart_of(a).lines.clear(); }},
+      {"the main worker imports", [](RetailApp& a) { a.main_commands_out = 1; }},
+      {"a checkout command is out", [](RetailApp& a) { payment_of(a).checkout_busy = true; }},
+      {"an intent is prepared", [](RetailApp& a) { payment_of(a).prepared_intent = testing::valid_intent(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,9 +61,9 @@ TEST_F(CartPanel, TheCashButtonIgnoresClicksWhenItMayNotStartAPayment) {
     ui_.frame();
     click("Оплата наличными");
     EXPECT_TRUE(sent_to_main().empty());
-    app().main_busy = false;
-    app().checkout_busy = false;
-    app().session.payment.prepared_intent.reset();
+    app().main_commands_out = 0;
+    payment_of(app()).checkout_busy = false;
+    payment_of(app()).prepared_intent.reset();
   }
 }
 
@@ -71,14 +71,14 @@ TEST_F(CartPanel, ClearingAsksFirstAndKeepsTheCustomer) {
   const Customer anna = add_customer(*app().local_store, Customer{0, "Анна", "", ""}).value();
   store_cart({{sellable_product(10, "Футболка", 15000), 2}}, anna);
   click("Очистить корзину…");
-  EXPECT_TRUE(app().session.cart.clear_cart_confirm);
+  EXPECT_TRUE(cart_of(app()).clear_cart_confirm);
   click("Отмена");
-  EXPECT_FALSE(app().session.cart.clear_cart_confirm);
-  EXPECT_EQ(app().session.cart.lines.size(), 1u);
+  EXPECT_FALSE(cart_of(app()).clear_cart_confirm);
+  EXPECT_EQ(cart_of(app()).lines.size(), 1u);
 
   click("Очистить корзину…");
   click("Очистить");
-  EXPECT_TRUE(app().session.cart.lines.empty());
+  EXPECT_TRUE(cart_of(app()).lines.empty());
   EXPECT_EQ(stored(), (Draft{{}, anna}));
   // An empty cart offers no clearing.
   EXPECT_EQ(button("Очистить корзину…").GetArea(), 0.0f);
@@ -87,63 +87,63 @@ TEST_F(CartPanel, ClearingAsksFirstAndKeepsTheCustomer) {
 TEST_F(CartPanel, ACustomerChosenInTheDropDownIsStored) {
   const Customer anna = add_customer(*app().local_store, Customer{0, "Анна", "+79161234567", ""}).value();
   const Customer boris = add_customer(*app().local_store, Customer{0, "Борис", "", ""}).value();
-  app().session.cart.customers = {anna, boris};
+  cart_of(app()).customers = {anna, boris};
   store_cart({{sellable_product(10, "Футболка", 15000), 1}});
   click("##customer");
   ui_.click(ui_.item("##Combo", 0, "Анна +79161234567"));
-  EXPECT_EQ(app().session.cart.customer, anna);
+  EXPECT_EQ(cart_of(app()).customer, anna);
   EXPECT_EQ(stored().customer, anna);
 
   click("##customer");
   ui_.click(ui_.item("##Combo", "Без клиента"));
-  EXPECT_FALSE(app().session.cart.customer);
+  EXPECT_FALSE(cart_of(app()).customer);
   EXPECT_FALSE(stored().customer);
 }
 
 TEST_F(CartPanel, TheNewCustomerFormAddsAndChooses) {
   click("Добавить клиента");
-  ASSERT_TRUE(app().session.cart.new_customer_open);
+  ASSERT_TRUE(cart_of(app()).new_customer_open);
   ui_.click(button("##customer-name"));
   ui_.type("Вера");
   click("Сохранить клиента");
-  ASSERT_TRUE(app().session.cart.customer);
-  EXPECT_EQ(app().session.cart.customer->name, "Вера");
-  EXPECT_EQ(stored().customer, app().session.cart.customer);
-  EXPECT_FALSE(app().session.cart.new_customer_open);
+  ASSERT_TRUE(cart_of(app()).customer);
+  EXPECT_EQ(cart_of(app()).customer->name, "Вера");
+  EXPECT_EQ(stored().customer, cart_of(app()).customer);
+  EXPECT_FALSE(cart_of(app()).new_customer_open);
   EXPECT_EQ(app().status_text, "Черновик сохранён на этом компьютере.");
 }
 
 TEST_F(CartPanel, WhileAPaymentRunsThePickerAndClearingAreClosed) {
   const Customer anna = add_customer(*app().local_store, Customer{0, "Анна", "", ""}).value();
-  app().session.cart.customers = {anna};
+  cart_of(app()).customers = {anna};
   store_cart({{sellable_product(10, "Футболка", 15000), 1}});
-  app().checkout_busy = true;
+  payment_of(app()).checkout_busy = true;
   ui_.frame();
   click("Добавить клиента");
-  EXPECT_FALSE(app().session.cart.new_customer_open);
+  EXPECT_FALSE(cart_of(app()).new_customer_open);
   EXPECT_EQ(button("Очистить корзину…").GetArea(), 0.0f);
 }
 
 TEST_F(CartPanel, ARecordedCheckoutOffersItsCheckAndCancel) {
   store_cart({{sellable_product(10, "Футболка", 15000), 1}});
-  app().session.payment.active_checkout = ActiveCheckout{testing::valid_intent(), CheckoutPhase::Prepared};
+  payment_of(app()).active_checkout = ActiveCheckout{testing::valid_intent(), CheckoutPhase::Prepared};
   ui_.frame();
   click("Отменить подготовку…");
-  EXPECT_TRUE(app().session.payment.cancel_dialog_open);
+  EXPECT_TRUE(payment_of(app()).cancel_dialog_open);
   click("Проверить результат и продолжить");
-  EXPECT_TRUE(app().checkout_busy);
+  EXPECT_TRUE(payment_of(app()).checkout_busy);
   // Paid: the receipt is only checked, never cancelled; nothing while the command is out.
-  app().session.payment.active_checkout->phase = CheckoutPhase::Paid;
+  payment_of(app()).active_checkout->phase = CheckoutPhase::Paid;
   ui_.frame();
   EXPECT_EQ(button("Проверить результат и продолжить").GetArea(), 0.0f);
-  app().checkout_busy = false;
+  payment_of(app()).checkout_busy = false;
   ui_.frame();
   EXPECT_GT(button("Проверить результат и продолжить").GetArea(), 0.0f);
   EXPECT_EQ(button("Отменить подготовку…").GetArea(), 0.0f);
 }
 
 TEST_F(CartPanel, TheOutboxButtonOpensTheSalesWindow) {
-  app().session.outbox.count = 3;
+  sales_of(app()).count = 3;
   ui_.frame();
   ImGuiIO& io = ImGui::GetIO();
   io.MousePos = button("###sales-window").GetCenter();
@@ -151,11 +151,11 @@ TEST_F(CartPanel, TheOutboxButtonOpensTheSalesWindow) {
   io.MouseDown[0] = true;
   ui_.frame();
   // A sale sent while the button is held.
-  app().session.outbox.count = 2;
+  sales_of(app()).count = 2;
   ui_.frame();
   io.MouseDown[0] = false;
   ui_.frame();
-  EXPECT_TRUE(app().session.outbox.sales_window_open);
+  EXPECT_TRUE(sales_of(app()).sales_window_open);
 }
 
 }  // namespace

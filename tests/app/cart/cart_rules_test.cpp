@@ -129,21 +129,21 @@ TEST_F(CartLocks, TheCashButtonTakesAClickOnlyWhenNothingElseRuns) {
   };
   const Case cases[] = {
       {"lines, nothing running", [](RetailApp&) {}, false, true},
-      {"empty cart", [](RetailApp& a) { a.session.cart.lines.clear(); }, false, false},
-      {"main worker busy (an import)", [](RetailApp& a) { a.main_busy = true; }, false, false},
-      {"checkout command out", [](RetailApp& a) { a.checkout_busy = true; }, true, false},
-      {"intent prepared", [&](RetailApp& a) { a.session.payment.prepared_intent = intent; }, true, false},
+      {"empty cart", [](RetailApp& a) { cart_of(a).lines.clear(); }, false, false},
+      {"main worker busy (an import)", [](RetailApp& a) { a.main_commands_out = 1; }, false, false},
+      {"checkout command out", [](RetailApp& a) { payment_of(a).checkout_busy = true; }, true, false},
+      {"intent prepared", [&](RetailApp& a) { payment_of(a).prepared_intent = intent; }, true, false},
       {"checkout recorded",
-       [&](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; }, true,
+       [&](RetailApp& a) { payment_of(a).active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; }, true,
        false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app().main_busy = false;
-    app().checkout_busy = false;
-    app().session.payment.prepared_intent.reset();
-    app().session.payment.active_checkout.reset();
-    app().session.cart.lines = intent.draft.lines;
+    app().main_commands_out = 0;
+    payment_of(app()).checkout_busy = false;
+    payment_of(app()).prepared_intent.reset();
+    payment_of(app()).active_checkout.reset();
+    cart_of(app()).lines = intent.draft.lines;
     c.set(app());
     EXPECT_EQ(cart_locked(app()), c.locked);
     EXPECT_EQ(cash_payment_allowed(app()), c.cash);

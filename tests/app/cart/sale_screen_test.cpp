@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
 #include "store/checkout/checkouts.hpp"
 #include "store/drafts.hpp"
 
@@ -30,12 +30,12 @@ class SaleScreen : public ::testing::Test, public SignedInWindow {
  protected:
   SaleScreen() {
     sign_in();
-    app().session.catalogue.catalog =
+    catalogue_of(app()).catalog =
         Catalog::build({with_code(10, "Футболка", "4600000000011"), with_code(11, "Носки", "4600000000028")});
     // As the window's frame does before drawing: the photos drawn in the last frame become those
     // drawn before.
     ui_.draw_with([this] {
-      begin_photo_frame(app().session.photos);
+      begin_photo_frame(photos_of(app()));
       draw_frame(app(), false);
     });
     ui_.frame();
@@ -44,12 +44,12 @@ class SaleScreen : public ::testing::Test, public SignedInWindow {
   Draft stored() { return load_draft(*app().local_store, static_cast<std::int64_t>(kStore)).value(); }
   void store_cart(std::vector<CartLine> lines) {
     ASSERT_TRUE(save_draft(*app().local_store, static_cast<std::int64_t>(kStore), lines, std::nullopt));
-    app().session.cart.lines = std::move(lines);
+    cart_of(app()).lines = std::move(lines);
     ui_.frame();
   }
   std::vector<std::uint32_t> quantities() {
     std::vector<std::uint32_t> out;
-    for (const CartLine& line : app().session.cart.lines) out.push_back(line.quantity);
+    for (const CartLine& line : cart_of(app()).lines) out.push_back(line.quantity);
     return out;
   }
   void click_line(int line, std::string_view label) { ui_.click(ui_.item("central/sale-lines", line, label)); }
@@ -61,17 +61,17 @@ TEST_F(SaleScreen, EnterInTheScanFieldAddsTheProductAndTheNextScanNeedsNoClick) 
   ui_.click(ui_.item("central", "##scan"));
   ui_.type("4600000000011");
   ui_.press_enter();
-  ASSERT_EQ(app().session.cart.lines.size(), 1u);
-  EXPECT_EQ(app().session.cart.lines[0].product.id, 10u);
-  EXPECT_TRUE(app().session.catalogue.scan_input.empty());
-  EXPECT_EQ(stored().lines, app().session.cart.lines);
+  ASSERT_EQ(cart_of(app()).lines.size(), 1u);
+  EXPECT_EQ(cart_of(app()).lines[0].product.id, 10u);
+  EXPECT_TRUE(cart_of(app()).scan_input.empty());
+  EXPECT_EQ(stored().lines, cart_of(app()).lines);
 
   ui_.type("4600000000028");
   ui_.press_enter();
   ui_.type("4600000000011");
   ui_.press_enter();
   EXPECT_EQ(quantities(), (std::vector<std::uint32_t>{2, 1}));
-  EXPECT_EQ(stored().lines, app().session.cart.lines);
+  EXPECT_EQ(stored().lines, cart_of(app()).lines);
   EXPECT_EQ(app().status_text, "Черновик сохранён на этом компьютере.");
 }
 
@@ -79,8 +79,8 @@ TEST_F(SaleScreen, AnUnknownCodeStaysInTheFieldWithTheReason) {
   ui_.click(ui_.item("central", "##scan"));
   ui_.type("4600000000099");
   ui_.press_enter();
-  EXPECT_TRUE(app().session.cart.lines.empty());
-  EXPECT_EQ(app().session.catalogue.scan_input, "4600000000099");
+  EXPECT_TRUE(cart_of(app()).lines.empty());
+  EXPECT_EQ(cart_of(app()).scan_input, "4600000000099");
   EXPECT_EQ(app().status_text, "Товар с таким штрихкодом не найден.");
   ui_.press_enter();
   EXPECT_EQ(app().status_text, "Товар с таким штрихкодом не найден.");
@@ -90,7 +90,7 @@ TEST_F(SaleScreen, EnterInAnEmptyFieldAsksForAScan) {
   ui_.click(ui_.item("central", "##scan"));
   ui_.press_enter();
   EXPECT_EQ(app().status_text, "Отсканируйте штрихкод товара.");
-  EXPECT_TRUE(app().session.cart.lines.empty());
+  EXPECT_TRUE(cart_of(app()).lines.empty());
 }
 
 TEST_F(SaleScreen, TheLineButtonsStoreTheirChange) {
@@ -104,9 +104,9 @@ TEST_F(SaleScreen, TheLineButtonsStoreTheirChange) {
   EXPECT_EQ(quantities(), (std::vector<std::uint32_t>{2, 5}));
   click_line(1, "Удалить");
   EXPECT_EQ(quantities(), (std::vector<std::uint32_t>{2}));
-  EXPECT_EQ(stored().lines, app().session.cart.lines);
+  EXPECT_EQ(stored().lines, cart_of(app()).lines);
   click_line(0, "Удалить");
-  EXPECT_TRUE(app().session.cart.lines.empty());
+  EXPECT_TRUE(cart_of(app()).lines.empty());
   EXPECT_TRUE(stored().lines.empty());
 }
 
@@ -131,18 +131,18 @@ TEST_F(SaleScreen, AnEditTheStoreRefusesLeavesTheLine) {
 }
 
 TEST_F(SaleScreen, ThePlusButtonOpensTheProductWindowWithAnEmptySearch) {
-  app().session.catalogue.picker_query = "носки";
+  catalogue_of(app()).picker_query = "носки";
   ui_.frame();
   ui_.click(ui_.item("central", "##add-products"));
-  EXPECT_TRUE(app().session.cart.add_products_open);
-  EXPECT_TRUE(app().session.catalogue.picker_query.empty());
+  EXPECT_TRUE(cart_of(app()).add_products_open);
+  EXPECT_TRUE(catalogue_of(app()).picker_query.empty());
   EXPECT_NE(ui_.window("Добавить товары в продажу"), nullptr);
 }
 
 TEST_F(SaleScreen, ALoadedPhotoIsAThumbnailThatOpensThePhotoWindow) {
   store_cart({{sellable_product(10, "Футболка", 15000), 1}, {sellable_product(11, "Носки", 500), 1}});
   const auto texture = std::make_shared<testing::RecordingUi::Plain>(200, 100);
-  app().session.photos.entries[10] = photo_entry::Loaded{texture, 200, 100};
+  photos_of(app()).entries[10] = photo_entry::Loaded{texture, 200, 100};
   ui_.frame();
   // Left of the details, where the thumbnail stands; the line without a photo has nothing there
   // and its details start at the card's edge.
@@ -150,10 +150,10 @@ TEST_F(SaleScreen, ALoadedPhotoIsAThumbnailThatOpensThePhotoWindow) {
   const ImRect without_photo = ui_.item("central/sale-lines", 1, "−");
   EXPECT_GT(with_photo.Min.x, without_photo.Min.x + 90.0f);
   ui_.click(ImVec2(without_photo.Min.x + 40.0f, without_photo.Min.y - 30.0f));
-  EXPECT_FALSE(app().session.photos.product);
+  EXPECT_FALSE(photos_of(app()).product);
   ui_.click(ImVec2(without_photo.Min.x + 40.0f, with_photo.Min.y - 30.0f));
-  ASSERT_TRUE(app().session.photos.product);
-  EXPECT_EQ(app().session.photos.product->id, 10u);
+  ASSERT_TRUE(photos_of(app()).product);
+  EXPECT_EQ(photos_of(app()).product->id, 10u);
 }
 
 class SalePhotos : public SaleScreen {
@@ -226,14 +226,14 @@ TEST_F(SalePhotos, ALongCartAsksForEachPhotoOncePerGeneration) {
   const std::set<std::uint64_t> distinct(asked.begin(), asked.end());
   EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kLines));
   EXPECT_GT(std::count(asked.begin(), asked.end(), kFirst), 1) << "the first line asked again once back in view";
-  EXPECT_LE(app().session.photos.entries.size(), 24u);
-  for (const std::uint64_t id : first_view) EXPECT_TRUE(app().session.photos.entries.contains(id)) << id;
+  EXPECT_LE(photos_of(app()).entries.size(), 24u);
+  for (const std::uint64_t id : first_view) EXPECT_TRUE(photos_of(app()).entries.contains(id)) << id;
   // Frames that change nothing ask for nothing: every line in view has its entry.
   EXPECT_TRUE(frames_taking_requests(5).empty());
 
   // New photo settings (a new generation): the cards in view ask again, once.
   ++app().photo_generation;
-  app().session.photos.entries.clear();
+  photos_of(app()).entries.clear();
   const auto again = frames_taking_requests(20);
   ASSERT_FALSE(again.empty());
   EXPECT_EQ(std::set<std::uint64_t>(again.begin(), again.end()).size(), again.size());
@@ -242,7 +242,7 @@ TEST_F(SalePhotos, ALongCartAsksForEachPhotoOncePerGeneration) {
 
 TEST_F(SalePhotos, AFailedPhotoIsNotAskedForEveryFrame) {
   frames_taking_requests(10);
-  app().session.photos.entries[kFirst] = photo_entry::Failed{"Фотография недоступна."};
+  photos_of(app()).entries[kFirst] = photo_entry::Failed{"Фотография недоступна."};
   EXPECT_TRUE(frames_taking_requests(5).empty());
 }
 
@@ -264,7 +264,7 @@ TEST_F(SaleScreen, ThumbnailsComeBackAfterBrowsingTheCatalogue) {
       while (auto request = peers().media.requests.try_receive().value) {
         asked.insert(request->product_id);
         // The photo worker's answer, as the event pump records it.
-        app().session.photos.entries[request->product_id] =
+        photos_of(app()).entries[request->product_id] =
             photo_entry::Loaded{std::make_shared<testing::RecordingUi::Plain>(8, 8), 8, 8};
       }
     }
@@ -274,12 +274,12 @@ TEST_F(SaleScreen, ThumbnailsComeBackAfterBrowsingTheCatalogue) {
   EXPECT_EQ(take_requests(), cart);
 
   app().section = Section::Products;
-  app().session.catalogue.catalog = Catalog::build(browsed);
+  catalogue_of(app()).catalog = Catalog::build(browsed);
   for (const Product& product : browsed) {
-    app().session.card.product = product;
+    card_of(app()).product = product;
     take_requests();
   }
-  ASSERT_FALSE(app().session.photos.entries.contains(100)) << "the browsing let the cart's photos go";
+  ASSERT_FALSE(photos_of(app()).entries.contains(100)) << "the browsing let the cart's photos go";
 
   app().section = Section::Selling;
   EXPECT_EQ(take_requests(), cart);

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/catalogue/catalogue_fixture.hpp"
 #include "model/text_helpers.hpp"
 #include "model/unicode_text.hpp"
 #include "support/sample_products.hpp"
-#include "app/catalogue/catalogue_fixture.hpp"
 
 namespace brovik::app {
 namespace {

@@ -25,7 +25,7 @@ class LabelAnswers : public AppTest {
     main_commands();
   }
 
-  LabelsState& labels() { return app().session.labels; }
+  LabelsState& labels() { return labels_of(app()); }
   std::optional<printing::PrintPair> sent() { return peers().print.commands().try_receive().value; }
   void answer(printing::PrintKind kind, Result<printing::PrintOutcome, SignInError> outcome) {
     ASSERT_TRUE(peers().print.answer({app().session_generation, kind, std::move(outcome)}));
@@ -68,7 +68,7 @@ TEST_F(LabelAnswers, EachLabelScreenShowsItsOwnLine) {
   // The dialog renders; its answer is the dialog's alone.
   open_rendered();
   sent();
-  app().print_busy = false;
+  labels_of(app()).print_busy = false;
   render_label(app());
   sent();
   answer(printing::PrintKind::RenderLabel, printing::PrintOutcome{printing::LabelRendered{"%PDF-1.7 label"}});
@@ -86,7 +86,7 @@ TEST_F(LabelAnswers, EachLabelScreenShowsItsOwnLine) {
   EXPECT_EQ(labels().status, text::label_rendered);
 
   // And the dialog's refusal stays in the dialog.
-  app().print_busy = false;
+  labels_of(app()).print_busy = false;
   ASSERT_TRUE(send_print_command(app(), printing::print_command::ListPrinters{}, LabelScreen::PrinterCard));
   EXPECT_FALSE(send_print_command(app(), printing::print_command::ListPrinters{}));
   EXPECT_EQ(labels().status, text::print_worker_busy);

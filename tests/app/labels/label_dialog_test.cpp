@@ -113,7 +113,7 @@ class LabelDialog : public AppTest {
     main_commands();
   }
 
-  LabelsState& labels() { return app().session.labels; }
+  LabelsState& labels() { return labels_of(app()); }
   std::optional<printing::PrintPair> sent() { return peers().print.commands().try_receive().value; }
 
   // The print worker's answer to the command sent last, applied as the frame's pump applies it.
@@ -134,7 +134,7 @@ class LabelDialog : public AppTest {
     render_label(app());
     auto pair = sent();
     if (!pair) return std::nullopt;
-    app().print_busy = false;
+    labels_of(app()).print_busy = false;
     return std::get<RenderLabel>(pair->second).label;
   }
 
@@ -184,7 +184,7 @@ TEST_F(LabelDialog, OpeningAsksForThePrintersOnlyWhenNoneAreKnown) {
 }
 
 TEST_F(LabelDialog, NotOpenedWhileALabelCommandIsOut) {
-  app().print_busy = true;
+  labels_of(app()).print_busy = true;
   print_product_label(app(), in_category(2));
   EXPECT_FALSE(labels().product.has_value());
   EXPECT_EQ(app().status_text, "Дождитесь завершения текущей операции с этикеткой.");
@@ -193,7 +193,7 @@ TEST_F(LabelDialog, NotOpenedWhileALabelCommandIsOut) {
 TEST_F(LabelDialog, AnImportKeepsTheChosenTemplateByIdentity) {
   print_product_label(app(), in_category(2));
   sent();
-  app().print_busy = false;
+  labels_of(app()).print_busy = false;
   choose_label_template(labels(), TemplateChoice{2});  // B
   chosen_template(labels())->width = 70;  // set in the dialog
   labels().rendered_pdf = "%PDF-1.7";
@@ -304,7 +304,7 @@ TEST_F(LabelDialog, ASizeChangeDropsTheRenderedLabel) {
     (*rendered).*c.size = c.value;
     EXPECT_EQ(json_of(std::get<RenderLabel>(pair->second).label), json_of(rendered));
     EXPECT_TRUE(labels().print_after_render);
-    app().print_busy = false;
+    labels_of(app()).print_busy = false;
     labels().print_after_render = false;
   }
 }
@@ -376,14 +376,14 @@ TEST_F(LabelDialog, NoLabelCommandLeavesOnceTheSessionEnded) {
       command.act();
       auto pair = sent();
       EXPECT_EQ(pair.has_value(), moment.sends);
-      EXPECT_EQ(app().print_busy, moment.sends);
+      EXPECT_EQ(labels_of(app()).print_busy, moment.sends);
       if (!moment.sends) {
         EXPECT_EQ(labels().status, text::session_invalid);
         EXPECT_FALSE(labels().print_after_render);
       }
       unix_now_ = kNow;
       app().sale_scope = scope;
-      app().print_busy = false;
+      labels_of(app()).print_busy = false;
       labels().print_after_render = false;
       labels().printers = {"Этикетки"};
     }
@@ -419,7 +419,7 @@ TEST_F(LabelDialog, ARefusedRenderLeavesNoPrintPending) {
   print_product_label(app(), in_category(2));
   // Another command still waits in the print channel.
   ASSERT_TRUE(send_print_command(app(), ListPrinters{}));
-  app().print_busy = false;
+  labels_of(app()).print_busy = false;
   print_label(app());
   EXPECT_FALSE(labels().print_after_render);
   EXPECT_EQ(labels().status, "Модуль печати занят. Повторите после завершения операции.");

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
-#include "app/screen_fixture.hpp"
 #include "app/payment/texts.hpp"
-#include "store/drafts.hpp"
+#include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
 #include "base/texts.hpp"
 #include "store/checkout/checkouts.hpp"
+#include "store/drafts.hpp"
 #include "store/texts.hpp"
 
 namespace brovik::app {
@@ -36,11 +36,11 @@ class PaymentWindows : public ::testing::Test, public SignedInWindow {
   void SetUp() override {
     sign_in();
     ASSERT_TRUE(save_draft(*app().local_store, kStore, intent_.draft.lines, intent_.draft.customer));
-    app().session.cart.lines = intent_.draft.lines;
-    app().session.till.operator_password = secret("1234");
-    app().session.payment.prepared_intent = intent_;
+    cart_of(app()).lines = intent_.draft.lines;
+    register_of(app()).operator_password = secret("1234");
+    payment_of(app()).prepared_intent = intent_;
     start_cash_payment(app());
-    ASSERT_TRUE(app().checkout_busy);
+    ASSERT_TRUE(payment_of(app()).checkout_busy);
     ASSERT_EQ(sent_to_checkout().size(), 1u);
     ui_.draw_with([this] { draw_frame(app(), false); });
     // A window appears fitted to its contents and centred from its second frame on.
@@ -95,7 +95,7 @@ TEST_F(PaymentWindows, ConfirmWaitsForThePassedCheckAndEnoughCash) {
       }
     }
     // The field is not being edited here (the last click was elsewhere), so it takes a new text.
-    app().session.payment.received_input.clear();
+    payment_of(app()).received_input.clear();
     type_received(step.typed);
     click(kCashWindow, text::confirm_cash_received);
     EXPECT_EQ(stored_checkout().has_value(), step.recorded);
@@ -108,8 +108,8 @@ TEST_F(PaymentWindows, ConfirmWaitsForThePassedCheckAndEnoughCash) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<checkout::PayCommand>(sent[0]));
   // The window has closed on the recorded intent; the cart panel follows the checkout.
-  EXPECT_FALSE(app().session.payment.prepared_intent);
-  EXPECT_EQ(app().session.payment.active_checkout->intent.received_minor, 150000);
+  EXPECT_FALSE(payment_of(app()).prepared_intent);
+  EXPECT_EQ(payment_of(app()).active_checkout->intent.received_minor, 150000);
   ui_.frame();
   EXPECT_EQ(ui_.window(kCashWindow), nullptr);
 }
@@ -140,7 +140,7 @@ TEST_F(PaymentWindows, TheWindowKeepsItsPlaceAndSizeWhileTheCashierTypesAndTheRe
     ui_.type(digit);
     unchanged(digit);
   }
-  ASSERT_EQ(app().session.payment.received_input, "15000");
+  ASSERT_EQ(payment_of(app()).received_input, "15000");
   answer_check(fail(SignInError::message(
       "Результат операции на кассе неизвестен. Не повторяйте её: сначала проверьте смену и документы на самой кассе.")));
   ASSERT_TRUE(drawn(kCashWindow, text::retry_register_check));
@@ -150,13 +150,13 @@ TEST_F(PaymentWindows, TheWindowKeepsItsPlaceAndSizeWhileTheCashierTypesAndTheRe
 TEST_F(PaymentWindows, TheRetryIsOfferedOnlyAfterAFailedCheckWithNothingInFlight) {
   EXPECT_FALSE(drawn(kCashWindow, text::retry_register_check)) << "while the check runs";
   answer_check(fail(SignInError::message("Смена закрыта.")));
-  EXPECT_EQ(app().session.payment.status, "Смена закрыта.");
+  EXPECT_EQ(payment_of(app()).status, "Смена закрыта.");
   ASSERT_TRUE(drawn(kCashWindow, text::retry_register_check));
   click(kCashWindow, text::retry_register_check);
   const auto sent = sent_to_checkout();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<checkout::PreflightCommand>(sent[0]));
-  EXPECT_EQ(app().session.payment.status, text::checking_register_before_cash);
+  EXPECT_EQ(payment_of(app()).status, text::checking_register_before_cash);
   EXPECT_FALSE(drawn(kCashWindow, text::retry_register_check)) << "while the retry runs";
   answer_check(std::optional<Sale>());
   EXPECT_FALSE(drawn(kCashWindow, text::retry_register_check)) << "after a passed check";
@@ -167,11 +167,11 @@ TEST_F(PaymentWindows, ClosingTheWindowLeavesNoCheckoutAndTheLateCheckOnlyUpdate
   ui_.click(ui_.close_button(kCashWindow));
   ui_.frame();
   EXPECT_EQ(ui_.window(kCashWindow), nullptr);
-  EXPECT_FALSE(app().session.payment.prepared_intent);
+  EXPECT_FALSE(payment_of(app()).prepared_intent);
   answer_check(std::optional<Sale>());
-  EXPECT_TRUE(app().session.payment.preflight_passed);
-  EXPECT_EQ(app().session.payment.status, text::preflight_passed);
-  EXPECT_FALSE(app().session.payment.prepared_intent);
+  EXPECT_TRUE(payment_of(app()).preflight_passed);
+  EXPECT_EQ(payment_of(app()).status, text::preflight_passed);
+  EXPECT_FALSE(payment_of(app()).prepared_intent);
   EXPECT_FALSE(stored_checkout());
   EXPECT_TRUE(sent_to_checkout().empty());
   EXPECT_EQ(load_draft(*app().local_store, kStore).value().lines, intent_.draft.lines);
@@ -179,7 +179,7 @@ TEST_F(PaymentWindows, ClosingTheWindowLeavesNoCheckoutAndTheLateCheckOnlyUpdate
 
 TEST_F(PaymentWindows, TheReceivedFieldTakesSixteenCharacters) {
   type_received("12345678901234567890");
-  EXPECT_EQ(app().session.payment.received_input, "1234567890123456");
+  EXPECT_EQ(payment_of(app()).received_input, "1234567890123456");
 }
 
 TEST_F(PaymentWindows, TheCancelWindowsButtons) {
@@ -189,17 +189,17 @@ TEST_F(PaymentWindows, TheCancelWindowsButtons) {
   };
   for (const Case c : {Case{text::continue_sale, false}, Case{text::confirm_cancel_preparation, true}}) {
     SCOPED_TRACE(c.button);
-    app().checkout_busy = false;
-    app().session.payment.cancel_dialog_open = true;
+    payment_of(app()).checkout_busy = false;
+    payment_of(app()).cancel_dialog_open = true;
     ui_.frame();
     click(kCancelWindow, c.button);
-    EXPECT_FALSE(app().session.payment.cancel_dialog_open);
+    EXPECT_FALSE(payment_of(app()).cancel_dialog_open);
     const auto sent = sent_to_checkout();
     EXPECT_EQ(sent.size(), c.cancel_sent ? 1u : 0u);
     if (c.cancel_sent) {
       EXPECT_TRUE(std::holds_alternative<checkout::CancelCommand>(sent.at(0)));
-      EXPECT_EQ(app().session.payment.status, text::cancelling_preparation);
-      EXPECT_TRUE(app().session.till.operator_password.view().empty());
+      EXPECT_EQ(payment_of(app()).status, text::cancelling_preparation);
+      EXPECT_TRUE(register_of(app()).operator_password.view().empty());
     }
   }
 }
@@ -209,7 +209,7 @@ class CashRules : public ::testing::Test, public SignedInWindow {
  protected:
   void SetUp() override {
     sign_in();
-    app().session.payment.prepared_intent = intent_of_1500();
+    payment_of(app()).prepared_intent = intent_of_1500();
   }
 };
 
@@ -231,8 +231,8 @@ TEST_F(CashRules, TheCashTypedAndTheChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    app().session.payment.received_input = c.typed;
-    const auto received = received_cash(app().session.payment);
+    payment_of(app()).received_input = c.typed;
+    const auto received = received_cash(payment_of(app()));
     ASSERT_EQ(received.has_value(), c.change.has_value());
     if (!received) continue;
     AmountLine line;
@@ -258,9 +258,9 @@ TEST_F(CashRules, TheConfirmButtonsStates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app().checkout_busy = c.busy;
-    app().session.payment.preflight_passed = c.passed;
-    app().session.payment.received_input = c.typed;
+    payment_of(app()).checkout_busy = c.busy;
+    payment_of(app()).preflight_passed = c.passed;
+    payment_of(app()).received_input = c.typed;
     EXPECT_EQ(cash_confirmable(app()), c.confirmable);
   }
 }
@@ -301,24 +301,24 @@ TEST_F(CashRules, TheConfirmRecordsTheCheckoutOrShowsWhy) {
     window.sign_in();
     RetailApp& a = window.app();
     ASSERT_TRUE(save_draft(*a.local_store, kStore, intent.draft.lines, intent.draft.customer));
-    a.session.payment.prepared_intent = intent;
-    a.session.payment.preflight_passed = true;
-    a.session.payment.received_input = "2000";
-    a.session.till.operator_password = secret("1234");
+    payment_of(a).prepared_intent = intent;
+    payment_of(a).preflight_passed = true;
+    payment_of(a).received_input = "2000";
+    register_of(a).operator_password = secret("1234");
     c.arrange(a);
     confirm_cash_payment(a);
-    EXPECT_EQ(a.session.payment.status, c.status);
-    EXPECT_EQ(!a.session.payment.prepared_intent.has_value(), c.recorded);
+    EXPECT_EQ(payment_of(a).status, c.status);
+    EXPECT_EQ(!payment_of(a).prepared_intent.has_value(), c.recorded);
     if (c.recorded) {
-      ASSERT_TRUE(a.session.payment.active_checkout);
-      EXPECT_EQ(a.session.payment.active_checkout->phase, CheckoutPhase::Prepared);
-      EXPECT_EQ(a.session.payment.active_checkout->intent.received_minor, 200000);
+      ASSERT_TRUE(payment_of(a).active_checkout);
+      EXPECT_EQ(payment_of(a).active_checkout->phase, CheckoutPhase::Prepared);
+      EXPECT_EQ(payment_of(a).active_checkout->intent.received_minor, 200000);
       const auto stored = active_checkout(*a.local_store).value();
       ASSERT_TRUE(stored);
-      EXPECT_EQ(stored->intent, a.session.payment.active_checkout->intent);
+      EXPECT_EQ(stored->intent, payment_of(a).active_checkout->intent);
     }
     // The password goes with the one Pay that is sent, and stays when none could be.
-    EXPECT_EQ(a.session.till.operator_password.view().empty(), c.pay_sent);
+    EXPECT_EQ(register_of(a).operator_password.view().empty(), c.pay_sent);
     std::vector<checkout::CheckoutCommand> sent;
     while (auto command = window.peers().checkout.commands().try_receive().value) sent.push_back(std::move(*command));
     const bool pay = !sent.empty() && std::holds_alternative<checkout::PayCommand>(sent.back());

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/app_fixture.hpp"
+#include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"
 #include "store/drafts.hpp"
 #include "store/road_fixture.hpp"
 #include "store/sales/record_sale.hpp"
-#include "model/texts.hpp"
 
 namespace brovik::app::testing {
 namespace {
@@ -47,7 +47,7 @@ class CheckoutReload : public AppTest {
 TEST_F(CheckoutReload, ASessionResetWhileAPayRunsEndsWithTheSoldCartEmpty) {
   record_checkout();
   start_session_and_follow();
-  ASSERT_TRUE(app().checkout_busy);
+  ASSERT_TRUE(payment_of(app()).checkout_busy);
   ASSERT_TRUE(taken_by_worker()) << "the first Pay";
   const std::uint64_t first_generation = app().session_generation;
 
@@ -55,22 +55,22 @@ TEST_F(CheckoutReload, ASessionResetWhileAPayRunsEndsWithTheSoldCartEmpty) {
   // still whole, and takes the checkout up again with a second Pay.
   main_event(worker::event::SignedOut{Result<void, SignInError>()});
   start_session_and_follow();
-  ASSERT_EQ(app().session.cart.lines, intent_.draft.lines);
-  ASSERT_TRUE(app().checkout_busy);
+  ASSERT_EQ(cart_of(app()).lines, intent_.draft.lines);
+  ASSERT_TRUE(payment_of(app()).checkout_busy);
   ASSERT_TRUE(taken_by_worker()) << "the second Pay";
 
   finish_sale_in_store();
   Sale sold = brovik::testing::road_sale(intent_);
   answer(std::optional<Sale>(sold), first_generation);  // dropped: its session has ended
-  EXPECT_TRUE(app().checkout_busy);
+  EXPECT_TRUE(payment_of(app()).checkout_busy);
   answer(fail(SignInError::message(text::sale_check_failed)), app().session_generation);
 
-  EXPECT_FALSE(app().checkout_busy);
-  EXPECT_FALSE(app().session.payment.active_checkout);
-  EXPECT_TRUE(app().session.cart.lines.empty());
-  EXPECT_FALSE(app().session.cart.customer);
-  EXPECT_EQ(app().session.payment.status, text::sale_check_failed);
-  EXPECT_EQ(app().session.outbox.count, 1u);
+  EXPECT_FALSE(payment_of(app()).checkout_busy);
+  EXPECT_FALSE(payment_of(app()).active_checkout);
+  EXPECT_TRUE(cart_of(app()).lines.empty());
+  EXPECT_FALSE(cart_of(app()).customer);
+  EXPECT_EQ(payment_of(app()).status, text::sale_check_failed);
+  EXPECT_EQ(sales_of(app()).count, 1u);
   EXPECT_FALSE(payment_in_progress(app())) << "the cash button is offered for a new sale only";
 }
 
@@ -83,15 +83,15 @@ TEST_F(CheckoutReload, ALateAnswerWithNothingInFlightTakesTheStoresCart) {
   // for the checkout, so nothing is sent and the cart holds the sold lines.
   main_event(worker::event::SignedOut{Result<void, SignInError>()});
   start_session();
-  ASSERT_EQ(app().session.cart.lines, intent_.draft.lines);
+  ASSERT_EQ(cart_of(app()).lines, intent_.draft.lines);
   finish_sale_in_store();
 
   answer(std::optional<Sale>(brovik::testing::road_sale(intent_)), first_generation);
   EXPECT_FALSE(taken_by_worker());
-  EXPECT_FALSE(app().checkout_busy);
-  EXPECT_TRUE(app().session.cart.lines.empty());
-  EXPECT_FALSE(app().session.payment.active_checkout);
-  EXPECT_EQ(app().session.payment.status, "") << "the answer itself is not this session's";
+  EXPECT_FALSE(payment_of(app()).checkout_busy);
+  EXPECT_TRUE(cart_of(app()).lines.empty());
+  EXPECT_FALSE(payment_of(app()).active_checkout);
+  EXPECT_EQ(payment_of(app()).status, "") << "the answer itself is not this session's";
 }
 
 TEST_F(CheckoutReload, AnUnfinishedCheckoutKeepsTheFrozenCart) {
@@ -99,9 +99,9 @@ TEST_F(CheckoutReload, AnUnfinishedCheckoutKeepsTheFrozenCart) {
   start_session_and_follow();
   ASSERT_TRUE(taken_by_worker());
   answer(fail(SignInError::message("Касса не отвечает.")), app().session_generation);
-  ASSERT_TRUE(app().session.payment.active_checkout);
-  EXPECT_EQ(app().session.cart.lines, intent_.draft.lines);
-  EXPECT_EQ(app().session.payment.status, "Касса не отвечает.");
+  ASSERT_TRUE(payment_of(app()).active_checkout);
+  EXPECT_EQ(cart_of(app()).lines, intent_.draft.lines);
+  EXPECT_EQ(payment_of(app()).status, "Касса не отвечает.");
 }
 
 }  // namespace

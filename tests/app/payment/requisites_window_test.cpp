@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
-#include "app/screen_fixture.hpp"
 #include "app/payment/texts.hpp"
+#include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
 #include "base/texts.hpp"
 #include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"
@@ -63,7 +63,7 @@ class RequisitesWindow : public ::testing::Test, public SignedInWindow {
     ui_.type(typed);
     ui_.frame();
   }
-  const std::optional<RequisitesForm>& form() { return app().session.payment.requisites; }
+  const std::optional<RequisitesForm>& form() { return payment_of(app()).requisites; }
 
   const Intent intent_ = valid_intent();
   HeadlessUi ui_;
@@ -73,8 +73,8 @@ TEST_F(RequisitesWindow, TheAnswerOfTheRestartedSessionOpensTheFormForTheNamedRe
   ASSERT_NE(ui_.window(kRequisitesWindow), nullptr);
   ASSERT_TRUE(form());
   EXPECT_EQ(form()->document_number, 42u);
-  EXPECT_EQ(app().session.payment.status, text::receipt_requisites_required);
-  EXPECT_TRUE(app().session.payment.active_checkout) << "the checkout stays in its phase";
+  EXPECT_EQ(payment_of(app()).status, text::receipt_requisites_required);
+  EXPECT_TRUE(payment_of(app()).active_checkout) << "the checkout stays in its phase";
   // Nothing typed: the button takes no click.
   submit();
   EXPECT_TRUE(pays().empty());
@@ -100,22 +100,22 @@ TEST_F(RequisitesWindow, WhatIsTypedIsCheckedBeforeItGoesWithPay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app().session.payment.requisites = RequisitesForm{42, c.sign, c.shift, false};
+    payment_of(app()).requisites = RequisitesForm{42, c.sign, c.shift, false};
     ui_.frame();
     submit();
     const auto sent = pays();
     if (c.sent) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(sent[0], c.sent);
-      EXPECT_TRUE(app().checkout_busy);
-      EXPECT_EQ(app().session.payment.status, text::completing_from_requisites);
+      EXPECT_TRUE(payment_of(app()).checkout_busy);
+      EXPECT_EQ(payment_of(app()).status, text::completing_from_requisites);
       EXPECT_TRUE(form()->sent);
       answer(requisites_wanted(42));  // frees the worker for the next case
     } else {
       EXPECT_TRUE(sent.empty());
-      EXPECT_FALSE(app().checkout_busy);
+      EXPECT_FALSE(payment_of(app()).checkout_busy);
       if (c.shift[0] != '\0') {
-        EXPECT_EQ(app().session.payment.status, text::requisites_invalid);
+        EXPECT_EQ(payment_of(app()).status, text::requisites_invalid);
       }
     }
   }
@@ -149,7 +149,7 @@ TEST_F(RequisitesWindow, TheFormFollowsTheAnswers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    app().session.payment.requisites = RequisitesForm{42, "3522418899", "7", false};
+    payment_of(app()).requisites = RequisitesForm{42, "3522418899", "7", false};
     ui_.frame();
     submit();
     ASSERT_EQ(pays().size(), 1u);
@@ -160,16 +160,16 @@ TEST_F(RequisitesWindow, TheFormFollowsTheAnswers) {
       EXPECT_EQ(form()->fiscal_sign, c.typed_kept ? "3522418899" : "");
       EXPECT_FALSE(form()->sent);
     }
-    EXPECT_EQ(app().session.payment.status, c.status);
+    EXPECT_EQ(payment_of(app()).status, c.status);
   }
 
   // The Pay without typed values ("Проверить результат и продолжить") keeps the form as it is.
-  app().session.payment.requisites = RequisitesForm{42, "3522418899", "", false};
+  payment_of(app()).requisites = RequisitesForm{42, "3522418899", "", false};
   ASSERT_TRUE(start_payment_preparation(app(), false));
   ASSERT_EQ(pays(), (std::vector<std::optional<checkout::PrintedRequisites>>{std::nullopt}));
   answer(requisites_wanted(42));
   EXPECT_EQ(form(), (RequisitesForm{42, "3522418899", "", false}));
-  EXPECT_EQ(app().session.payment.status, text::receipt_requisites_required);
+  EXPECT_EQ(payment_of(app()).status, text::receipt_requisites_required);
 }
 
 }  // namespace

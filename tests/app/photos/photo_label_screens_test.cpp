@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
-#include "app/screen_fixture.hpp"
 #include "app/labels/texts.hpp"
 #include "app/photos/texts.hpp"
+#include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
 
 namespace brovik::app {
 namespace {
@@ -72,15 +72,15 @@ TEST_F(PhotoLabelScreens, ThePhotoWindowsStates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().session.photos.entries.clear();
-    if (c.entry) app().session.photos.entries[10] = *c.entry;
+    photos_of(app()).entries.clear();
+    if (c.entry) photos_of(app()).entries[10] = *c.entry;
     // A loaded entry holds a texture of the window's; a headless frame draws its id only.
     if (c.entry && std::holds_alternative<photo_entry::Loaded>(*c.entry)) {
       testing::RecordingUi window;
-      std::get<photo_entry::Loaded>(app().session.photos.entries[10]).texture =
+      std::get<photo_entry::Loaded>(photos_of(app()).entries[10]).texture =
           window.upload_texture("product-0-10", 640, 480, std::vector<std::uint8_t>(640 * 480 * 4));
     }
-    app().session.photos.product = product(c.with_photo);
+    photos_of(app()).product = product(c.with_photo);
     ui_.frame();
     EXPECT_EQ(photo_requests().size(), c.requests);
     EXPECT_EQ(drawn(kPhotoWindow, text::photo_retry), c.retry);
@@ -93,46 +93,46 @@ TEST_F(PhotoLabelScreens, ThePhotoWindowsStates) {
 }
 
 TEST_F(PhotoLabelScreens, RetryingAFailedPhotoAsksForItAgain) {
-  app().session.photos.entries[10] = photo_entry::Failed{"Фотография товара сейчас недоступна."};
+  photos_of(app()).entries[10] = photo_entry::Failed{"Фотография товара сейчас недоступна."};
   open_photo_window(app(), product(true));
   ui_.frame();
   click(kPhotoWindow, text::photo_retry);
   auto asked = photo_requests();
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].product_id, 10u);
-  EXPECT_TRUE(std::holds_alternative<photo_entry::Pending>(app().session.photos.entries.at(10)));
+  EXPECT_TRUE(std::holds_alternative<photo_entry::Pending>(photos_of(app()).entries.at(10)));
 }
 
 TEST_F(PhotoLabelScreens, ClosingThePhotoWindowForgetsItsProduct) {
   open_photo_window(app(), product(false));
   ui_.frame();
   close(kPhotoWindow);
-  EXPECT_FALSE(app().session.photos.product.has_value());
+  EXPECT_FALSE(photos_of(app()).product.has_value());
 }
 
 TEST_F(PhotoLabelScreens, ThePhotoTabEditsOnlyItsFormUntilSaved) {
   app().section = Section::SettingsPage;
-  app().settings_tab = 2;
+  settings_of(app()).tab = 2;
   ui_.frame();
   click("central/settings-scroll", text::photo_cache_enabled);
-  EXPECT_TRUE(app().session.photos.form.enabled);
-  EXPECT_FALSE(app().session.photos.settings.enabled);
+  EXPECT_TRUE(photos_of(app()).form.enabled);
+  EXPECT_FALSE(photos_of(app()).settings.enabled);
   // The saved settings still keep caching off: no preload now.
-  app().session.catalogue.catalog = Catalog::build({product(true)});
+  catalogue_of(app()).catalog = Catalog::build({product(true)});
   click("central/settings-scroll", text::preload_now);
   EXPECT_FALSE(peers().media.preload.try_receive().value.has_value());
 
   click("central/settings-scroll", text::photo_settings_save);
-  EXPECT_TRUE(app().session.photos.settings.enabled);
+  EXPECT_TRUE(photos_of(app()).settings.enabled);
   EXPECT_EQ(app().status_text, text::photo_settings_saved);
   click("central/settings-scroll", text::preload_now);
   auto list = peers().media.preload.try_receive().value;
   ASSERT_TRUE(list.has_value());
   EXPECT_EQ(list->size(), 1u);
-  EXPECT_EQ(app().session.photos.status, "Предзагрузка: 0 из 1");
+  EXPECT_EQ(photos_of(app()).status, "Предзагрузка: 0 из 1");
   click("central/settings-scroll", text::preload_stop);
-  EXPECT_FALSE(app().session.photos.preload_running);
-  EXPECT_EQ(app().session.photos.status, text::preload_stopped);
+  EXPECT_FALSE(photos_of(app()).preload_running);
+  EXPECT_EQ(photos_of(app()).status, text::preload_stopped);
 }
 
 // What sits under "Кэшировать фотографии на компьютере" takes no input while the box is off:
@@ -140,7 +140,7 @@ TEST_F(PhotoLabelScreens, ThePhotoTabEditsOnlyItsFormUntilSaved) {
 TEST_F(PhotoLabelScreens, ThePhotoBlockTakesNoInputWhileCachingIsOff) {
   constexpr std::string_view kTab = "central/settings-scroll";
   app().section = Section::SettingsPage;
-  app().settings_tab = 2;
+  settings_of(app()).tab = 2;
   struct Case {
     const char* name;
     std::function<void()> act;
@@ -160,14 +160,14 @@ TEST_F(PhotoLabelScreens, ThePhotoBlockTakesNoInputWhileCachingIsOff) {
   for (const bool caching : {false, true})
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (caching ? ", caching on" : ", caching off"));
-      app().session.photos.form = media::PhotoSettings{};
-      app().session.photos.form.enabled = caching;
+      photos_of(app()).form = media::PhotoSettings{};
+      photos_of(app()).form.enabled = caching;
       ui_.frame();
       c.act();
       ui_.frame();
       media::PhotoSettings untouched;
       untouched.enabled = caching;
-      EXPECT_EQ(app().session.photos.form, caching ? c.edited : untouched);
+      EXPECT_EQ(photos_of(app()).form, caching ? c.edited : untouched);
     }
 }
 
@@ -180,22 +180,22 @@ class LabelDialogScreen : public PhotoLabelScreens {
     other.width = 40;
     other.height = 30;
     app().sale_scope->label_templates = {other};
-    app().session.labels.templates = build_label_template_list(*app().sale_scope);
-    app().session.labels.printers = {"Этикетки"};
+    labels_of(app()).templates = build_label_template_list(*app().sale_scope);
+    labels_of(app()).printers = {"Этикетки"};
     print_product_label(app(), product(false));
     ui_.frame();
   }
 };
 
 TEST_F(LabelDialogScreen, AnotherTemplateDropsTheRenderedLabel) {
-  app().session.labels.rendered_pdf = "%PDF-1.7";
+  labels_of(app()).rendered_pdf = "%PDF-1.7";
   click(kLabelDialog, "##label-template");
   ui_.click(ui_.item("##Combo_00", 1, "Ценник"));
-  EXPECT_EQ(app().session.labels.chosen, TemplateChoice{1});  // after the built-in one
-  EXPECT_FALSE(app().session.labels.rendered_pdf.has_value());
+  EXPECT_EQ(labels_of(app()).chosen, TemplateChoice{1});  // after the built-in one
+  EXPECT_FALSE(labels_of(app()).rendered_pdf.has_value());
   // "Открыть PDF" takes no click now.
   click(kLabelDialog, text::label_open_pdf);
-  EXPECT_TRUE(app().session.labels.status.empty());
+  EXPECT_TRUE(labels_of(app()).status.empty());
 }
 
 TEST_F(LabelDialogScreen, RenderingSendsTheChosenTemplateAndProduct) {
@@ -205,12 +205,12 @@ TEST_F(LabelDialogScreen, RenderingSendsTheChosenTemplateAndProduct) {
   const auto& render = std::get<printing::print_command::RenderLabel>(sent[0].second);
   EXPECT_FALSE(render.label.id.has_value());
   EXPECT_EQ(render.product.id, 10u);
-  EXPECT_TRUE(app().print_busy);
+  EXPECT_TRUE(labels_of(app()).print_busy);
 }
 
 TEST_F(LabelDialogScreen, WhileACommandIsOutTheFormTakesNoClicks) {
-  app().print_busy = true;
-  app().session.labels.print_settings.printer = "Этикетки";
+  labels_of(app()).print_busy = true;
+  labels_of(app()).print_settings.printer = "Этикетки";
   ui_.frame();
   click(kLabelDialog, text::label_render);
   click(kLabelDialog, text::label_print);
@@ -223,23 +223,23 @@ TEST_F(LabelDialogScreen, ThePrintButtonWaitsForAListedPrinter) {
   EXPECT_TRUE(print_commands().empty());
   click(kLabelDialog, "##label-printer");
   ui_.click(ui_.item("##Combo_00", 0, "Этикетки"));
-  EXPECT_EQ(app().session.labels.print_settings.printer, "Этикетки");
+  EXPECT_EQ(labels_of(app()).print_settings.printer, "Этикетки");
   click(kLabelDialog, text::label_print);
   auto sent = print_commands();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<printing::print_command::RenderLabel>(sent[0].second));
-  EXPECT_TRUE(app().session.labels.print_after_render);
+  EXPECT_TRUE(labels_of(app()).print_after_render);
 }
 
 TEST_F(LabelDialogScreen, ClosingKeepsTheStatusAndForgetsTheRest) {
-  app().session.labels.rendered_pdf = "%PDF-1.7";
-  app().session.labels.print_after_render = true;
-  app().session.labels.status = "Принтеры обновлены.";
+  labels_of(app()).rendered_pdf = "%PDF-1.7";
+  labels_of(app()).print_after_render = true;
+  labels_of(app()).status = "Принтеры обновлены.";
   close(kLabelDialog);
-  EXPECT_FALSE(app().session.labels.product.has_value());
-  EXPECT_FALSE(app().session.labels.rendered_pdf.has_value());
-  EXPECT_FALSE(app().session.labels.print_after_render);
-  EXPECT_EQ(app().session.labels.status, "Принтеры обновлены.");
+  EXPECT_FALSE(labels_of(app()).product.has_value());
+  EXPECT_FALSE(labels_of(app()).rendered_pdf.has_value());
+  EXPECT_FALSE(labels_of(app()).print_after_render);
+  EXPECT_EQ(labels_of(app()).status, "Принтеры обновлены.");
 }
 
 }  // namespace

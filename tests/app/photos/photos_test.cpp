@@ -25,7 +25,7 @@ class Photos : public AppTest {
   // request as it comes; the ids it was asked for.
   std::vector<std::uint64_t> draw_rows(std::uint64_t first, std::uint64_t last) {
     std::vector<std::uint64_t> asked;
-    begin_photo_frame(app().session.photos);
+    begin_photo_frame(photos_of(app()));
     for (std::uint64_t id = first; id <= last; ++id) {
       request_product_photo(app(), with_photo(id));
       while (auto request = peers().media.requests.try_receive().value) asked.push_back(request->product_id);
@@ -33,7 +33,7 @@ class Photos : public AppTest {
     return asked;
   }
 
-  PhotosState& photos() { return app().session.photos; }
+  PhotosState& photos() { return photos_of(app()); }
 
   void saved_settings(bool enabled, bool preload) {
     photos().settings.enabled = photos().form.enabled = enabled;
@@ -83,8 +83,8 @@ TEST_F(Photos, EveryNewPhotoGenerationClearsThePreloadMark) {
     const std::uint64_t before = app().photo_generation;
     c.raise(app());
     EXPECT_GT(app().photo_generation, before);
-    EXPECT_FALSE(app().session.photos.preload_running);
-    EXPECT_TRUE(app().session.photos.entries.empty());
+    EXPECT_FALSE(photos_of(app()).preload_running);
+    EXPECT_TRUE(photos_of(app()).entries.empty());
   }
 }
 
@@ -222,7 +222,7 @@ TEST_F(Photos, SavingTheSettings) {
 }
 
 TEST_F(Photos, ASavedSettingAsksAgainForTheCardsPhoto) {
-  app().session.card.product = with_photo(42);
+  card_of(app()).product = with_photo(42);
   save_photo_settings_ui(app());
   auto request = peers().media.requests.try_receive().value;
   ASSERT_TRUE(request.has_value());

@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 
-#include "app/screen_fixture.hpp"
 #include "app/register/texts.hpp"
+#include "app/screen_fixture.hpp"
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
 #include "model/texts.hpp"
@@ -23,8 +23,8 @@ class RegisterWindow : public SignedInWindow {
  public:
   RegisterWindow() {
     sign_in();
-    app_->session.till.config.serial = "00106712345";
-    app_->session.till.config.cashier = "Иванова А. А.";
+    register_of(*app_).config.serial = "00106712345";
+    register_of(*app_).config.cashier = "Иванова А. А.";
   }
   // The connection saved for the store; none while the store still reads its default.
   std::optional<fiscal::Config> saved_config() {
@@ -74,48 +74,48 @@ TEST(RegisterCommand, ChecksInTheirOrder) {
       {"rights before the connection", FiscalOperation::CloseShift,
        [](RetailApp& a, auto&) {
          a.sale_scope->cashier_role = false;
-         a.session.till.config.serial.clear();
+         register_of(a).config.serial.clear();
        },
        std::string(text::register_rights_missing)},
-      {"connection refused", FiscalOperation::Status, [](RetailApp& a, auto&) { a.session.till.config.serial = "12a"; },
+      {"connection refused", FiscalOperation::Status, [](RetailApp& a, auto&) { register_of(a).config.serial = "12a"; },
        std::string(text::register_config_invalid)},
       {"Shtrih-M without password", FiscalOperation::Status,
-       [](RetailApp& a, auto&) { a.session.till.config.kind = fiscal::FiscalKind::Shtrih; },
+       [](RetailApp& a, auto&) { register_of(a).config.kind = fiscal::FiscalKind::Shtrih; },
        std::string(text::shtrih_password_invalid)},
       {"Shtrih-M password not digits", FiscalOperation::Status,
        [](RetailApp& a, auto&) {
-         a.session.till.config.kind = fiscal::FiscalKind::Shtrih;
-         a.session.till.operator_password = secret("12 4");
+         register_of(a).config.kind = fiscal::FiscalKind::Shtrih;
+         register_of(a).operator_password = secret("12 4");
        },
        std::string(text::shtrih_password_invalid)},
       {"Shtrih-M digits", FiscalOperation::Status,
        [](RetailApp& a, auto&) {
-         a.session.till.config.kind = fiscal::FiscalKind::Shtrih;
-         a.session.till.operator_password = secret("30");
+         register_of(a).config.kind = fiscal::FiscalKind::Shtrih;
+         register_of(a).operator_password = secret("30");
        },
        checking},
       {"connection before the password", FiscalOperation::Status,
        [](RetailApp& a, auto&) {
-         a.session.till.config.kind = fiscal::FiscalKind::Shtrih;
-         a.session.till.config.baud = 1;
+         register_of(a).config.kind = fiscal::FiscalKind::Shtrih;
+         register_of(a).config.baud = 1;
        },
        std::string(text::register_config_invalid)},
       {"other kinds send any password", FiscalOperation::Status,
        [](RetailApp& a, auto&) {
-         a.session.till.config.kind = fiscal::FiscalKind::Dreamkas;
-         a.session.till.operator_password = secret("пароль");
+         register_of(a).config.kind = fiscal::FiscalKind::Dreamkas;
+         register_of(a).operator_password = secret("пароль");
        },
        checking},
       {"shift with a blank cashier", FiscalOperation::OpenShift,
-       [](RetailApp& a, auto&) { a.session.till.config.cashier = " \u00a0\u3000"; },
+       [](RetailApp& a, auto&) { register_of(a).config.cashier = " \u00a0\u3000"; },
        std::string(text::register_cashier_missing)},
-      {"status with no cashier", FiscalOperation::Status, [](RetailApp& a, auto&) { a.session.till.config.cashier.clear(); },
+      {"status with no cashier", FiscalOperation::Status, [](RetailApp& a, auto&) { register_of(a).config.cashier.clear(); },
        checking},
-      {"register busy", FiscalOperation::Status, [](RetailApp& a, auto&) { a.fiscal_busy = true; },
+      {"register busy", FiscalOperation::Status, [](RetailApp& a, auto&) { register_of(a).fiscal_busy = true; },
        std::string(text::register_wait_previous)},
       {"shift while unconfirmed", FiscalOperation::CloseShift,
-       [](RetailApp& a, auto&) { a.session.till.unconfirmed = true; }, std::string(text::register_wait_previous)},
-      {"status while unconfirmed", FiscalOperation::Status, [](RetailApp& a, auto&) { a.session.till.unconfirmed = true; },
+       [](RetailApp& a, auto&) { register_of(a).unconfirmed = true; }, std::string(text::register_wait_previous)},
+      {"status while unconfirmed", FiscalOperation::Status, [](RetailApp& a, auto&) { register_of(a).unconfirmed = true; },
        checking},
       {"no store connection", FiscalOperation::Status, [](RetailApp& a, auto&) { a.local_store.reset(); }, S},
   };
@@ -126,22 +126,22 @@ TEST(RegisterCommand, ChecksInTheirOrder) {
     std::uint64_t now = kNow;
     c.change(app, now);
     window.unix_now_ = now;
-    const bool busy_before = app.fiscal_busy;
-    const std::string password_before(app.session.till.operator_password.view());
+    const bool busy_before = register_of(app).fiscal_busy;
+    const std::string password_before(register_of(app).operator_password.view());
     send_fiscal_command(app, c.operation);
-    EXPECT_EQ(app.session.till.status, c.status);
+    EXPECT_EQ(register_of(app).status, c.status);
     const auto sent = window.sent_to_register();
     if (c.status == checking) {
       ASSERT_EQ(sent.size(), 1u);
       EXPECT_EQ(sent[0].operation, c.operation);
       EXPECT_EQ(sent[0].password.view(), password_before);
-      EXPECT_TRUE(app.fiscal_busy);
-      EXPECT_TRUE(app.session.till.operator_password.empty());
-      EXPECT_EQ(window.saved_config(), app.session.till.config);
+      EXPECT_TRUE(register_of(app).fiscal_busy);
+      EXPECT_TRUE(register_of(app).operator_password.empty());
+      EXPECT_EQ(window.saved_config(), register_of(app).config);
     } else {
       EXPECT_TRUE(sent.empty());
-      EXPECT_EQ(app.fiscal_busy, busy_before);
-      EXPECT_EQ(app.session.till.operator_password.view(), password_before);
+      EXPECT_EQ(register_of(app).fiscal_busy, busy_before);
+      EXPECT_EQ(register_of(app).operator_password.view(), password_before);
       EXPECT_EQ(window.saved_config(), std::nullopt);
     }
   }
@@ -151,31 +151,31 @@ TEST(RegisterCommand, CarriesTheConnectionSavedForTheStore) {
   RegisterWindow window;
   RetailApp& app = window.app();
   app.session_generation = 4;
-  app.session.till.config.kind = fiscal::FiscalKind::Shtrih;
-  app.session.till.operator_password = secret("30");
+  register_of(app).config.kind = fiscal::FiscalKind::Shtrih;
+  register_of(app).operator_password = secret("30");
   send_fiscal_command(app, FiscalOperation::OpenShift);
   auto sent = window.sent_to_register();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].config, app.session.till.config);
+  EXPECT_EQ(sent[0].config, register_of(app).config);
   EXPECT_EQ(sent[0].generation, 4u);
   EXPECT_EQ(sent[0].warehouse_id, kStore);
   EXPECT_EQ(sent[0].password.view(), "30");
-  EXPECT_EQ(window.saved_config(), app.session.till.config);
+  EXPECT_EQ(window.saved_config(), register_of(app).config);
   // The typed password served this one command: its storage is zeroed, not just emptied.
-  EXPECT_TRUE(app.session.till.operator_password.zeroed());
+  EXPECT_TRUE(register_of(app).operator_password.zeroed());
 }
 
 TEST(RegisterCommand, RefusedByAFullChannelKeepsThePasswordButSavesTheConnection) {
   RegisterWindow window;
   RetailApp& app = window.app();
   ASSERT_EQ(app.workers->fiscal.commands.try_send(fiscal::FiscalCommand{}), TrySend::Sent);
-  app.session.till.config.kind = fiscal::FiscalKind::Shtrih;
-  app.session.till.operator_password = secret("30");
+  register_of(app).config.kind = fiscal::FiscalKind::Shtrih;
+  register_of(app).operator_password = secret("30");
   send_fiscal_command(app, FiscalOperation::Status);
-  EXPECT_EQ(app.session.till.status, text::register_module_busy);
-  EXPECT_FALSE(app.fiscal_busy);
-  EXPECT_EQ(app.session.till.operator_password.view(), "30");
-  EXPECT_EQ(window.saved_config(), app.session.till.config);
+  EXPECT_EQ(register_of(app).status, text::register_module_busy);
+  EXPECT_FALSE(register_of(app).fiscal_busy);
+  EXPECT_EQ(register_of(app).operator_password.view(), "30");
+  EXPECT_EQ(window.saved_config(), register_of(app).config);
   EXPECT_EQ(window.sent_to_register().size(), 1u);  // only the one that filled it
 }
 
@@ -184,8 +184,8 @@ TEST(RegisterCommand, RefusedByAClosedChannel) {
   RetailApp& app = window.app();
   window.peers_.reset();  // every worker gone
   send_fiscal_command(app, FiscalOperation::Status);
-  EXPECT_EQ(app.session.till.status, text::register_module_busy);
-  EXPECT_FALSE(app.fiscal_busy);
+  EXPECT_EQ(register_of(app).status, text::register_module_busy);
+  EXPECT_FALSE(register_of(app).fiscal_busy);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "api/sale_submission.hpp"
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
-#include "app/screen_fixture.hpp"
 #include "app/sales/texts.hpp"
+#include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
 #include "store/sales/outbox.hpp"
 #include "store/store_fixture.hpp"
 #include "store/texts.hpp"
@@ -57,14 +57,14 @@ class SalesWindow : public ::testing::Test, public SignedInWindow {
     poll_worker_events(app());
     ui_.frame();
   }
-  std::size_t rows_shown() const { return app_->session.outbox.recent_sales.size(); }
+  std::size_t rows_shown() const { return sales_of(*app_).recent_sales.size(); }
 
   HeadlessUi ui_;
 };
 
 TEST_F(SalesWindow, ReadsTheStoreOnOpeningAfterEventsAndOnceASecondNeverEachFrame) {
   store_sale(1);
-  open_sales_window(app().session.outbox);
+  open_sales_window(sales_of(app()));
   frame();
   ASSERT_EQ(rows_shown(), 1u);
   ASSERT_NE(ui_.window(kSalesWindow), nullptr);
@@ -95,9 +95,9 @@ TEST_F(SalesWindow, ReadsTheStoreOnOpeningAfterEventsAndOnceASecondNeverEachFram
        7},
       {"closed and opened again",
        [&] {
-         close_sales_window(app().session.outbox);
+         close_sales_window(sales_of(app()));
          frame();
-         open_sales_window(app().session.outbox);
+         open_sales_window(sales_of(app()));
        },
        8},
   };
@@ -110,30 +110,30 @@ TEST_F(SalesWindow, ReadsTheStoreOnOpeningAfterEventsAndOnceASecondNeverEachFram
     frame();
     EXPECT_EQ(rows_shown(), step.rows);
   }
-  EXPECT_EQ(app().session.outbox.recent_sales.front().number, "N8") << "the newest first";
+  EXPECT_EQ(sales_of(app()).recent_sales.front().number, "N8") << "the newest first";
 }
 
 TEST_F(SalesWindow, AFailedReadShowsItsTextUntilTheNextRead) {
   store_sale(1);
   brovik::testing::RawDb(tmp_.path() / "Brovik.retail" / "1-2" / "retail.sqlite")
       .exec("UPDATE sales SET total_minor='many'");
-  open_sales_window(app().session.outbox);
+  open_sales_window(sales_of(app()));
   frame();
-  EXPECT_EQ(app().session.outbox.recent_sales_error, text::store_failure);
+  EXPECT_EQ(sales_of(app()).recent_sales_error, text::store_failure);
   EXPECT_EQ(ui_.window("Продажи и отправка в Brovik/sales-list"), nullptr);
 
   brovik::testing::RawDb(tmp_.path() / "Brovik.retail" / "1-2" / "retail.sqlite")
       .exec("UPDATE sales SET total_minor=100");
   monotonic_ += 1s;
   frame();
-  EXPECT_EQ(app().session.outbox.recent_sales_error, "");
+  EXPECT_EQ(sales_of(app()).recent_sales_error, "");
   EXPECT_EQ(rows_shown(), 1u);
 }
 
 TEST_F(SalesWindow, WithoutAStoreOnlyTheCountTheLineAndTheButton) {
   store_sale(1);
   app().selected_store.reset();
-  open_sales_window(app().session.outbox);
+  open_sales_window(sales_of(app()));
   frame();
   ASSERT_NE(ui_.window(kSalesWindow), nullptr);
   EXPECT_EQ(ui_.window("Продажи и отправка в Brovik/sales-list"), nullptr);
@@ -142,21 +142,26 @@ TEST_F(SalesWindow, WithoutAStoreOnlyTheCountTheLineAndTheButton) {
 }
 
 TEST_F(SalesWindow, TheSendButtonAsksForAPassAndIsLostQuietlyWhenTheWorkerIsFull) {
-  open_sales_window(app().session.outbox);
+  open_sales_window(sales_of(app()));
   frame();
+  app().status_text = "Чек № 7 напечатан";
   ui_.click(ui_.item(kSalesWindow, text::check_sending));
   auto sent = sent_to_main();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<worker::command::SendSales>(sent[0]));
-  EXPECT_FALSE(app().main_busy);
+  // Out until its report comes; the line keeps what it said.
+  EXPECT_EQ(app().main_commands_out, 1u);
+  EXPECT_EQ(app().status_text, "Чек № 7 напечатан");
+  apply_main_event(app(), worker::event::OutboxReport{fail(SignInError::message("нет сети")), true});
+  EXPECT_FALSE(main_busy(app()));
 
-  ASSERT_EQ(app().workers->main.commands.try_send(worker::command::RefreshAccount{}), TrySend::Sent);
-  ASSERT_EQ(app().workers->main.commands.try_send(worker::command::RefreshAccount{}), TrySend::Sent);
+  ASSERT_TRUE(send_worker_command(app(), worker::command::RefreshAccount{}));
+  ASSERT_TRUE(send_worker_command(app(), worker::command::RefreshAccount{}));
   app().status_text = "";
   ui_.click(ui_.item(kSalesWindow, text::check_sending));
   EXPECT_EQ(sent_to_main().size(), 2u);
   EXPECT_EQ(app().status_text, "");
-  EXPECT_FALSE(app().main_busy);
+  EXPECT_EQ(app().main_commands_out, 2u);  // the refused pass is not counted
 }
 
 }  // namespace

@@ -3,17 +3,17 @@
 // the sale settings taking effect only once saved, and the label printer chosen and kept.
 #include <gtest/gtest.h>
 
-#include "app/window/frame_rules.hpp"
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
-#include "app/window/screens.hpp"
-#include "app/screen_fixture.hpp"
 #include "app/labels/texts.hpp"
+#include "app/look/widgets.hpp"
 #include "app/payment/texts.hpp"
 #include "app/register/texts.hpp"
+#include "app/screen_fixture.hpp"
 #include "app/settings/texts.hpp"
+#include "app/window/frame_rules.hpp"
+#include "app/window/retail_window.hpp"
+#include "app/window/screens.hpp"
 #include "app/window/texts.hpp"
-#include "app/look/widgets.hpp"
 #include "store/settings.hpp"
 
 namespace brovik::app {
@@ -26,7 +26,7 @@ class EquipmentTab : public ::testing::Test, public SignedInWindow {
   EquipmentTab() {
     sign_in();
     app().section = Section::SettingsPage;
-    app().settings_tab = 1;
+    settings_of(app()).tab = 1;
     ui_.draw_with([this] {
       poll_worker_events(app());
       draw_frame(app(), false);
@@ -87,8 +87,8 @@ TEST_F(EquipmentTab, TheCheckSendsTheTypedConnectionAfterSavingIt) {
   EXPECT_EQ(sent[0].config.library, "/opt/atol/libfptr10.so");
   EXPECT_EQ(sent[0].config.cashier, "Демо Кассир");
   EXPECT_EQ(stored_connection(kStore), sent[0].config);
-  EXPECT_TRUE(app().fiscal_busy);
-  EXPECT_EQ(app().session.till.status, text::register_checking);
+  EXPECT_TRUE(register_of(app()).fiscal_busy);
+  EXPECT_EQ(register_of(app()).status, text::register_checking);
 }
 
 TEST_F(EquipmentTab, TheRegistersAnswerIsShownUnderTheForm) {
@@ -102,8 +102,8 @@ TEST_F(EquipmentTab, TheRegistersAnswerIsShownUnderTheForm) {
                              .result = fiscal::State{.serial = "00106700000001", .shift = fiscal::ShiftState::Closed}};
   ASSERT_TRUE(peers().fiscal.answer(std::move(answer)));
   ui_.frame();
-  EXPECT_FALSE(app().fiscal_busy);
-  EXPECT_EQ(app().session.till.status, text::register_checked);
+  EXPECT_FALSE(register_of(app()).fiscal_busy);
+  EXPECT_EQ(register_of(app()).status, text::register_checked);
   EXPECT_GT(ui_.item(kTab, text::check_register_connection).GetArea(), 0.0f);
   // Shown as the state row's text: the check button is enabled again and a second check goes.
   click(text::check_register_connection);
@@ -114,14 +114,14 @@ TEST_F(EquipmentTab, WhileACheckIsOutTheFormTakesNoClickNorKey) {
   type_atol_connection();
   click(text::check_register_connection);
   ASSERT_EQ(sent_to_register().size(), 1u);
-  ASSERT_TRUE(app().fiscal_busy);
-  const fiscal::Config before = app().session.till.config;
+  ASSERT_TRUE(register_of(app()).fiscal_busy);
+  const fiscal::Config before = register_of(app()).config;
   click(text::check_register_connection);
   click(text::save_register_connection);
   type_into("##fiscal-serial", "9");
   EXPECT_TRUE(sent_to_register().empty());
-  EXPECT_EQ(app().session.till.config, before);
-  EXPECT_EQ(app().session.till.status, text::register_checking);
+  EXPECT_EQ(register_of(app()).config, before);
+  EXPECT_EQ(register_of(app()).status, text::register_checking);
   EXPECT_TRUE(spinner_drawn());
 }
 
@@ -139,16 +139,16 @@ TEST_F(EquipmentTab, ARefusedSaveStoresNothingAndKeepsWhatWasTyped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().session.till.config = fiscal::Config{};
-    app().session.till.state = fiscal::State{.serial = "1", .shift = fiscal::ShiftState::Open};
+    register_of(app()).config = fiscal::Config{};
+    register_of(app()).state = fiscal::State{.serial = "1", .shift = fiscal::ShiftState::Open};
     ui_.frame();
     type_into("##fiscal-serial", c.serial);
     type_into("##fiscal-cashier-inn", c.inn);
     type_into("##fiscal-library", "/opt/atol/libfptr10.so");
     click(text::save_register_connection);
-    EXPECT_EQ(app().session.till.status, c.shown);
-    EXPECT_FALSE(app().session.till.state);
-    EXPECT_EQ(app().session.till.config.serial, c.serial);
+    EXPECT_EQ(register_of(app()).status, c.shown);
+    EXPECT_FALSE(register_of(app()).state);
+    EXPECT_EQ(register_of(app()).config.serial, c.serial);
     EXPECT_EQ(stored_connection(kStore), fiscal::Config{});
     click(text::check_register_connection);
     EXPECT_TRUE(sent_to_register().empty());
@@ -158,31 +158,31 @@ TEST_F(EquipmentTab, ARefusedSaveStoresNothingAndKeepsWhatWasTyped) {
 TEST_F(EquipmentTab, ASavedConnectionBelongsToItsStoreAlone) {
   type_atol_connection();
   click(text::save_register_connection);
-  EXPECT_EQ(app().session.till.status, "Настройки кассы сохранены для этого магазина.");
-  EXPECT_EQ(stored_connection(kStore), app().session.till.config);
+  EXPECT_EQ(register_of(app()).status, "Настройки кассы сохранены для этого магазина.");
+  EXPECT_EQ(stored_connection(kStore), register_of(app()).config);
   EXPECT_EQ(stored_connection(kOtherStore), fiscal::Config{});
   EXPECT_TRUE(sent_to_register().empty());
 }
 
 TEST_F(EquipmentTab, AnotherFamilyShowsItsFieldsAndStartsItsPortAgain) {
-  app().session.till.config.kind = fiscal::FiscalKind::Dreamkas;
-  app().session.till.config.service_port = 9000;
-  app().session.till.config.serial = "123";
-  app().session.till.state = fiscal::State{.serial = "123", .shift = fiscal::ShiftState::Open};
+  register_of(app()).config.kind = fiscal::FiscalKind::Dreamkas;
+  register_of(app()).config.service_port = 9000;
+  register_of(app()).config.serial = "123";
+  register_of(app()).state = fiscal::State{.serial = "123", .shift = fiscal::ShiftState::Open};
   ui_.frame();
   EXPECT_GT(ui_.item(kTab, "##fiscal-service-port").GetArea(), 0.0f);
   EXPECT_EQ(ui_.item(kTab, "##fiscal-library").GetArea(), 0.0f);
   ASSERT_TRUE(choose("##fiscal-kind", "АТОЛ · ДККТ 10"));
-  EXPECT_EQ(app().session.till.config.kind, fiscal::FiscalKind::Atol);
-  EXPECT_EQ(app().session.till.config.service_port, 8088);
-  EXPECT_EQ(app().session.till.config.serial, "123");
-  EXPECT_FALSE(app().session.till.state);
+  EXPECT_EQ(register_of(app()).config.kind, fiscal::FiscalKind::Atol);
+  EXPECT_EQ(register_of(app()).config.service_port, 8088);
+  EXPECT_EQ(register_of(app()).config.serial, "123");
+  EXPECT_FALSE(register_of(app()).state);
   EXPECT_GT(ui_.item(kTab, "##fiscal-library").GetArea(), 0.0f);
   EXPECT_EQ(ui_.item(kTab, "##fiscal-service-port").GetArea(), 0.0f);
   ASSERT_TRUE(choose("##fiscal-kind", "Штрих-М · Драйвер ККТ"));
   EXPECT_GT(ui_.item(kTab, "##fiscal-com").GetArea(), 0.0f);
   ASSERT_TRUE(choose("##fiscal-baud", "9600"));
-  EXPECT_EQ(app().session.till.config.baud, 9600u);
+  EXPECT_EQ(register_of(app()).config.baud, 9600u);
   EXPECT_GT(ui_.item(kTab, "##operator-password").GetArea(), 0.0f);
 }
 
@@ -190,22 +190,22 @@ TEST_F(EquipmentTab, SaleSettingsTakeEffectOnlyOnceSaved) {
   ASSERT_TRUE(choose("##checkout-sno", "УСН доходы"));
   ASSERT_TRUE(choose("##checkout-vat", "Без НДС"));
   click(text::save_sale_settings);
-  EXPECT_EQ(app().session.payment.settings_status,
+  EXPECT_EQ(payment_of(app()).settings_status,
             "В настройках магазина выберите СНО и НДС и подтвердите использование цены карточки в рублях.");
-  EXPECT_EQ(app().session.payment.status, "") << "the sale's own line, shown in the cart and the cash window";
+  EXPECT_EQ(payment_of(app()).status, "") << "the sale's own line, shown in the cart and the cash window";
   EXPECT_EQ(stored_sale_settings(), checkout::Settings{});
-  EXPECT_EQ(app().session.payment.sale_settings, checkout::Settings{});
+  EXPECT_EQ(payment_of(app()).sale_settings, checkout::Settings{});
 
   click(text::card_prices_rub);
   const checkout::Settings chosen{.system = checkout::TaxSystem::SimplifiedIncome,
                                   .vat = checkout::VatRate::None,
                                   .card_prices_rub = true};
-  EXPECT_EQ(app().session.payment.sale_settings, checkout::Settings{});
+  EXPECT_EQ(payment_of(app()).sale_settings, checkout::Settings{});
   click(text::save_sale_settings);
-  EXPECT_EQ(app().session.payment.settings_status, "Настройки продажи сохранены для магазина.");
-  EXPECT_EQ(app().session.payment.status, "");
+  EXPECT_EQ(payment_of(app()).settings_status, "Настройки продажи сохранены для магазина.");
+  EXPECT_EQ(payment_of(app()).status, "");
   EXPECT_EQ(stored_sale_settings(), chosen);
-  EXPECT_EQ(app().session.payment.sale_settings, chosen);
+  EXPECT_EQ(payment_of(app()).sale_settings, chosen);
   auto other = load_checkout_settings(*app().local_store, checkout_settings_key(kOtherStore));
   ASSERT_TRUE(other);
   EXPECT_EQ(other.value(), checkout::Settings{});
@@ -217,15 +217,15 @@ TEST_F(EquipmentTab, TheFormsFollowTheSelectedStore) {
   ASSERT_TRUE(choose("##checkout-sno", "Патент"));
   choose_store(app(), kOtherStore);
   ui_.frame();
-  EXPECT_EQ(app().session.till.config, fiscal::Config{});
-  EXPECT_EQ(app().session.payment.sale_settings_form.edited, checkout::Settings{});
+  EXPECT_EQ(register_of(app()).config, fiscal::Config{});
+  EXPECT_EQ(payment_of(app()).sale_settings_form.edited, checkout::Settings{});
   // Typed for the other store and left unsaved: nothing of it reaches the first.
   type_into("##fiscal-serial", "77");
   ASSERT_TRUE(choose("##checkout-vat", "НДС 10%"));
   choose_store(app(), kStore);
   ui_.frame();
-  EXPECT_EQ(app().session.till.config.serial, "00106700000001");
-  EXPECT_EQ(app().session.payment.sale_settings_form.edited, checkout::Settings{});
+  EXPECT_EQ(register_of(app()).config.serial, "00106700000001");
+  EXPECT_EQ(payment_of(app()).sale_settings_form.edited, checkout::Settings{});
   EXPECT_EQ(stored_connection(kOtherStore), fiscal::Config{});
 }
 
@@ -235,23 +235,23 @@ TEST_F(EquipmentTab, SaleSettingsAreClosedWhileAPaymentIsUnderWay) {
     void (*start)(RetailApp&);
   };
   const Case cases[] = {
-      {"a checkout command out", [](RetailApp& a) { a.checkout_busy = true; }},
-      {"the payment window open", [](RetailApp& a) { a.session.payment.prepared_intent.emplace(); }},
-      {"a recorded checkout", [](RetailApp& a) { a.session.payment.active_checkout.emplace(); }},
+      {"a checkout command out", [](RetailApp& a) { payment_of(a).checkout_busy = true; }},
+      {"the payment window open", [](RetailApp& a) { payment_of(a).prepared_intent.emplace(); }},
+      {"a recorded checkout", [](RetailApp& a) { payment_of(a).active_checkout.emplace(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().checkout_busy = false;
-    app().session.payment.prepared_intent.reset();
-    app().session.payment.active_checkout.reset();
-    app().session.payment.settings_status.clear();
+    payment_of(app()).checkout_busy = false;
+    payment_of(app()).prepared_intent.reset();
+    payment_of(app()).active_checkout.reset();
+    payment_of(app()).settings_status.clear();
     c.start(app());
     ui_.frame();
     EXPECT_FALSE(choose("##checkout-sno", "ОСНО"));
     click(text::card_prices_rub);
     click(text::save_sale_settings);
-    EXPECT_EQ(app().session.payment.sale_settings_form.edited, checkout::Settings{});
-    EXPECT_TRUE(app().session.payment.settings_status.empty());
+    EXPECT_EQ(payment_of(app()).sale_settings_form.edited, checkout::Settings{});
+    EXPECT_TRUE(payment_of(app()).settings_status.empty());
   }
 }
 
@@ -260,20 +260,20 @@ TEST_F(EquipmentTab, TheChosenPrinterIsKeptOnceSavedAsTheDefault) {
   auto listed = peers().print.commands().try_receive().value;
   ASSERT_TRUE(listed);
   EXPECT_TRUE(std::holds_alternative<printing::print_command::ListPrinters>(listed->second));
-  EXPECT_TRUE(app().print_busy);
+  EXPECT_TRUE(labels_of(app()).print_busy);
   ASSERT_TRUE(peers().print.answer(printing::PrintEvent{
       .generation = listed->first,
       .kind = printing::PrintKind::ListPrinters,
       .result = printing::PrintOutcome{printing::PrintersListed{{"Godex G500", "Zebra ZD421"}}}}));
   ui_.frame();
   ASSERT_TRUE(choose("##label-printer", "Zebra ZD421", 1));
-  EXPECT_EQ(app().session.labels.print_settings.printer, "Zebra ZD421");
+  EXPECT_EQ(labels_of(app()).print_settings.printer, "Zebra ZD421");
   auto stored = load_print_settings(*app().local_store, kPrintSettingsKey);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored.value().printer, "");
   click(text::save_default_printer);
-  EXPECT_EQ(app().session.labels.card_status, "Настройки печати сохранены.");
-  EXPECT_EQ(app().session.labels.status, "") << "the label dialog's own line";
+  EXPECT_EQ(labels_of(app()).card_status, "Настройки печати сохранены.");
+  EXPECT_EQ(labels_of(app()).status, "") << "the label dialog's own line";
   stored = load_print_settings(*app().local_store, kPrintSettingsKey);
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored.value().printer, "Zebra ZD421");
@@ -285,26 +285,26 @@ TEST_F(EquipmentTab, TheSaleAndTheLabelDialogKeepTheirTextsToThemselves) {
   const float height = ui_.window(kTab)->ContentSize.y;
   ASSERT_GT(height, 0.0f);
   // Long lines of the sale and of the label dialog take no room in the tab: it does not show them.
-  app().session.payment.status = std::string(text::receipt_after_confirm) + " " + std::string(text::receipt_after_confirm);
-  app().session.labels.status = std::string(text::label_queued) + " " + std::string(text::label_queued);
+  payment_of(app()).status = std::string(text::receipt_after_confirm) + " " + std::string(text::receipt_after_confirm);
+  labels_of(app()).status = std::string(text::label_queued) + " " + std::string(text::label_queued);
   ui_.frame();
   ui_.frame();
   EXPECT_EQ(ui_.window(kTab)->ContentSize.y, height);
   // Its own do.
-  app().session.payment.settings_status = app().session.payment.status;
-  app().session.labels.card_status = app().session.labels.status;
+  payment_of(app()).settings_status = payment_of(app()).status;
+  labels_of(app()).card_status = labels_of(app()).status;
   ui_.frame();
   ui_.frame();
   EXPECT_GT(ui_.window(kTab)->ContentSize.y, height);
 }
 
 TEST_F(EquipmentTab, TheAccountTabSwitchesTheAutomaticCatalogueRefresh) {
-  app().settings_tab = 0;
+  settings_of(app()).tab = 0;
   ui_.frame();
   click(text::auto_refresh_catalogue);
-  EXPECT_TRUE(app().session.catalogue.auto_refresh);
+  EXPECT_TRUE(settings_of(app()).auto_refresh);
   click(text::auto_refresh_catalogue);
-  EXPECT_FALSE(app().session.catalogue.auto_refresh);
+  EXPECT_FALSE(settings_of(app()).auto_refresh);
 }
 
 // The refresh belongs to a session: signed out, the account tab's switch takes no click.
@@ -315,7 +315,7 @@ TEST_F(EquipmentTab, TheAutomaticRefreshSwitchIsOffLimitsWhileSignedOut) {
     show_central_section(app());
     ImGui::End();
   });
-  app().settings_tab = 0;
+  settings_of(app()).tab = 0;
   const api::SaleScope scope = *app().sale_scope;
   for (const bool signed_in : {false, true}) {
     SCOPED_TRACE(signed_in ? "signed in" : "signed out");
@@ -325,12 +325,12 @@ TEST_F(EquipmentTab, TheAutomaticRefreshSwitchIsOffLimitsWhileSignedOut) {
       app().sale_scope.reset();
     ui_.frame();
     click(text::auto_refresh_catalogue);
-    EXPECT_EQ(app().session.catalogue.auto_refresh, signed_in);
+    EXPECT_EQ(settings_of(app()).auto_refresh, signed_in);
   }
 }
 
 TEST_F(EquipmentTab, PrintersAreNotAskedForWhileThePrintWorkerIsBusy) {
-  app().print_busy = true;
+  labels_of(app()).print_busy = true;
   ui_.frame();
   click(text::label_refresh_printers);
   EXPECT_FALSE(peers().print.commands().try_receive().value);

@@ -7,9 +7,9 @@
 #include <variant>
 
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
 #include "app/sign_in/texts.hpp"
+#include "app/window/retail_window.hpp"
 
 namespace brovik::app {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 class SignInScreen : public ::testing::Test, public SignedInWindow {
  protected:
   SignInScreen() {
-    app().main_busy = false;
+    app().main_commands_out = 0;
     ui_.draw_with([this] { draw_frame(app(), false); });
     ui_.frame();
   }
@@ -45,7 +45,7 @@ TEST_F(SignInScreen, EnterInThePasswordFieldSubmits) {
   EXPECT_EQ(sign_in->login, "kassir@shop");
   EXPECT_EQ(sign_in->password.view(), "пароль 1");
   EXPECT_EQ(sign_in->code.view(), "");
-  EXPECT_TRUE(app().main_busy);
+  EXPECT_TRUE(main_busy(app()));
   // The fields keep what was typed.
   EXPECT_EQ(app().sign_in.password.view(), "пароль 1");
 }
@@ -55,7 +55,7 @@ TEST_F(SignInScreen, EnterInTheLoginFieldDoesNotSubmit) {
   ui_.press_enter();
   EXPECT_TRUE(sent_to_main().empty());
   EXPECT_EQ(app().sign_in.login, "kassir");
-  EXPECT_FALSE(app().main_busy);
+  EXPECT_FALSE(main_busy(app()));
 }
 
 TEST_F(SignInScreen, EnterInTheCodeFieldSubmitsThePasswordWithItsCode) {
@@ -97,7 +97,7 @@ TEST_F(SignInScreen, TheMainButtonSendsEmptyFieldsAsTheyAre) {
 }
 
 TEST_F(SignInScreen, WhileTheWorkerIsBusyTheFormIgnoresClicksAndTyping) {
-  app().main_busy = true;
+  app().main_commands_out = 1;
   ui_.frame();
   const ImRect button = ui_.item("central", text::sign_in_button);
   const ImRect yandex = field("##yandex-sign-in");

@@ -60,23 +60,23 @@ TEST_F(DeviceEvents, PrintAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().print_busy = true;
+    labels_of(app()).print_busy = true;
     print_event({app().session_generation, c.kind, c.result});
-    EXPECT_FALSE(app().print_busy);
-    EXPECT_EQ(app().session.labels.status, c.status);
-    EXPECT_EQ(app().session.labels.printers.size(), c.printers);
-    EXPECT_EQ(app().session.labels.rendered_pdf.has_value(), c.pdf);
+    EXPECT_FALSE(labels_of(app()).print_busy);
+    EXPECT_EQ(labels_of(app()).status, c.status);
+    EXPECT_EQ(labels_of(app()).printers.size(), c.printers);
+    EXPECT_EQ(labels_of(app()).rendered_pdf.has_value(), c.pdf);
   }
 }
 
 TEST_F(DeviceEvents, ARenderForThePrinterPrintsWhenThePdfArrives) {
-  app().session.labels.templates = build_label_template_list(*app().sale_scope);
-  app().session.labels.print_settings.printer = "Этикетки";
-  app().session.labels.copies = 2;
-  app().session.labels.print_after_render = true;
+  labels_of(app()).templates = build_label_template_list(*app().sale_scope);
+  labels_of(app()).print_settings.printer = "Этикетки";
+  labels_of(app()).copies = 2;
+  labels_of(app()).print_after_render = true;
   print_event({app().session_generation, PrintKind::RenderLabel, printing::PrintOutcome{printing::LabelRendered{"%PDF-1.7"}}});
-  EXPECT_FALSE(app().session.labels.print_after_render);
-  EXPECT_TRUE(app().print_busy);  // the print it sent
+  EXPECT_FALSE(labels_of(app()).print_after_render);
+  EXPECT_TRUE(labels_of(app()).print_busy);  // the print it sent
   auto sent = print_command();
   ASSERT_TRUE(sent.has_value());
   const auto& pdf = std::get<printing::print_command::PrintPdf>(sent->second);
@@ -87,10 +87,10 @@ TEST_F(DeviceEvents, ARenderForThePrinterPrintsWhenThePdfArrives) {
   LocalStore store = account_store();
   EXPECT_EQ(load_print_settings(store, kPrintSettingsKey)->printer, "Этикетки");
 
-  app().print_busy = true;
-  app().session.labels.print_after_render = true;
+  labels_of(app()).print_busy = true;
+  labels_of(app()).print_after_render = true;
   print_event({app().session_generation, PrintKind::RenderLabel, fail(SignInError::message("Нет шрифта."))});
-  EXPECT_FALSE(app().session.labels.print_after_render);
+  EXPECT_FALSE(labels_of(app()).print_after_render);
   EXPECT_FALSE(print_command().has_value());
 }
 
@@ -110,11 +110,11 @@ TEST_F(DeviceEvents, LatePrintAnswersAreDropped) {
     start_session();
     main_commands();
     c.change(app());
-    app().print_busy = true;
+    labels_of(app()).print_busy = true;
     print_event({app().session_generation - c.generation_offset, PrintKind::ListPrinters,
                  printing::PrintOutcome{printing::PrintersListed{{"Этикетки"}}}});
-    EXPECT_TRUE(app().print_busy);
-    EXPECT_TRUE(app().session.labels.printers.empty());
+    EXPECT_TRUE(labels_of(app()).print_busy);
+    EXPECT_TRUE(labels_of(app()).printers.empty());
   }
 }
 
@@ -148,16 +148,16 @@ TEST_F(DeviceEvents, RegisterAnswers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     poll_worker_events(app());  // the follow-up loads the store's register first
-    app().fiscal_busy = true;
-    app().session.till.unconfirmed = c.unconfirmed_before;
-    app().session.till.state = open;
-    app().session.till.operator_password = Secret(std::string_view("30"));
+    register_of(app()).fiscal_busy = true;
+    register_of(app()).unconfirmed = c.unconfirmed_before;
+    register_of(app()).state = open;
+    register_of(app()).operator_password = Secret(std::string_view("30"));
     fiscal_event(register_answer(app().session_generation, c.operation, c.result));
-    EXPECT_FALSE(app().fiscal_busy);
-    EXPECT_TRUE(app().session.till.operator_password.zeroed());
-    EXPECT_EQ(app().session.till.unconfirmed, c.unconfirmed_after);
-    EXPECT_EQ(app().session.till.status, c.status);
-    EXPECT_EQ(app().session.till.state.has_value(), c.state);
+    EXPECT_FALSE(register_of(app()).fiscal_busy);
+    EXPECT_TRUE(register_of(app()).operator_password.zeroed());
+    EXPECT_EQ(register_of(app()).unconfirmed, c.unconfirmed_after);
+    EXPECT_EQ(register_of(app()).status, c.status);
+    EXPECT_EQ(register_of(app()).state.has_value(), c.state);
   }
 }
 
@@ -178,12 +178,12 @@ TEST_F(DeviceEvents, RegisterAnswersOfAnotherSessionOrStoreAreDropped) {
     app().session_generation = 1;
     if (!c.store_selected) app().selected_store.reset();
     poll_worker_events(app());
-    app().fiscal_busy = true;
-    app().session.till.status = "Проверяем…";
+    register_of(app()).fiscal_busy = true;
+    register_of(app()).status = "Проверяем…";
     fiscal_event(register_answer(c.generation, FiscalOperation::Status, fiscal::State{"42", fiscal::ShiftState::Open, false},
                                  c.store));
-    EXPECT_TRUE(app().fiscal_busy);
-    EXPECT_EQ(app().session.till.status, "Проверяем…");
+    EXPECT_TRUE(register_of(app()).fiscal_busy);
+    EXPECT_EQ(register_of(app()).status, "Проверяем…");
     app().selected_store = 3;
   }
 }
@@ -196,22 +196,22 @@ TEST_F(DeviceEvents, TheRegisterPanelFollowsTheSelectedStore) {
     ASSERT_TRUE(save_fiscal_config(store, fiscal_config_key(8), saved));
   }
   poll_worker_events(app());
-  EXPECT_EQ(app().session.till.config_store, 3u);
-  EXPECT_EQ(app().session.till.config.host, "192.168.1.100");  // never configured: the defaults
+  EXPECT_EQ(register_of(app()).config_store, 3u);
+  EXPECT_EQ(register_of(app()).config.host, "192.168.1.100");  // never configured: the defaults
 
   // A shift command under way holds the panel until its answer.
-  app().fiscal_busy = true;
-  app().session.till.status = "Открываем смену…";
+  register_of(app()).fiscal_busy = true;
+  register_of(app()).status = "Открываем смену…";
   app().selected_store = 8;
   poll_worker_events(app());
-  EXPECT_EQ(app().session.till.config_store, 3u);
-  EXPECT_EQ(app().session.till.status, "Открываем смену…");
+  EXPECT_EQ(register_of(app()).config_store, 3u);
+  EXPECT_EQ(register_of(app()).status, "Открываем смену…");
 
-  app().fiscal_busy = false;
+  register_of(app()).fiscal_busy = false;
   poll_worker_events(app());
-  EXPECT_EQ(app().session.till.config_store, 8u);
-  EXPECT_EQ(app().session.till.config, saved);
-  EXPECT_EQ(app().session.till.status, "");
+  EXPECT_EQ(register_of(app()).config_store, 8u);
+  EXPECT_EQ(register_of(app()).config, saved);
+  EXPECT_EQ(register_of(app()).status, "");
 }
 
 TEST_F(DeviceEvents, CheckoutAnswers) {
@@ -241,16 +241,16 @@ TEST_F(DeviceEvents, CheckoutAnswers) {
     // leaves no checkout reloads it.
     const std::vector<CartLine> stored = c.cart_kept ? valid_intent().draft.lines : std::vector<CartLine>{};
     ASSERT_TRUE(save_draft(*app().local_store, 3, stored, std::nullopt));
-    app().session.cart.lines = valid_intent().draft.lines;
-    app().checkout_busy = true;
-    app().session.payment.preflight_passed = !c.preflight_passed;
-    app().main_busy = true;  // the sale is sent to the service even so
+    cart_of(app()).lines = valid_intent().draft.lines;
+    payment_of(app()).checkout_busy = true;
+    payment_of(app()).preflight_passed = !c.preflight_passed;
+    app().main_commands_out = 1;  // the sale is sent to the service even so
     checkout_event({c.result, app().session_generation, c.preflight});
-    EXPECT_FALSE(app().checkout_busy);
-    EXPECT_EQ(app().session.payment.status, c.status);
-    EXPECT_EQ(!app().session.cart.lines.empty(), c.cart_kept);
+    EXPECT_FALSE(payment_of(app()).checkout_busy);
+    EXPECT_EQ(payment_of(app()).status, c.status);
+    EXPECT_EQ(!cart_of(app()).lines.empty(), c.cart_kept);
     if (c.preflight) {
-      EXPECT_EQ(app().session.payment.preflight_passed, c.preflight_passed);
+      EXPECT_EQ(payment_of(app()).preflight_passed, c.preflight_passed);
     }
     const auto sent = main_commands();
     EXPECT_EQ(holds<worker::command::SendSales>(sent, 0), !c.cart_kept);
@@ -266,20 +266,20 @@ TEST_F(DeviceEvents, ASaleIsRecordedEvenWhenTheMainChannelIsFull) {
   ASSERT_EQ(app().workers->main.commands.try_send(worker::command::RefreshAccount{}), TrySend::Sent);
   ASSERT_EQ(app().workers->main.commands.try_send(worker::command::RefreshAccount{}), TrySend::Sent);
   app().status_text = "";
-  app().checkout_busy = true;
+  payment_of(app()).checkout_busy = true;
   checkout_event({std::optional<Sale>(sale), app().session_generation, false});
-  EXPECT_TRUE(app().session.cart.lines.empty());
+  EXPECT_TRUE(cart_of(app()).lines.empty());
   EXPECT_EQ(app().status_text, "Чек 42-8 напечатан. Продажа автоматически передаётся в Brovik.");
   EXPECT_EQ(main_commands().size(), 2u);  // the worker's own pass sends it
 }
 
 TEST_F(DeviceEvents, ACheckoutAnswerOfAnEndedSessionIsDropped) {
-  app().session.cart.lines = valid_intent().draft.lines;
-  app().checkout_busy = true;
+  cart_of(app()).lines = valid_intent().draft.lines;
+  payment_of(app()).checkout_busy = true;
   checkout_event({std::optional<Sale>(Sale{}), app().session_generation + 1, false});
-  EXPECT_TRUE(app().checkout_busy);
-  EXPECT_FALSE(app().session.cart.lines.empty());
-  EXPECT_EQ(app().session.payment.status, "");
+  EXPECT_TRUE(payment_of(app()).checkout_busy);
+  EXPECT_FALSE(cart_of(app()).lines.empty());
+  EXPECT_EQ(payment_of(app()).status, "");
 }
 
 class Resumption : public AppTest {};
@@ -297,15 +297,15 @@ TEST_F(Resumption, AnInterruptedSaleIsResumedAtSignIn) {
   // The session start selected the store; the follow-ups ran in the same pump.
   poll_worker_events(app());
   EXPECT_EQ(app().section, Section::Selling);
-  EXPECT_EQ(app().session.payment.sale_settings, intent.settings);
-  ASSERT_TRUE(app().session.payment.active_checkout.has_value());
-  EXPECT_EQ(app().session.payment.active_checkout->phase, CheckoutPhase::Paid);
+  EXPECT_EQ(payment_of(app()).sale_settings, intent.settings);
+  ASSERT_TRUE(payment_of(app()).active_checkout.has_value());
+  EXPECT_EQ(payment_of(app()).active_checkout->phase, CheckoutPhase::Paid);
   auto sent = peers().checkout.commands().try_receive().value;
   ASSERT_TRUE(sent.has_value());
   EXPECT_TRUE(std::holds_alternative<checkout::PayCommand>(*sent));
-  EXPECT_TRUE(app().checkout_busy);
-  EXPECT_EQ(app().session.payment.status, "Проверяем кассу и оформляем чек…");
-  EXPECT_EQ(app().session.payment.checkout_scope, (CheckoutScope{1, 2, 3}));
+  EXPECT_TRUE(payment_of(app()).checkout_busy);
+  EXPECT_EQ(payment_of(app()).status, "Проверяем кассу и оформляем чек…");
+  EXPECT_EQ(payment_of(app()).checkout_scope, (CheckoutScope{1, 2, 3}));
 }
 
 }  // namespace

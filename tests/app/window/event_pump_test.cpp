@@ -31,20 +31,20 @@ TEST_F(EventPump, SessionStartTakesTheAccountsStoreAndAsksForTheFirstImport) {
   EXPECT_EQ(app().status_text, "");  // the import request that followed emptied it
   EXPECT_EQ(app().section, Section::Selling);
   EXPECT_EQ(app().selected_store, 3u);
-  EXPECT_EQ(app().session.cart.lines, valid_intent().draft.lines);
-  ASSERT_EQ(app().session.cart.customers.size(), 1u);
-  EXPECT_FALSE(app().group_catalog);
+  EXPECT_EQ(cart_of(app()).lines, valid_intent().draft.lines);
+  ASSERT_EQ(cart_of(app()).customers.size(), 1u);
+  EXPECT_FALSE(app().catalogue_kept.group_catalog);
   EXPECT_TRUE(app().local_store.has_value());
   EXPECT_TRUE(app().sign_in.password.zeroed());
-  ASSERT_EQ(app().session.labels.templates.size(), 1u);  // the built-in one
-  EXPECT_FALSE(app().session.labels.templates[0].id.has_value());
+  ASSERT_EQ(labels_of(app()).templates.size(), 1u);  // the built-in one
+  EXPECT_FALSE(labels_of(app()).templates[0].id.has_value());
   // Nothing was ever imported on this workstation: the import starts at once.
   const auto sent = main_commands();
   ASSERT_TRUE(holds<worker::command::ImportCatalog>(sent, 0));
   EXPECT_EQ(std::get<worker::command::ImportCatalog>(sent[0]).warehouse_id, 3u);
-  EXPECT_TRUE(app().main_busy);
-  ASSERT_TRUE(app().session.catalogue.import_progress.has_value());
-  EXPECT_EQ(app().session.catalogue.import_progress->stage, api::ImportStage::Connecting);
+  EXPECT_TRUE(main_busy(app()));
+  ASSERT_TRUE(catalogue_of(app()).import_progress.has_value());
+  EXPECT_EQ(catalogue_of(app()).import_progress->stage, api::ImportStage::Connecting);
 }
 
 TEST_F(EventPump, SessionStartImportsOnlyWhatWasNeverImported) {
@@ -75,15 +75,15 @@ TEST_F(EventPump, SessionStartImportsOnlyWhatWasNeverImported) {
       }
     }
     reset_session_state(app());
-    app().main_busy = false;
+    app().main_commands_out = 0;
     start_session(scope);
-    EXPECT_EQ(app().session.catalogue.catalog->size(), c.products);
+    EXPECT_EQ(catalogue_of(app()).catalog->size(), c.products);
     EXPECT_EQ(holds<worker::command::ImportCatalog>(main_commands(), 0), c.import_asked);
     EXPECT_EQ(app().selected_store.has_value(), c.warehouses);
     if (!c.import_asked) {
       EXPECT_EQ(app().status_text, "Brovik подключён.");
     }
-    app().main_busy = false;
+    app().main_commands_out = 0;
   }
 }
 
@@ -141,7 +141,7 @@ TEST_F(EventPump, SignInAnswers) {
 
 TEST_F(EventPump, RestoreOutcomes) {
   main_event(SessionRestored{std::optional<api::SaleScope>()});
-  EXPECT_FALSE(app().main_busy);
+  EXPECT_FALSE(main_busy(app()));
   EXPECT_FALSE(app().sale_scope.has_value());
   EXPECT_EQ(app().status_text, "");
   main_event(SessionRestored{fail(SignInError::session_invalid())});
@@ -150,7 +150,7 @@ TEST_F(EventPump, RestoreOutcomes) {
 }
 
 // Which events answer a command, so that the window may send the next one.
-TEST_F(EventPump, EveryAnswerClearsTheBusyMarkButNoticesAndProgress) {
+TEST_F(EventPump, EveryAnswerClearsTheBusyMarkButNoticesProgressAndTheWorkersOwnPass) {
   struct Case {
     const char* name;
     std::function<worker::MainEvent()> event;
@@ -160,7 +160,8 @@ TEST_F(EventPump, EveryAnswerClearsTheBusyMarkButNoticesAndProgress) {
       {"notice", [] { return worker::MainEvent{Notice{"Не удалось сохранить сессию."}}; }, true},
       {"progress", [] { return worker::MainEvent{CatalogProgress{{}}}; }, true},
       {"account refreshed", [] { return worker::MainEvent{AccountRefreshed{fail(SignInError::message("x"))}}; }, false},
-      {"outbox report", [] { return worker::MainEvent{OutboxReport{fail(SignInError::message("x"))}}; }, false},
+      {"the worker's own pass", [] { return worker::MainEvent{OutboxReport{fail(SignInError::message("x"))}}; }, true},
+      {"the pass asked for", [] { return worker::MainEvent{OutboxReport{fail(SignInError::message("x")), true}}; }, false},
       {"session restored", [] { return worker::MainEvent{SessionRestored{std::optional<api::SaleScope>()}}; }, false},
       {"sign-in finished", [] { return worker::MainEvent{SignInFinished{fail(SignInError::message("x"))}}; }, false},
       {"catalogue imported", [] { return worker::MainEvent{CatalogImported{fail(SignInError::message("x"))}}; }, false},
@@ -169,22 +170,43 @@ TEST_F(EventPump, EveryAnswerClearsTheBusyMarkButNoticesAndProgress) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().main_busy = true;
+    app().main_commands_out = 1;
     main_event(c.event());
-    EXPECT_EQ(app().main_busy, c.busy_after);
+    EXPECT_EQ(main_busy(app()), c.busy_after);
   }
+}
+
+// The worker's 30 s pass can report while commands wait in its channel: the marks come off only
+// with the answers, one per command, in whatever order they come.
+TEST_F(EventPump, TheWorkersOwnPassLeavesTheMarkOfAQueuedCommand) {
+  start_session();
+  // The session's first import is out; its answer comes last.
+  ASSERT_TRUE(holds<worker::command::ImportCatalog>(main_commands(), 0));
+  ASSERT_EQ(app().main_commands_out, 1u);
+  ASSERT_TRUE(send_worker_command(app(), worker::command::SendSales{}, WhenRefused::StayQuiet));
+  ASSERT_TRUE(send_worker_command(app(), worker::command::RefreshAccount{}));
+  EXPECT_EQ(app().main_commands_out, 3u);
+
+  main_event(OutboxReport{fail(SignInError::message("нет сети"))});  // its own pass
+  EXPECT_EQ(app().main_commands_out, 3u);
+  main_event(OutboxReport{fail(SignInError::message("нет сети")), true});  // the answer to SendSales
+  main_event(AccountRefreshed{fail(SignInError::message("нет сети"))});
+  EXPECT_EQ(app().main_commands_out, 1u);
+  EXPECT_TRUE(main_busy(app()));
+  main_event(CatalogImported{fail(SignInError::message("нет сети"))});
+  EXPECT_FALSE(main_busy(app()));
 }
 
 TEST_F(EventPump, ANoticeWhileACommandIsOutstandingOnlyChangesTheStatusLine) {
   start_session();
   main_commands();
-  ASSERT_TRUE(app().main_busy);
+  ASSERT_TRUE(main_busy(app()));
   main_event(Notice{"Не удалось сохранить сессию."});
   EXPECT_EQ(app().status_text, "Не удалось сохранить сессию.");
-  EXPECT_TRUE(app().main_busy);
+  EXPECT_TRUE(main_busy(app()));
   main_event(CatalogProgress{api::ImportProgress{50, 20, 1, api::ImportStage::Fetching}});
-  EXPECT_EQ(app().session.catalogue.import_progress, (api::ImportProgress{50, 20, 1, api::ImportStage::Fetching}));
-  EXPECT_TRUE(app().main_busy);
+  EXPECT_EQ(catalogue_of(app()).import_progress, (api::ImportProgress{50, 20, 1, api::ImportStage::Fetching}));
+  EXPECT_TRUE(main_busy(app()));
 }
 
 TEST_F(EventPump, FailedAnswersOfTheSession) {
@@ -196,11 +218,11 @@ TEST_F(EventPump, FailedAnswersOfTheSession) {
   };
   const Case cases[] = {
       {"account", [](SignInError e) { return worker::MainEvent{AccountRefreshed{fail(std::move(e))}}; },
-       [](const RetailApp& a) -> const std::string& { return a.session.payment.status; }},
+       [](const RetailApp& a) -> const std::string& { return payment_of(a).status; }},
       {"outbox", [](SignInError e) { return worker::MainEvent{OutboxReport{fail(std::move(e))}}; },
-       [](const RetailApp& a) -> const std::string& { return a.session.outbox.status; }},
+       [](const RetailApp& a) -> const std::string& { return sales_of(a).status; }},
       {"stock", [](SignInError e) { return worker::MainEvent{StockLoaded{fail(std::move(e)), 3}}; },
-       [](const RetailApp& a) -> const std::string& { return a.session.card.stock_status; }, true},
+       [](const RetailApp& a) -> const std::string& { return card_of(a).stock_status; }, true},
       {"import", [](SignInError e) { return worker::MainEvent{CatalogImported{fail(std::move(e))}}; },
        [](const RetailApp& a) -> const std::string& { return a.status_text; }},
   };
@@ -215,7 +237,7 @@ TEST_F(EventPump, FailedAnswersOfTheSession) {
     main_event(c.event(SignInError::session_invalid()));
     EXPECT_FALSE(app().sale_scope.has_value());
     EXPECT_EQ(app().section, Section::Account);
-    EXPECT_FALSE(app().session.catalogue.import_error.has_value());
+    EXPECT_FALSE(catalogue_of(app()).import_error.has_value());
     if (!c.stock) {
       EXPECT_EQ(app().status_text, kSessionInvalid);
     }
@@ -226,16 +248,16 @@ TEST_F(EventPump, AnImportFailureShowsInTheImportLine) {
   start_session();
   main_commands();
   main_event(CatalogImported{fail(SignInError::message("Превышено время импорта. Повторите загрузку."))});
-  EXPECT_FALSE(app().session.catalogue.import_progress.has_value());
-  EXPECT_FALSE(app().session.catalogue.import_started.has_value());
-  EXPECT_EQ(app().session.catalogue.import_error, "Превышено время импорта. Повторите загрузку.");
+  EXPECT_FALSE(catalogue_of(app()).import_progress.has_value());
+  EXPECT_FALSE(catalogue_of(app()).import_started.has_value());
+  EXPECT_EQ(catalogue_of(app()).import_error, "Превышено время импорта. Повторите загрузку.");
 }
 
 TEST_F(EventPump, AnImportTakesOverTheCatalogueAndTheCard) {
   start_session();
   main_commands();
   const std::uint64_t photo_generation = app().photo_generation;
-  app().session.photos.entries[10] = photo_entry::Pending{};
+  photos_of(app()).entries[10] = photo_entry::Pending{};
   struct Case {
     const char* name;
     std::uint64_t shown;
@@ -247,22 +269,22 @@ TEST_F(EventPump, AnImportTakesOverTheCatalogueAndTheCard) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().session.card.product = sellable_product(c.shown, "старое имя", 1);
+    card_of(app()).product = sellable_product(c.shown, "старое имя", 1);
     worker::ImportedCatalog imported{test_scope(),
                                      {sellable_product(10, "Футболка, новая", 100), sellable_product(11, "Носки", 50)},
                                      1'700'000'500};
-    const std::uint64_t shown_before = app().session.catalogue.catalog->version();
+    const std::uint64_t shown_before = catalogue_of(app()).catalog->version();
     main_event(CatalogImported{std::move(imported)});
     // The list keeps the previous catalogue until the new one is indexed.
-    EXPECT_EQ(app().session.catalogue.catalog->version(), shown_before);
+    EXPECT_EQ(catalogue_of(app()).catalog->version(), shown_before);
     install_catalogue();
-    EXPECT_EQ(app().session.catalogue.catalog->size(), 2u);
-    EXPECT_EQ(app().session.catalogue.updated, "1700000500");
+    EXPECT_EQ(catalogue_of(app()).catalog->size(), 2u);
+    EXPECT_EQ(catalogue_of(app()).updated, "1700000500");
     EXPECT_EQ(app().status_text, "Импорт завершён: 2 товаров сохранено на компьютере.");
-    EXPECT_TRUE(app().session.photos.entries.empty());
+    EXPECT_TRUE(photos_of(app()).entries.empty());
     EXPECT_GT(app().photo_generation, photo_generation);
-    EXPECT_FALSE(app().session.catalogue.import_progress.has_value());
-    EXPECT_EQ(app().session.card.product ? std::optional(app().session.card.product->name) : std::nullopt, c.card_after);
+    EXPECT_FALSE(catalogue_of(app()).import_progress.has_value());
+    EXPECT_EQ(card_of(app()).product ? std::optional(card_of(app()).product->name) : std::nullopt, c.card_after);
   }
 }
 
@@ -290,7 +312,7 @@ TEST_F(EventPump, OnlyTheNewestBuildOfTheSessionIsInstalled) {
   main_event(imported(2));
   wait_for_redraws(redraws + 2);
   EXPECT_TRUE(install_built_catalogue(app()));
-  EXPECT_EQ(app().session.catalogue.catalog->size(), 2u);
+  EXPECT_EQ(catalogue_of(app()).catalog->size(), 2u);
   EXPECT_FALSE(install_built_catalogue(app()));
 
   redraws = ui->redraws.load();
@@ -298,14 +320,14 @@ TEST_F(EventPump, OnlyTheNewestBuildOfTheSessionIsInstalled) {
   main_event(SignedOut{Result<void, SignInError>()});
   wait_for_redraws(redraws + 1);
   EXPECT_FALSE(install_built_catalogue(app()));
-  EXPECT_EQ(app().session.catalogue.catalog->size(), 0u);
+  EXPECT_EQ(catalogue_of(app()).catalog->size(), 0u);
 }
 
 TEST_F(EventPump, TheImportsPhotoPreloadTakesTheNewCatalogueOnceItIsInstalled) {
   start_session();
   main_commands();
-  app().session.photos.settings.enabled = true;
-  app().session.photos.settings.preload = true;
+  photos_of(app()).settings.enabled = true;
+  photos_of(app()).settings.preload = true;
   Product with_photo = sellable_product(11, "Носки", 50);
   with_photo.image_url = "https://img.example/11.jpg";
   main_event(CatalogImported{worker::ImportedCatalog{test_scope(), {sellable_product(10, "Футболка", 100), with_photo}, 5}});
@@ -336,14 +358,14 @@ TEST_F(EventPump, OutboxReports) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().session.card.stock = StockView{3, {}};
-    app().session.card.stock_status = "Остатки обновлены из Brovik";
+    card_of(app()).stock = StockView{3, {}};
+    card_of(app()).stock_status = "Остатки обновлены из Brovik";
     main_event(OutboxReport{api::OutboxReport{test_scope(), c.sold, c.error, c.pending, 1}});
-    EXPECT_EQ(app().session.outbox.count, c.pending);
-    EXPECT_EQ(app().session.outbox.status, c.outbox_status);
-    EXPECT_EQ(app().session.card.stock.has_value(), c.stock_kept);
+    EXPECT_EQ(sales_of(app()).count, c.pending);
+    EXPECT_EQ(sales_of(app()).status, c.outbox_status);
+    EXPECT_EQ(card_of(app()).stock.has_value(), c.stock_kept);
     if (!c.stock_kept) {
-      EXPECT_EQ(app().session.card.stock_status, "Продажа передана. Обновите остатки из Brovik.");
+      EXPECT_EQ(card_of(app()).stock_status, "Продажа передана. Обновите остатки из Brovik.");
     }
   }
 }
@@ -351,16 +373,16 @@ TEST_F(EventPump, OutboxReports) {
 TEST_F(EventPump, StockOfAnotherStoreOnlyEndsTheLoading) {
   start_session();
   main_commands();
-  app().session.card.stock_loading = true;
+  card_of(app()).stock_loading = true;
   main_event(StockLoaded{api::StockFetch{test_scope(), {Stock{10, 5, 0, {}, 1}}}, 8});
-  EXPECT_FALSE(app().session.card.stock_loading);
-  EXPECT_FALSE(app().session.card.stock.has_value());
-  app().session.card.stock_loading = true;
+  EXPECT_FALSE(card_of(app()).stock_loading);
+  EXPECT_FALSE(card_of(app()).stock.has_value());
+  card_of(app()).stock_loading = true;
   main_event(StockLoaded{api::StockFetch{test_scope(), {Stock{10, 5, 0, {}, 1}}}, 3});
-  ASSERT_TRUE(app().session.card.stock.has_value());
-  EXPECT_EQ(app().session.card.stock->warehouse_id, 3u);
-  EXPECT_EQ(app().session.card.stock->rows.size(), 1u);
-  EXPECT_EQ(app().session.card.stock_status, "Остатки обновлены из Brovik");
+  ASSERT_TRUE(card_of(app()).stock.has_value());
+  EXPECT_EQ(card_of(app()).stock->warehouse_id, 3u);
+  EXPECT_EQ(card_of(app()).stock->rows.size(), 1u);
+  EXPECT_EQ(card_of(app()).stock_status, "Остатки обновлены из Brovik");
 }
 
 TEST_F(EventPump, SignOutAnswersResetTheSession) {
@@ -408,11 +430,11 @@ TEST_F(EventPump, ALateAnswerNeverBringsAnEndedSessionBack) {
     main_event(SignedOut{Result<void, SignInError>()});
     main_event(c.event());
     EXPECT_FALSE(app().sale_scope.has_value());
-    EXPECT_EQ(app().session.catalogue.catalog->size(), 0u);
-    EXPECT_FALSE(app().session.catalogue.build.has_value());
-    EXPECT_EQ(app().session.outbox.count, 0u);
-    EXPECT_FALSE(app().session.catalogue.updated.has_value());
-    EXPECT_FALSE(app().session.card.stock.has_value());
+    EXPECT_EQ(catalogue_of(app()).catalog->size(), 0u);
+    EXPECT_FALSE(catalogue_of(app()).build.has_value());
+    EXPECT_EQ(sales_of(app()).count, 0u);
+    EXPECT_FALSE(catalogue_of(app()).updated.has_value());
+    EXPECT_FALSE(card_of(app()).stock.has_value());
     EXPECT_EQ(app().status_text, "Вы вышли из Brovik. Черновики сохранены локально.");
   }
 }
@@ -422,9 +444,9 @@ TEST_F(EventPump, AnAccountCheckHandsOverToTheSalePreparation) {
   main_commands();
   // An empty cart is refused by the preparation, which shows why in the payment's line.
   main_event(AccountRefreshed{api::AccountCheck{test_scope(), true}});
-  EXPECT_TRUE(app().session.payment.service_unreachable);
-  EXPECT_EQ(app().session.payment.status, "Обновите каталог товаров из Brovik.");
-  EXPECT_FALSE(app().session.payment.prepared_intent.has_value());
+  EXPECT_TRUE(payment_of(app()).service_unreachable);
+  EXPECT_EQ(payment_of(app()).status, "Обновите каталог товаров из Brovik.");
+  EXPECT_FALSE(payment_of(app()).prepared_intent.has_value());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ class FrameRulesTest : public AppTest {
     main_event(worker::event::CatalogImported{
         worker::ImportedCatalog{test_scope(), {sellable_product(10, "Футболка", 15000)}, kNow}});
     install_catalogue();
-    EXPECT_FALSE(app().main_busy);
+    EXPECT_FALSE(main_busy(app()));
   }
 
   FrameRules frame() { return apply_frame_rules(app(), ui_); }
@@ -55,8 +55,8 @@ TEST_F(FrameRulesTest, TheSessionExpiresAtItsSecondOnceNoWorkerIsBusy) {
     SCOPED_TRACE(c.name);
     start_session();
     main_commands();
-    app().main_busy = c.main_busy;
-    app().checkout_busy = c.checkout_busy;
+    app().main_commands_out = c.main_busy ? 1 : 0;
+    payment_of(app()).checkout_busy = c.checkout_busy;
     const std::uint64_t expiry = app().sale_scope->expires_at;
     unix_now_ = c.now_from_expiry == 0 ? expiry - 1 : c.now_from_expiry == 1 ? expiry : ~std::uint64_t{0};
     EXPECT_EQ(frame().session_expired, c.expired);
@@ -65,14 +65,14 @@ TEST_F(FrameRulesTest, TheSessionExpiresAtItsSecondOnceNoWorkerIsBusy) {
     EXPECT_EQ(holds<worker::command::SignOut>(sent, 0), c.reset);
     if (c.reset) {
       EXPECT_EQ(app().status_text, "Срок сессии истёк. Войдите снова; черновик сохранён.");
-      EXPECT_TRUE(app().main_busy);
+      EXPECT_TRUE(main_busy(app()));
     }
     unix_now_ = kNow;
   }
 }
 
 TEST_F(FrameRulesTest, AnExpiredSessionWaitsForTheCheckoutThenSignsOut) {
-  app().checkout_busy = true;
+  payment_of(app()).checkout_busy = true;
   unix_now_ = app().sale_scope->expires_at;
   EXPECT_TRUE(frame().session_expired);
   EXPECT_TRUE(frame().session_expired);
@@ -86,17 +86,17 @@ TEST_F(FrameRulesTest, AnExpiredSessionWaitsForTheCheckoutThenSignsOut) {
 }
 
 TEST_F(FrameRulesTest, AnExpiredSessionWaitingForItsResetImportsNothing) {
-  app().session.catalogue.auto_refresh = true;
-  app().checkout_busy = true;
+  settings_of(app()).auto_refresh = true;
+  payment_of(app()).checkout_busy = true;
   monotonic_ += 301s;
   unix_now_ = app().sale_scope->expires_at;
   frame();
   EXPECT_TRUE(main_commands().empty());
-  EXPECT_FALSE(app().session.catalogue.import_progress.has_value());
+  EXPECT_FALSE(catalogue_of(app()).import_progress.has_value());
 }
 
 TEST_F(FrameRulesTest, TheAutomaticRefreshRunsEveryFiveMinutesWhileTheWorkerIsFree) {
-  app().session.catalogue.auto_refresh = true;
+  settings_of(app()).auto_refresh = true;
   monotonic_ += 299s;
   frame();
   EXPECT_TRUE(main_commands().empty());
@@ -104,26 +104,26 @@ TEST_F(FrameRulesTest, TheAutomaticRefreshRunsEveryFiveMinutesWhileTheWorkerIsFr
   frame();
   auto sent = main_commands();
   ASSERT_TRUE(holds<worker::command::ImportCatalog>(sent, 0));
-  EXPECT_EQ(app().session.catalogue.import_started, monotonic_);
+  EXPECT_EQ(catalogue_of(app()).import_started, monotonic_);
   // The interval starts again at the request; a busy worker is never asked.
   monotonic_ += 300s;
   frame();
   EXPECT_TRUE(main_commands().empty());
-  app().main_busy = false;
-  app().session.catalogue.auto_refresh = false;
+  app().main_commands_out = 0;
+  settings_of(app()).auto_refresh = false;
   frame();
   EXPECT_TRUE(main_commands().empty());
 }
 
 TEST_F(FrameRulesTest, WithoutAStoreTheRefreshIsCheckedAgainEachFrame) {
-  app().session.catalogue.auto_refresh = true;
+  settings_of(app()).auto_refresh = true;
   app().selected_store.reset();
-  const auto last = app().last_auto_refresh;
+  const auto last = app().catalogue_kept.last_auto_refresh;
   monotonic_ += 400s;
   frame();
   EXPECT_TRUE(main_commands().empty());
-  EXPECT_EQ(app().last_auto_refresh, last);
-  EXPECT_FALSE(app().session.catalogue.import_started.has_value());
+  EXPECT_EQ(app().catalogue_kept.last_auto_refresh, last);
+  EXPECT_FALSE(catalogue_of(app()).import_started.has_value());
 }
 
 TEST_F(FrameRulesTest, PhotosOfTheCurrentGenerationBecomeTextures) {
@@ -134,31 +134,31 @@ TEST_F(FrameRulesTest, PhotosOfTheCurrentGenerationBecomeTextures) {
   EXPECT_EQ(ui_.uploads[0].name, "product-" + std::to_string(g) + "-10");
   EXPECT_EQ(ui_.uploads[0].width, 2);
   EXPECT_EQ(ui_.uploads[0].bytes, 8u);
-  const auto* loaded = std::get_if<photo_entry::Loaded>(&app().session.photos.entries.at(10));
+  const auto* loaded = std::get_if<photo_entry::Loaded>(&photos_of(app()).entries.at(10));
   ASSERT_NE(loaded, nullptr);
   EXPECT_EQ(loaded->width, 2);
 
   photo(g, fail(std::string("Фотография товара сейчас недоступна.")));
   frame();
-  const auto* failed = std::get_if<photo_entry::Failed>(&app().session.photos.entries.at(10));
+  const auto* failed = std::get_if<photo_entry::Failed>(&photos_of(app()).entries.at(10));
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->text, "Фотография товара сейчас недоступна.");
 
   // Pixels that do not fill the image are not drawn.
   photo(g, media::PhotoImage{2, 2, std::vector<std::uint8_t>(8, 0xff)}, 11);
   frame();
-  EXPECT_TRUE(std::holds_alternative<photo_entry::Failed>(app().session.photos.entries.at(11)));
+  EXPECT_TRUE(std::holds_alternative<photo_entry::Failed>(photos_of(app()).entries.at(11)));
 }
 
 TEST_F(FrameRulesTest, LatePhotosAreDropped) {
   const std::uint64_t g = app().photo_generation;
   photo(g - 1, media::PhotoImage{1, 1, std::vector<std::uint8_t>(4, 0)});
   frame();
-  EXPECT_TRUE(app().session.photos.entries.empty());
+  EXPECT_TRUE(photos_of(app()).entries.empty());
   app().sale_scope.reset();
   photo(g, media::PhotoImage{1, 1, std::vector<std::uint8_t>(4, 0)});
   frame();
-  EXPECT_TRUE(app().session.photos.entries.empty());
+  EXPECT_TRUE(photos_of(app()).entries.empty());
   EXPECT_TRUE(ui_.uploads.empty());
 }
 
@@ -169,7 +169,7 @@ TEST_F(FrameRulesTest, AWorkerEventIsAppliedBeforeThePhotoEventsOfTheSameFrame) 
                 worker::ImportedCatalog{test_scope(), {sellable_product(10, "Футболка", 15000)}, kNow + 1}}),
             TrySend::Sent);
   frame();
-  EXPECT_TRUE(app().session.photos.entries.empty());
+  EXPECT_TRUE(photos_of(app()).entries.empty());
   EXPECT_TRUE(ui_.uploads.empty());
 }
 
@@ -191,13 +191,13 @@ TEST_F(FrameRulesTest, PreloadReports) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(peers().media.events.send(c.report));
     frame();
-    EXPECT_EQ(app().session.photos.preload_running, c.running);
-    EXPECT_EQ(app().session.photos.status, c.status);
+    EXPECT_EQ(photos_of(app()).preload_running, c.running);
+    EXPECT_EQ(photos_of(app()).status, c.status);
   }
-  app().session.photos.status.clear();
+  photos_of(app()).status.clear();
   ASSERT_TRUE(peers().media.events.send(media::PreloadEvent{"", g + 1, 1, 1, 0, true}));
   frame();
-  EXPECT_EQ(app().session.photos.status, "");
+  EXPECT_EQ(photos_of(app()).status, "");
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The signed-in frame's navigation, store choice and sign-out as the cashier clicks them.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
 #include "app/window/texts.hpp"
 
 namespace brovik::app {
@@ -42,7 +44,7 @@ TEST_F(SignedInFrame, SignedOutFramesHaveNoNavigation) {
 TEST_F(SignedInFrame, SectionButtonsChangeTheSectionUnlessAPaymentIsUnderWay) {
   ui_.click(section_button(Section::Shift, text::section_shift));
   EXPECT_EQ(app().section, Section::Shift);
-  app().checkout_busy = true;
+  payment_of(app()).checkout_busy = true;
   ui_.click(section_button(Section::Returns, text::section_returns));
   EXPECT_EQ(app().section, Section::Shift);
 }
@@ -55,24 +57,24 @@ TEST_F(SignedInFrame, TheStoreChoiceChangesTheStore) {
 TEST_F(SignedInFrame, TheStoreChoiceIsLockedWhileACommandIsOutstanding) {
   struct Case {
     std::string_view name;
-    bool RetailApp::*flag;
+    std::function<void(RetailApp&, bool)> mark;
   };
   const Case cases[] = {
-      {"main worker", &RetailApp::main_busy},
-      {"register", &RetailApp::fiscal_busy},
-      {"payment", &RetailApp::checkout_busy},
+      {"main worker", [](RetailApp& a, bool busy) { a.main_commands_out = busy ? 1 : 0; }},
+      {"register", [](RetailApp& a, bool busy) { register_of(a).fiscal_busy = busy; }},
+      {"payment", [](RetailApp& a, bool busy) { payment_of(a).checkout_busy = busy; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().*c.flag = true;
+    c.mark(app(), true);
     EXPECT_FALSE(choose_line(1, text::unnamed_store));
     EXPECT_EQ(app().selected_store, kStore);
-    app().*c.flag = false;
+    c.mark(app(), false);
   }
 }
 
 TEST_F(SignedInFrame, TheRegisterBeingBusyLeavesTheSectionsOpen) {
-  app().fiscal_busy = true;
+  register_of(app()).fiscal_busy = true;
   ui_.click(section_button(Section::Orders, text::section_orders));
   EXPECT_EQ(app().section, Section::Orders);
 }
@@ -84,7 +86,7 @@ TEST_F(SignedInFrame, TheSignOutButtonSendsSignOut) {
   auto sent = sent_to_main();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<worker::command::SignOut>(sent[0]));
-  EXPECT_TRUE(app().main_busy);
+  EXPECT_TRUE(main_busy(app()));
   // Busy now: a second click sends nothing more.
   ui_.click(ui_.item("central", text::sign_out_button));
   EXPECT_TRUE(sent_to_main().empty());

@@ -41,7 +41,7 @@ TEST(RetailWindow, AFrameWaitingForTheWorkerKeepsItsSpinnerTurning) {
             TrySend::Sent);
   ui.redraw_after.clear();
   headless.frame();
-  EXPECT_FALSE(retail.state().main_busy);
+  EXPECT_FALSE(main_busy(retail.state()));
   EXPECT_EQ(ui.redraw_after, std::vector<std::chrono::milliseconds>{1000ms});
 }
 
@@ -65,7 +65,7 @@ TEST(RetailWindow, AFrameInWhichTheCashierChoseASectionAsksForTheNextOne) {
 TEST(RetailWindow, AFrameInWhichAWindowClosedAsksForTheNextOne) {
   SignedInWindow window;
   window.sign_in();
-  window.app().session.payment.prepared_intent = brovik::testing::valid_intent();
+  payment_of(window.app()).prepared_intent = brovik::testing::valid_intent();
   testing::RecordingUi ui;
   RetailWindow retail(std::move(window.app_), ui);
   HeadlessUi headless;
@@ -78,7 +78,7 @@ TEST(RetailWindow, AFrameInWhichAWindowClosedAsksForTheNextOne) {
   // The close button takes effect after the window was drawn; what is on screen still shows it.
   ASSERT_NE(headless.window("Оплата наличными"), nullptr);
   headless.click(headless.close_button("Оплата наличными"));
-  ASSERT_FALSE(retail.state().session.payment.prepared_intent);
+  ASSERT_FALSE(payment_of(retail.state()).prepared_intent);
   EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
 }
 

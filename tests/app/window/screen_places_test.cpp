@@ -7,8 +7,8 @@
 #include <functional>
 
 #include "app/headless_ui.hpp"
-#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
 #include "store/drafts.hpp"
 
 namespace brovik::app {
@@ -21,7 +21,7 @@ class ScreenPlaces : public ::testing::Test, public SignedInWindow {
   ScreenPlaces() {
     sign_in();
     ui_.draw_with([this] {
-      begin_photo_frame(app().session.photos);
+      begin_photo_frame(photos_of(app()));
       draw_frame(app(), false);
     });
     ui_.frame();
@@ -44,14 +44,14 @@ TEST_F(ScreenPlaces, FloatingWindowsOpenOverTheCentralArea) {
   const Case cases[] = {
       {"Фотография товара", [&](RetailApp& a) { open_photo_window(a, product); }, close_photo_window},
       {"Печать этикетки товара", [&](RetailApp& a) { print_product_label(a, product); }, close_label_dialog},
-      {"Продажи и отправка в Brovik", [](RetailApp& a) { a.session.outbox.sales_window_open = true; },
-       [](RetailApp& a) { a.session.outbox.sales_window_open = false; }},
+      {"Продажи и отправка в Brovik", [](RetailApp& a) { sales_of(a).sales_window_open = true; },
+       [](RetailApp& a) { sales_of(a).sales_window_open = false; }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.window);
     // Opened twice: the second time it comes back to the same place.
     for (int opening = 0; opening < 2; ++opening) {
-      app().print_busy = false;
+      labels_of(app()).print_busy = false;
       c.open(app());
       frames(2);
       const ImGuiWindow* window = ui_.window(c.window);
@@ -82,10 +82,10 @@ class CardPlaces : public ScreenPlaces {
       products.push_back(std::move(p));
     }
     products.push_back(sellable_product(20, "Куртка", 990000));
-    app().session.catalogue.catalog = Catalog::build(products);
+    catalogue_of(app()).catalog = Catalog::build(products);
     app().section = Section::Products;
     select_product(app(), products[0]);
-    ProductCardState& card = app().session.card;
+    ProductCardState& card = card_of(app());
     card.stock = StockView{kStore,
                            {Stock{10, -1234567, 1234567, "Склад у примерочной, стеллаж 12, полка 4", 1'800'000'000},
                             Stock{11, 26, 0, std::nullopt, 1'800'000'000}}};
@@ -122,7 +122,7 @@ TEST_F(CardPlaces, AnotherProductIsShownFromItsTop) {
   // The same product drawn again keeps its place.
   frames(2);
   EXPECT_GT(card()->Scroll.y, 0.0f);
-  select_product(app(), *app().session.catalogue.catalog->find(11));
+  select_product(app(), *catalogue_of(app()).catalog->find(11));
   frames(2);
   EXPECT_EQ(card()->Scroll.y, 0.0f);
 }
@@ -139,7 +139,7 @@ TEST_F(ScreenPlaces, TheStoreListShowsTheWholeNameOfTheStore) {
 }
 
 TEST_F(ScreenPlaces, AnUnknownCodeIsSaidByTheScanFieldUntilTheNextScan) {
-  app().session.catalogue.catalog = Catalog::build({[] {
+  catalogue_of(app()).catalog = Catalog::build({[] {
     Product p = sellable_product(10, "Футболка", 15000);
     p.barcodes = {"4600000000011"};
     return p;
@@ -147,31 +147,31 @@ TEST_F(ScreenPlaces, AnUnknownCodeIsSaidByTheScanFieldUntilTheNextScan) {
   app().section = Section::Selling;
   const std::vector<CartLine> lines{{sellable_product(11, "Носки", 500), 1}};
   ASSERT_TRUE(save_draft(*app().local_store, static_cast<std::int64_t>(kStore), lines, std::nullopt));
-  app().session.cart.lines = lines;
+  cart_of(app()).lines = lines;
   frames(2);
   const float lines_top = ui_.window("central/sale-lines")->Pos.y;
   ui_.click(ui_.item("central", "##scan"));
   ui_.type("4600000000099");
   ui_.press_enter();
-  EXPECT_EQ(app().session.cart.scan_failure, "Товар с таким штрихкодом не найден.");
-  EXPECT_EQ(app().status_text, app().session.cart.scan_failure);
+  EXPECT_EQ(cart_of(app()).scan_failure, "Товар с таким штрихкодом не найден.");
+  EXPECT_EQ(app().status_text, cart_of(app()).scan_failure);
   frames(1);
   // Drawn between the scan field and the lines.
   EXPECT_GT(ui_.window("central/sale-lines")->Pos.y, lines_top);
 
   // Correcting the code takes the line away.
   ui_.type("0");
-  EXPECT_EQ(app().session.cart.scan_failure, "");
+  EXPECT_EQ(cart_of(app()).scan_failure, "");
   frames(1);
   EXPECT_EQ(ui_.window("central/sale-lines")->Pos.y, lines_top);
 
   // A code that is found leaves none.
-  app().session.catalogue.scan_input = "4600000000099";
+  cart_of(app()).scan_input = "4600000000099";
   scan_barcode(app());
-  ASSERT_FALSE(app().session.cart.scan_failure.empty());
-  app().session.catalogue.scan_input = "4600000000011";
+  ASSERT_FALSE(cart_of(app()).scan_failure.empty());
+  cart_of(app()).scan_input = "4600000000011";
   scan_barcode(app());
-  EXPECT_EQ(app().session.cart.scan_failure, "");
+  EXPECT_EQ(cart_of(app()).scan_failure, "");
 }
 
 }  // namespace

@@ -38,100 +38,100 @@ std::vector<Field> fields() {
   return {
       FIELD(sale_scope, test_scope()),
       FIELD(section, Section::Shift),
-      FIELD(settings_tab, 2),
+      FIELD(session->settings.tab, 2),
       FIELD(selected_store, 3u),
       FIELD(status_text, "Импорт завершён"),
-      FIELD(checkout_busy, true),
-      FIELD(fiscal_busy, true),
-      FIELD(print_busy, true),
+      FIELD(session->payment.checkout_busy, true),
+      FIELD(session->cash_register.fiscal_busy, true),
+      FIELD(session->labels.print_busy, true),
       FIELD(sign_in.password, Secret(std::string_view("пароль кассира"))),
       FIELD(sign_in.code, Secret(std::string_view("123456"))),
       FIELD(sign_in.show_password, true),
       FIELD(sign_in.code_required, true),
       FIELD(sign_in.yandex_challenge, Secret(std::string_view("challenge"))),
-      FIELD(session.catalogue.catalog, Catalog::build({product})),
-      {"catalogue build", [=](RetailApp& a) { a.session.catalogue.build.emplace(std::vector<Product>{product}); },
-       [](const RetailApp& a, const RetailApp& b) { return a.session.catalogue.build.has_value() == b.session.catalogue.build.has_value(); }},
-      FIELD(session.catalogue.updated, "1700000000"),
-      {"collapsed_groups", [](RetailApp& a) { a.session.catalogue.collapsed_groups.insert({GroupKey::Kind::Family, 5}); },
-       [](const RetailApp& a, const RetailApp& b) { return a.session.catalogue.collapsed_groups == b.session.catalogue.collapsed_groups; }},
-      FIELD(session.catalogue.picker_query, "футб"),
-      FIELD(session.catalogue.scan_input, "4600000000001"),
-      FIELD(session.card.product, product),
-      FIELD(session.catalogue.import_progress, api::ImportProgress{}),
-      FIELD(session.catalogue.import_started, std::chrono::steady_clock::time_point{}),
-      FIELD(session.catalogue.import_error, "Нет соединения"),
-      FIELD(session.catalogue.auto_refresh, true),
-      {"stock_view", [](RetailApp& a) { a.session.card.stock = StockView{3, {}}; },
-       [](const RetailApp& a, const RetailApp& b) { return a.session.card.stock.has_value() == b.session.card.stock.has_value(); }},
-      FIELD(session.card.stock_status, "Остатки обновлены из Brovik"),
-      FIELD(session.card.stock_loading, true),
-      FIELD(session.card.scrolled_for, 10u),
-      FIELD(session.cart.lines, intent.draft.lines),
-      FIELD(session.cart.customer, (Customer{1, "Анна", "", ""})),
-      FIELD(session.cart.customers, std::vector<Customer>{(Customer{1, "Анна", "", ""})}),
-      FIELD(session.cart.customer_query, "Ан"),
-      {"new_customer", [](RetailApp& a) { a.session.cart.new_customer = {"Анна", "+7", "a@b"}; },
+      FIELD(session->catalogue.catalog, Catalog::build({product})),
+      {"catalogue build", [=](RetailApp& a) { catalogue_of(a).build.emplace(std::vector<Product>{product}); },
+       [](const RetailApp& a, const RetailApp& b) { return catalogue_of(a).build.has_value() == catalogue_of(b).build.has_value(); }},
+      FIELD(session->catalogue.updated, "1700000000"),
+      {"collapsed_groups", [](RetailApp& a) { catalogue_of(a).collapsed_groups.insert({GroupKey::Kind::Family, 5}); },
+       [](const RetailApp& a, const RetailApp& b) { return catalogue_of(a).collapsed_groups == catalogue_of(b).collapsed_groups; }},
+      FIELD(session->catalogue.picker_query, "футб"),
+      FIELD(session->cart.scan_input, "4600000000001"),
+      FIELD(session->card.product, product),
+      FIELD(session->catalogue.import_progress, api::ImportProgress{}),
+      FIELD(session->catalogue.import_started, std::chrono::steady_clock::time_point{}),
+      FIELD(session->catalogue.import_error, "Нет соединения"),
+      FIELD(session->settings.auto_refresh, true),
+      {"stock_view", [](RetailApp& a) { card_of(a).stock = StockView{3, {}}; },
+       [](const RetailApp& a, const RetailApp& b) { return card_of(a).stock.has_value() == card_of(b).stock.has_value(); }},
+      FIELD(session->card.stock_status, "Остатки обновлены из Brovik"),
+      FIELD(session->card.stock_loading, true),
+      FIELD(session->card.scrolled_for, 10u),
+      FIELD(session->cart.lines, intent.draft.lines),
+      FIELD(session->cart.customer, (Customer{1, "Анна", "", ""})),
+      FIELD(session->cart.customers, std::vector<Customer>{(Customer{1, "Анна", "", ""})}),
+      FIELD(session->cart.customer_query, "Ан"),
+      {"new_customer", [](RetailApp& a) { cart_of(a).new_customer = {"Анна", "+7", "a@b"}; },
        [](const RetailApp& a, const RetailApp& b) {
-         return a.session.cart.new_customer.name == b.session.cart.new_customer.name && a.session.cart.new_customer.phone == b.session.cart.new_customer.phone &&
-                a.session.cart.new_customer.email == b.session.cart.new_customer.email;
+         return cart_of(a).new_customer.name == cart_of(b).new_customer.name && cart_of(a).new_customer.phone == cart_of(b).new_customer.phone &&
+                cart_of(a).new_customer.email == cart_of(b).new_customer.email;
        }},
-      FIELD(session.cart.new_customer_open, true),
-      FIELD(session.cart.clear_cart_confirm, true),
-      FIELD(session.cart.add_products_open, true),
-      {"customer_choices", [](RetailApp& a) { a.session.cart.choices = {"Ан", {0}, false}; },
+      FIELD(session->cart.new_customer_open, true),
+      FIELD(session->cart.clear_cart_confirm, true),
+      FIELD(session->cart.add_products_open, true),
+      {"customer_choices", [](RetailApp& a) { cart_of(a).choices = {"Ан", {0}, false}; },
        [](const RetailApp& a, const RetailApp& b) {
-         return a.session.cart.choices.query == b.session.cart.choices.query &&
-                a.session.cart.choices.matches == b.session.cart.choices.matches &&
-                a.session.cart.choices.stale == b.session.cart.choices.stale;
+         return cart_of(a).choices.query == cart_of(b).choices.query &&
+                cart_of(a).choices.matches == cart_of(b).choices.matches &&
+                cart_of(a).choices.stale == cart_of(b).choices.stale;
        }},
-      FIELD(session.cart.scan_failure, "Товар с таким штрихкодом не найден."),
-      FIELD(session.payment.received_input, "500"),
-      FIELD(session.payment.prepared_intent, intent),
-      {"active_checkout", [intent](RetailApp& a) { a.session.payment.active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },
-       [](const RetailApp& a, const RetailApp& b) { return a.session.payment.active_checkout.has_value() == b.session.payment.active_checkout.has_value(); }},
-      FIELD(session.payment.preflight_passed, true),
-      FIELD(session.payment.status, "Касса проверена"),
-      FIELD(session.payment.settings_status, "Настройки продажи сохранены для магазина."),
-      FIELD(session.payment.cancel_dialog_open, true),
-      FIELD(session.payment.service_unreachable, true),
-      FIELD(session.payment.checkout_scope, (CheckoutScope{1, 2, 3})),
-      FIELD(session.payment.sale_settings, intent.settings),
-      FIELD(session.payment.sale_settings_form, (SaleSettingsForm{CheckoutScope{1, 2, 3}, intent.settings})),
-      FIELD(session.payment.requisites, (RequisitesForm{42, "3522418899", "7", true})),
-      FIELD(session.outbox.count, 4u),
-      FIELD(session.outbox.status, "Ожидают отправки в Brovik: 4"),
-      FIELD(session.outbox.sales_window_open, true),
-      FIELD(session.till.config, intent.config),
-      FIELD(session.till.config_store, 3u),
-      FIELD(session.till.status, "Состояние смены подтверждено кассой."),
-      FIELD(session.till.state, (fiscal::State{"42", fiscal::ShiftState::Open, false})),
-      FIELD(session.till.unconfirmed, true),
-      FIELD(session.till.pending_shift_operation, fiscal::FiscalOperation::OpenShift),
-      FIELD(session.till.operator_password, Secret(std::string_view("30"))),
-      FIELD(session.photos.settings, (media::PhotoSettings{true, true, "/srv/photos", 2048})),
-      FIELD(session.photos.form, (media::PhotoSettings{true, false, "/srv/edited", 4096})),
-      FIELD(session.photos.drawn_now, (std::vector<std::uint64_t>{10})),
-      FIELD(session.photos.drawn_before, (std::vector<std::uint64_t>{11})),
-      {"photos", [](RetailApp& a) { a.session.photos.entries[10] = photo_entry::Failed{"Нет"}; },
-       [](const RetailApp& a, const RetailApp& b) { return a.session.photos.entries.size() == b.session.photos.entries.size(); }},
-      FIELD(session.photos.product, product),
-      FIELD(session.photos.preload_running, true),
-      FIELD(session.photos.status, "Предзагрузка: 0 из 3"),
-      FIELD(session.labels.print_settings, (printing::PrintSettings{"Этикетки", 7u})),
-      FIELD(session.labels.templates, std::vector<labels::LabelTemplate>(2)),
-      FIELD(session.labels.product, product),
-      FIELD(session.labels.printers, std::vector<std::string>{"Этикетки"}),
-      FIELD(session.labels.status, "Принтеры обновлены."),
-      FIELD(session.labels.card_status, "Настройки печати сохранены."),
-      FIELD(session.labels.answer_to, LabelScreen::PrinterCard),
-      FIELD(session.labels.rendered_pdf, "%PDF-1.7"),
-      {"opened_pdf", [](RetailApp& a) { a.session.labels.opened_pdf = opened_label(); },
-       [](const RetailApp& a, const RetailApp& b) { return a.session.labels.opened_pdf.has_value() == b.session.labels.opened_pdf.has_value(); }},
-      FIELD(session.labels.opening_since, std::chrono::steady_clock::time_point{}),
-      FIELD(session.labels.chosen, (TemplateChoice{7u})),
-      FIELD(session.labels.copies, 3),
-      FIELD(session.labels.print_after_render, true),
+      FIELD(session->cart.scan_failure, "Товар с таким штрихкодом не найден."),
+      FIELD(session->payment.received_input, "500"),
+      FIELD(session->payment.prepared_intent, intent),
+      {"active_checkout", [intent](RetailApp& a) { payment_of(a).active_checkout = ActiveCheckout{intent, CheckoutPhase::Paid}; },
+       [](const RetailApp& a, const RetailApp& b) { return payment_of(a).active_checkout.has_value() == payment_of(b).active_checkout.has_value(); }},
+      FIELD(session->payment.preflight_passed, true),
+      FIELD(session->payment.status, "Касса проверена"),
+      FIELD(session->payment.settings_status, "Настройки продажи сохранены для магазина."),
+      FIELD(session->payment.cancel_dialog_open, true),
+      FIELD(session->payment.service_unreachable, true),
+      FIELD(session->payment.checkout_scope, (CheckoutScope{1, 2, 3})),
+      FIELD(session->payment.sale_settings, intent.settings),
+      FIELD(session->payment.sale_settings_form, (SaleSettingsForm{CheckoutScope{1, 2, 3}, intent.settings})),
+      FIELD(session->payment.requisites, (RequisitesForm{42, "3522418899", "7", true})),
+      FIELD(session->sales.count, 4u),
+      FIELD(session->sales.status, "Ожидают отправки в Brovik: 4"),
+      FIELD(session->sales.sales_window_open, true),
+      FIELD(session->cash_register.config, intent.config),
+      FIELD(session->cash_register.config_store, 3u),
+      FIELD(session->cash_register.status, "Состояние смены подтверждено кассой."),
+      FIELD(session->cash_register.state, (fiscal::State{"42", fiscal::ShiftState::Open, false})),
+      FIELD(session->cash_register.unconfirmed, true),
+      FIELD(session->cash_register.pending_shift_operation, fiscal::FiscalOperation::OpenShift),
+      FIELD(session->cash_register.operator_password, Secret(std::string_view("30"))),
+      FIELD(session->photos.settings, (media::PhotoSettings{true, true, "/srv/photos", 2048})),
+      FIELD(session->photos.form, (media::PhotoSettings{true, false, "/srv/edited", 4096})),
+      FIELD(session->photos.drawn_now, (std::vector<std::uint64_t>{10})),
+      FIELD(session->photos.drawn_before, (std::vector<std::uint64_t>{11})),
+      {"photos", [](RetailApp& a) { photos_of(a).entries[10] = photo_entry::Failed{"Нет"}; },
+       [](const RetailApp& a, const RetailApp& b) { return photos_of(a).entries.size() == photos_of(b).entries.size(); }},
+      FIELD(session->photos.product, product),
+      FIELD(session->photos.preload_running, true),
+      FIELD(session->photos.status, "Предзагрузка: 0 из 3"),
+      FIELD(session->labels.print_settings, (printing::PrintSettings{"Этикетки", 7u})),
+      FIELD(session->labels.templates, std::vector<labels::LabelTemplate>(2)),
+      FIELD(session->labels.product, product),
+      FIELD(session->labels.printers, std::vector<std::string>{"Этикетки"}),
+      FIELD(session->labels.status, "Принтеры обновлены."),
+      FIELD(session->labels.card_status, "Настройки печати сохранены."),
+      FIELD(session->labels.answer_to, LabelScreen::PrinterCard),
+      FIELD(session->labels.rendered_pdf, "%PDF-1.7"),
+      {"opened_pdf", [](RetailApp& a) { labels_of(a).opened_pdf = opened_label(); },
+       [](const RetailApp& a, const RetailApp& b) { return labels_of(a).opened_pdf.has_value() == labels_of(b).opened_pdf.has_value(); }},
+      FIELD(session->labels.opening_since, std::chrono::steady_clock::time_point{}),
+      FIELD(session->labels.chosen, (TemplateChoice{7u})),
+      FIELD(session->labels.copies, 3),
+      FIELD(session->labels.print_after_render, true),
   };
 }
 
@@ -139,8 +139,8 @@ std::vector<Field> fields() {
 std::vector<Field> kept_fields() {
   return {
       FIELD(sign_in.login, "cashier@shop.ru"),
-      FIELD(group_catalog, false),
-      FIELD(main_busy, false),
+      FIELD(catalogue_kept.group_catalog, false),
+      FIELD(main_commands_out, 0u),
   };
 }
 
@@ -167,8 +167,8 @@ TEST_F(SessionReset, EveryFieldReturnsToItsSignedOutValue) {
     EXPECT_TRUE(field.same(app(), fresh));
   }
   EXPECT_EQ(app().sign_in.login, login);
-  EXPECT_FALSE(app().group_catalog);
-  EXPECT_FALSE(app().main_busy);
+  EXPECT_FALSE(app().catalogue_kept.group_catalog);
+  EXPECT_FALSE(main_busy(app()));
   EXPECT_FALSE(app().local_store.has_value());
 }
 
@@ -187,10 +187,10 @@ TEST_F(SessionReset, TheSignedOutValues) {
        [](const RetailApp& a) { return !a.sale_scope && !a.local_store; }},
       {"the sign-in page, no store, first settings tab",
        [](const RetailApp& a) {
-         return a.section == Section::Account && !a.selected_store && a.settings_tab == 0;
+         return a.section == Section::Account && !a.selected_store && settings_of(a).tab == 0;
        }},
       {"the main worker busy restoring, the others idle",
-       [](const RetailApp& a) { return a.main_busy && !a.checkout_busy && !a.fiscal_busy && !a.print_busy; }},
+       [](const RetailApp& a) { return main_busy(a) && !payment_of(a).checkout_busy && !register_of(a).fiscal_busy && !labels_of(a).print_busy; }},
       {"empty status line", [](const RetailApp& a) { return a.status_text.empty(); }},
       {"empty sign-in form",
        [](const RetailApp& a) {
@@ -198,53 +198,53 @@ TEST_F(SessionReset, TheSignedOutValues) {
          return f.login.empty() && f.password.empty() && f.code.empty() && !f.show_password && !f.code_required &&
                 !f.yandex_challenge;
        }},
-      {"grouped catalogue", [](const RetailApp& a) { return a.group_catalog; }},
+      {"grouped catalogue", [](const RetailApp& a) { return a.catalogue_kept.group_catalog; }},
       {"catalogue: no products, never imported, nothing typed or collapsed, no import, no refresh",
        [](const RetailApp& a) {
-         const CatalogueState& c = a.session.catalogue;
+         const CatalogueState& c = catalogue_of(a);
          return c.catalog == Catalog::empty() && !c.build && !c.updated && c.collapsed_groups.empty() && c.picker_query.empty() &&
-                c.scan_input.empty() && !c.import_progress && !c.import_started && !c.import_error && !c.auto_refresh;
+                !c.import_progress && !c.import_started && !c.import_error;
        }},
       {"product card: none, no stock",
        [](const RetailApp& a) {
-         const ProductCardState& c = a.session.card;
+         const ProductCardState& c = card_of(a);
          return !c.product && !c.stock && c.stock_status.empty() && !c.stock_loading && !c.scrolled_for;
        }},
       {"cart: empty, no customer, forms empty and closed",
        [](const RetailApp& a) {
-         const CartState& c = a.session.cart;
+         const CartState& c = cart_of(a);
          return c.lines.empty() && !c.customer && c.customers.empty() && c.customer_query.empty() &&
                 c.new_customer.name.empty() && c.new_customer.phone.empty() && c.new_customer.email.empty() &&
                 !c.new_customer_open && !c.clear_cart_confirm && !c.add_products_open && c.scan_failure.empty();
        }},
       {"payment: nothing prepared or recorded, default settings",
        [](const RetailApp& a) {
-         const PaymentState& p = a.session.payment;
+         const PaymentState& p = payment_of(a);
          return p.received_input.empty() && !p.prepared_intent && !p.active_checkout && !p.preflight_passed &&
                 p.status.empty() && p.settings_status.empty() && !p.cancel_dialog_open && !p.service_unreachable && !p.checkout_scope &&
                 p.sale_settings == checkout::Settings{} && !p.sale_settings.system && !p.sale_settings.vat;
        }},
       {"outbox: 0, no text, closed",
        [](const RetailApp& a) {
-         const OutboxState& o = a.session.outbox;
+         const SalesState& o = sales_of(a);
          return o.count == 0 && o.status.empty() && !o.sales_window_open;
        }},
       {"register: the default connection, nothing known",
        [&](const RetailApp& a) {
-         const RegisterState& r = a.session.till;
+         const RegisterState& r = register_of(a);
          return r.config == atol_default && !r.config_store && r.status.empty() && !r.state && !r.unconfirmed &&
                 !r.pending_shift_operation && r.operator_password.empty();
        }},
       {"photos: off, 1024 MB, none asked",
        [](const RetailApp& a) {
-         const PhotosState& p = a.session.photos;
+         const PhotosState& p = photos_of(a);
          return p.settings == media::PhotoSettings{false, false, "", 1024} && p.form == p.settings &&
                 p.entries.empty() && p.drawn_now.empty() && p.drawn_before.empty() && !p.product &&
                 !p.preload_running && p.status.empty();
        }},
       {"labels: no printer or template, one copy",
        [](const RetailApp& a) {
-         const LabelsState& l = a.session.labels;
+         const LabelsState& l = labels_of(a);
          return l.print_settings == printing::PrintSettings{} && l.templates.empty() && !l.product &&
                 l.printers.empty() && l.status.empty() && l.card_status.empty() &&
                 l.answer_to == LabelScreen::Dialog && !l.rendered_pdf && !l.opened_pdf && !l.opening_since &&
@@ -257,7 +257,7 @@ TEST_F(SessionReset, TheSignedOutValues) {
   }
   // The reset gives every slice back as a fresh session holds it.
   start_session();
-  app().main_busy = true;
+  app().main_commands_out = 1;
   reset_session_state(app());
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("after a session: ") + c.name);
@@ -271,12 +271,12 @@ TEST_F(SessionReset, TheSignedOutValues) {
 TEST_F(SessionReset, WipesTheTypedSecretsInTheirBuffers) {
   app().sign_in.password = Secret(std::string_view("очень длинный пароль кассира"));
   app().sign_in.code = Secret(std::string_view("123456"));
-  app().session.till.operator_password = Secret(std::string_view("30"));
+  register_of(app()).operator_password = Secret(std::string_view("30"));
   reset_session_state(app());
   EXPECT_TRUE(app().sign_in.password.empty());
   EXPECT_TRUE(app().sign_in.password.zeroed());
   EXPECT_TRUE(app().sign_in.code.zeroed());
-  EXPECT_TRUE(app().session.till.operator_password.zeroed());
+  EXPECT_TRUE(register_of(app()).operator_password.zeroed());
   EXPECT_FALSE(app().sign_in.yandex_challenge.has_value());
 }
 

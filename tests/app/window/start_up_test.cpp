@@ -37,13 +37,13 @@ TEST_F(StartUp, TheSavedSessionComesBackWithTheStoresCatalogue) {
   auto ui = std::make_shared<RecordingUi>();
   std::unique_ptr<RetailApp> app = create_retail_app(ui);
   // Until the worker has told how the restore went, the window shows it busy.
-  EXPECT_TRUE(app->main_busy);
+  EXPECT_TRUE(main_busy(*app));
   EXPECT_FALSE(app->sale_scope.has_value());
 
   // Generous: only a machine far too slow for the suite waits this long.
   const auto give_up = std::chrono::steady_clock::now() + 120s;
   // Imported, and the import's catalogue indexed and installed.
-  const auto imported = [&] { return app->session.catalogue.updated && !app->session.catalogue.build; };
+  const auto imported = [&] { return catalogue_of(*app).updated && !catalogue_of(*app).build; };
   while (!imported() && std::chrono::steady_clock::now() < give_up) {
     apply_frame_rules(*app, *ui);
     std::this_thread::sleep_for(5ms);
@@ -53,11 +53,11 @@ TEST_F(StartUp, TheSavedSessionComesBackWithTheStoresCatalogue) {
   EXPECT_EQ(app->section, Section::Selling);
   ASSERT_FALSE(app->sale_scope->warehouses.empty());
   EXPECT_EQ(app->selected_store, app->sale_scope->warehouses.front().id);
-  ASSERT_TRUE(app->session.catalogue.updated.has_value()) << app->status_text << " " << app->session.catalogue.import_error.value_or("");
-  EXPECT_EQ(app->session.catalogue.catalog->size(), 300u);
+  ASSERT_TRUE(catalogue_of(*app).updated.has_value()) << app->status_text << " " << catalogue_of(*app).import_error.value_or("");
+  EXPECT_EQ(catalogue_of(*app).catalog->size(), 300u);
   EXPECT_EQ(app->status_text, "Импорт завершён: 300 товаров сохранено на компьютере.");
-  EXPECT_FALSE(app->main_busy);
-  EXPECT_GT(app->session.labels.templates.size(), 1u);  // the built-in one and the account's
+  EXPECT_FALSE(main_busy(*app));
+  EXPECT_GT(labels_of(*app).templates.size(), 1u);  // the built-in one and the account's
   EXPECT_GT(ui->redraws.load(), 0);
   ASSERT_TRUE(api::disable_session_restore());
 }
