@@ -45,8 +45,8 @@ class SignedInWindow {
     ASSERT_TRUE(store) << store.error().display();
     app_->local_store.emplace(std::move(store).value());
     app_->sale_scope = std::move(scope);
-    app_->selected_store = kStore;
     app_->section = Section::Selling;
+    ASSERT_TRUE(enter_store(*app_, kStore));
     app_->main_commands_out = 0;
   }
 

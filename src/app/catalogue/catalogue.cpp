@@ -24,7 +24,14 @@ Result<OpenedCatalogue, SignInError> open_catalogue(LocalStore& store, std::func
   opened.stored_nothing = products->empty() && !updated->has_value();
   opened.state.updated = std::move(updated).value();
   opened.state.build.emplace(std::move(products).value(), std::move(built));
+  auto group = load_group_catalog(store, kGroupCatalogKey);
+  opened.group_catalog = group && group->has_value() ? **group : true;
   return opened;
+}
+
+void install_opened_catalogue(RetailApp& app, OpenedCatalogue opened) {
+  catalogue_of(app) = std::move(opened.state);
+  app.catalogue_kept.group_catalog = opened.group_catalog;
 }
 
 bool install_built_catalogue(RetailApp& app) {
@@ -68,7 +75,7 @@ void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
   catalogue.import_started.reset();
   catalogue.import_error.reset();
   refresh_label_templates(labels_of(app), imported.scope);
-  app.sale_scope = std::move(imported.scope);
+  take_refreshed_scope(app, std::move(imported.scope));
   // A new photo generation at once, so that no photo of the old catalogue is taken from here on;
   // the preload waits for the new catalogue's install.
   restart_photos(app, app.sale_scope->client_id, app.sale_scope->user_id);
@@ -77,11 +84,11 @@ void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
 }
 
 void catalogue_import_failed(RetailApp& app, const SignInError& error) {
+  if (session_ended_by(app, error)) return;
   CatalogueState& catalogue = catalogue_of(app);
   catalogue.import_progress.reset();
   catalogue.import_started.reset();
   catalogue.import_error = session_error_text(error);
-  if (error.is<SignInError::SessionInvalid>()) reset_session_state(app);
   set_status_line(app, session_error_text(error));
 }
 

@@ -59,12 +59,17 @@ const CatalogueState& catalogue_of(const RetailApp& app);
 
 // The catalogue the account's store holds, for a session's start: its build is started, and
 // `stored_nothing` tells a store that has never held a catalogue (no products, no import).
-// `built` runs on the build's thread when the catalogue can be installed.
+// `built` runs on the build's thread when the catalogue can be installed. The grouped view is
+// the account's saved choice (grouped when none was saved or it cannot be read).
 struct OpenedCatalogue {
   CatalogueState state;
   bool stored_nothing = false;
+  bool group_catalog = true;
 };
 Result<OpenedCatalogue, SignInError> open_catalogue(LocalStore& store, std::function<void()> built);
+
+// The session's start installs the opened catalogue: its slice, and its view in the kept fields.
+void install_opened_catalogue(RetailApp& app, OpenedCatalogue opened);
 
 // The catalogue whose build has finished replaces the one shown: the product card follows it
 // and the photo preload starts over its products. True when one was installed. The frame's

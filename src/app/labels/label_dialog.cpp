@@ -39,21 +39,24 @@ void template_combo(LabelsState& labels, const Product& product) {
   if (clicked) choose_label_template(labels, *clicked);
 }
 
+// The row edits copies of the chosen template's size; a change goes to the labels feature.
 void size_row(LabelsState& labels) {
-  labels::LabelTemplate* chosen = chosen_template(labels);
+  const labels::LabelTemplate* chosen = chosen_template(labels);
   if (chosen == nullptr) return;
+  double width = chosen->width;
+  double height = chosen->height;
   text(text::label_size_label, {});
   ImGui::SameLine();
   ImGui::SetNextItemWidth(90.0f);
-  bool changed = ImGui::DragScalar("##label-width", ImGuiDataType_Double, &chosen->width, 0.1f, &kWidthMinMm,
-                                   &kWidthMaxMm, "%.1f", ImGuiSliderFlags_AlwaysClamp);
+  bool changed = ImGui::DragScalar("##label-width", ImGuiDataType_Double, &width, 0.1f, &kWidthMinMm, &kWidthMaxMm,
+                                   "%.1f", ImGuiSliderFlags_AlwaysClamp);
   ImGui::SameLine();
   text(text::label_size_times, {});
   ImGui::SameLine();
   ImGui::SetNextItemWidth(90.0f);
-  changed |= ImGui::DragScalar("##label-height", ImGuiDataType_Double, &chosen->height, 0.1f, &kHeightMinMm,
-                               &kHeightMaxMm, "%.1f", ImGuiSliderFlags_AlwaysClamp);
-  if (changed) labels.rendered_pdf.reset();
+  changed |= ImGui::DragScalar("##label-height", ImGuiDataType_Double, &height, 0.1f, &kHeightMinMm, &kHeightMaxMm,
+                               "%.1f", ImGuiSliderFlags_AlwaysClamp);
+  if (changed) resize_label_template(labels, width, height);
 }
 
 }  // namespace

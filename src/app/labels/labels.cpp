@@ -133,13 +133,18 @@ std::optional<TemplateChoice> preselected_template(const std::vector<labels::Lab
   return TemplateChoice{0};
 }
 
-labels::LabelTemplate* chosen_template(LabelsState& labels) {
-  return const_cast<labels::LabelTemplate*>(chosen_template(std::as_const(labels)));
-}
-
 const labels::LabelTemplate* chosen_template(const LabelsState& labels) {
   if (!labels.chosen || labels.chosen->place >= labels.templates.size()) return nullptr;
   return &labels.templates[labels.chosen->place];
+}
+
+void resize_label_template(LabelsState& labels, double width_mm, double height_mm) {
+  if (chosen_template(labels) == nullptr) return;
+  labels::LabelTemplate& chosen = labels.templates[labels.chosen->place];
+  if (chosen.width == width_mm && chosen.height == height_mm) return;
+  chosen.width = width_mm;
+  chosen.height = height_mm;
+  labels.rendered_pdf.reset();
 }
 
 bool print_allowed(const LabelsState& labels) {

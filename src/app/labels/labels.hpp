@@ -82,8 +82,11 @@ std::optional<TemplateChoice> preselected_template(const std::vector<labels::Lab
                                                    const printing::PrintSettings& settings, const Product& product);
 
 // The chosen template in the list; none when nothing is chosen or the list lacks it.
-labels::LabelTemplate* chosen_template(LabelsState& labels);
 const labels::LabelTemplate* chosen_template(const LabelsState& labels);
+
+// The dialog's size row: the chosen template's size for this session's labels (the account's
+// templates are not saved back); a label rendered at the old size is dropped.
+void resize_label_template(LabelsState& labels, double width_mm, double height_mm);
 
 // "Напечатать на принтере" is offered only for a printer the print worker last listed.
 bool print_allowed(const LabelsState& labels);

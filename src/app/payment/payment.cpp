@@ -85,7 +85,7 @@ void ask_cancel_preparation(PaymentState& payment) { payment.cancel_dialog_open 
 
 void apply_account_checked(RetailApp& app, api::AccountCheck checked) {
   if (!session_of(app, checked.scope)) return;
-  app.sale_scope = std::move(checked.scope);
+  take_refreshed_scope(app, std::move(checked.scope));
   payment_of(app).service_unreachable = checked.offline;
   prepare_sale_intent(app);
 }
@@ -178,30 +178,33 @@ void drain_checkout_events(RetailApp& app) {
   }
 }
 
-void follow_checkout_scope(RetailApp& app) {
+bool enter_payment_store(RetailApp& app) {
   PaymentState& payment = payment_of(app);
   std::optional<CheckoutScope> key;
   if (app.sale_scope && app.selected_store)
     key = CheckoutScope{app.sale_scope->client_id, app.sale_scope->user_id, *app.selected_store};
-  if (key == payment.checkout_scope || payment_of(app).checkout_busy) return;
   payment.checkout_scope = key;
   payment.requisites.reset();  // they were typed for another store's checkout
-  if (!app.local_store) return;
-  if (app.selected_store) {
+  payment.sale_settings = {};
+  if (app.local_store && app.selected_store) {
     auto settings = load_checkout_settings(*app.local_store, checkout_settings_key(*app.selected_store));
-    payment.sale_settings = settings ? std::move(settings).value() : checkout::Settings{};
+    if (settings) payment.sale_settings = std::move(settings).value();
   }
+  // The form starts from the settings loaded for the store; the sales keep those until the form
+  // is saved. What was said of another store's settings does not describe these.
+  payment.sale_settings_form = SaleSettingsForm{key, payment.sale_settings};
+  payment.settings_status.clear();
+  if (!app.local_store) return false;
   auto active = active_checkout(*app.local_store);
   if (!active) {
     payment.status = session_error_text(active.error());
-    return;
+    return false;
   }
   payment.active_checkout = std::move(active).value();
-  if (payment.active_checkout) {
-    // A sale interrupted by a crash or a closed window is taken up again at once.
-    app.section = Section::Selling;
-    start_payment_preparation(app, false);
-  }
+  if (!payment.active_checkout) return false;
+  // A sale interrupted by a crash or a closed window is taken up again at once.
+  start_payment_preparation(app, false);
+  return true;
 }
 
 }  // namespace brovik::app

@@ -34,7 +34,7 @@ struct CheckoutScope {
 
 // The equipment tab's form of the store's sale settings. It is edited apart from
 // `sale_settings`, which the sales take, so that a choice takes effect only once it is saved;
-// it starts again from `sale_settings` whenever they were loaded for another account or store.
+// it starts from `sale_settings` whenever the store is entered.
 struct SaleSettingsForm {
   std::optional<CheckoutScope> scope;  // the `checkout_scope` it was started for
   checkout::Settings edited;
@@ -118,10 +118,14 @@ void close_cash_payment(RetailApp& app);
 // The cancel window's confirmation: `Cancel` for the recorded checkout.
 void confirm_cancel_preparation(RetailApp& app);
 
-// The checkout worker's events waiting now; then the store's settings and recorded checkout
-// loaded again when the account or the store changed (a recorded checkout is taken up again).
+// The checkout worker's events waiting now.
 void drain_checkout_events(RetailApp& app);
-void follow_checkout_scope(RetailApp& app);
+
+// The payment's part of entering a store (window/app_state.hpp, `enter_store`): the store's
+// sale settings and their form replaced by value, the requisites typed for another store
+// dropped, and a recorded checkout taken up again at once (true then: the window shows the sale).
+bool enter_payment_store(RetailApp& app);
+
 
 // ---- A receipt made without its requisites ----
 

@@ -34,6 +34,12 @@ void drop_card_stock(ProductCardState& card, std::string_view why) {
   card.stock_loading = false;
 }
 
+void enter_card_store(RetailApp& app) {
+  ProductCardState& card = card_of(app);
+  drop_card_stock(card, {});
+  if (card.product) select_product(app, Product(*card.product));
+}
+
 void show_in_card(ProductCardState& card, const Product& product) { card.product = product; }
 
 void select_product(RetailApp& app, Product product) {
@@ -98,13 +104,13 @@ void apply_stock_loaded(RetailApp& app, worker::event::StockLoaded& loaded) {
   if (app.selected_store != loaded.warehouse_id) return;
   if (loaded.result) {
     if (!session_of(app, loaded.result->scope)) return;
-    app.sale_scope = std::move(loaded.result->scope);
+    take_refreshed_scope(app, std::move(loaded.result->scope));
     show_stock(card, StockView{loaded.warehouse_id, std::move(loaded.result->rows)});
     card.stock_status = text::stock_refreshed;
     return;
   }
-  if (loaded.result.error().is<SignInError::SessionInvalid>()) reset_session_state(app);
-  card_of(app).stock_status = session_error_text(loaded.result.error());
+  if (session_ended_by(app, loaded.result.error())) return;
+  card.stock_status = session_error_text(loaded.result.error());
 }
 
 }  // namespace brovik::app

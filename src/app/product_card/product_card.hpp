@@ -70,6 +70,11 @@ const std::vector<SizeRow>& card_size_table(RetailApp& app);
 // The card, drawn in the right-hand column of "Товары".
 void show_product_card(RetailApp& app);
 
+// The card's part of entering a store (window/app_state.hpp, `enter_store`): the product shown
+// stays, its figures those of the new store, read from the saved snapshots at once and asked
+// afresh of the service.
+void enter_card_store(RetailApp& app);
+
 // The figures shown no longer hold; `why` becomes the card's stock line (empty: none).
 void drop_card_stock(ProductCardState& card, std::string_view why);
 

@@ -135,8 +135,7 @@ void drain_fiscal_events(RetailApp& app) {
     if (fiscal_event_current(app, *event)) apply_fiscal_event(app, std::move(*event));
 }
 
-void follow_register_store(RetailApp& app) {
-  if (app.selected_store == register_of(app).config_store || register_of(app).fiscal_busy) return;
+void enter_register_store(RetailApp& app) {
   // Nothing of the old store's register is kept: a fresh panel for the new one.
   RegisterState& till = register_of(app);
   till = RegisterState{};

@@ -46,11 +46,13 @@ void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation);
 void change_register_kind(RegisterState& till, fiscal::FiscalKind kind);
 void save_register_connection(RetailApp& app);
 
-// The register worker's events waiting now (of this session and the selected store); then the
-// panel follows the selected store: its connection loaded, everything else of the old store
-// forgotten, once no command is outstanding.
+// The register worker's events waiting now (of this session and the selected store).
 void drain_fiscal_events(RetailApp& app);
-void follow_register_store(RetailApp& app);
+
+// The register's part of entering a store (window/app_state.hpp, `enter_store`): a fresh panel,
+// the store's connection loaded, nothing of the old store's kept. The store choice is closed
+// while a register command is out, so no answer loses its panel.
+void enter_register_store(RetailApp& app);
 
 // The operator password has gone with a command (or is no longer wanted): its buffer is zeroed.
 void wipe_operator_password(RegisterState& till);

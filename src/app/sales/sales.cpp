@@ -32,7 +32,7 @@ Result<SalesState, SignInError> open_outbox(LocalStore& store) {
 
 void apply_outbox_report(RetailApp& app, api::OutboxReport report) {
   if (!session_of(app, report.scope)) return;
-  app.sale_scope = std::move(report.scope);
+  take_refreshed_scope(app, std::move(report.scope));
   if (app.selected_store) {
     for (std::uint64_t sold : report.sold_warehouses) {
       if (sold != *app.selected_store) continue;

@@ -112,16 +112,9 @@ void show_register_connection(RetailApp& app) {
 }
 
 void show_sale_settings(RetailApp& app) {
-  PaymentState& payment = payment_of(app);
-  SaleSettingsForm& form = payment.sale_settings_form;
-  // The form starts from the settings loaded for the store shown; the sales keep those until
-  // the form is saved.
-  if (form.scope != payment.checkout_scope) {
-    form.scope = payment.checkout_scope;
-    form.edited = payment.sale_settings;
-    // What was said of another store's settings does not describe these.
-    payment.settings_status.clear();
-  }
+  // Seeded from the store's saved settings when the store was entered; the sales keep those
+  // until the form is saved.
+  SaleSettingsForm& form = payment_of(app).sale_settings_form;
   optional_choice("##checkout-sno", form.edited.system, kTaxSystems, tax_system_name);
   optional_choice("##checkout-vat", form.edited.vat, kVatRates, vat_rate_name);
   ImGui::Checkbox(text::card_prices_rub.data(), &form.edited.card_prices_rub);

@@ -19,6 +19,9 @@ struct SettingsState {
 SettingsState& settings_of(RetailApp& app);
 const SettingsState& settings_of(const RetailApp& app);
 
+// The section "Настройки" with its tabs.
+void show_settings_section(RetailApp& app);
+
 void show_equipment_settings(RetailApp& app);
 
 // The tab's parts, each drawn where the tab places it.

@@ -5,6 +5,12 @@
 
 namespace brovik::text {
 
+// The section's tabs and the session's refresh switch.
+inline constexpr std::string_view settings_tab_connection = "Подключение к Brovik";
+inline constexpr std::string_view settings_tab_equipment = "Оборудование";
+inline constexpr std::string_view settings_tab_photos = "Фотографии и кэш";
+inline constexpr std::string_view auto_refresh_catalogue = "Обновлять каталог каждые 5 минут";
+
 // ---- equipment settings tab ----
 inline constexpr std::string_view equipment_heading = "Оборудование";
 inline constexpr std::string_view register_heading = "Фискальная касса текущего магазина";

@@ -1,11 +1,15 @@
 // The window's own actions: the main worker's sender, the sign-out and the store choice. Every
 // send is a non-blocking try: a full or closed channel drops the command and shows the worker as
 // busy, and the window goes on drawing.
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "app/cart/cart.hpp"
+#include "app/payment/payment.hpp"
 #include "app/product_card/product_card.hpp"
+#include "app/register/register.hpp"
 #include "app/window/app_state.hpp"
 #include "app/window/texts.hpp"
 #include "app/window/workers.hpp"
@@ -27,17 +31,48 @@ bool send_worker_command(RetailApp& app, worker::MainCommand command, WhenRefuse
 
 bool sign_out(RetailApp& app) { return send_worker_command(app, worker::command::SignOut{}); }
 
+bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id) {
+  if (!app.local_store) {
+    set_status_line(app, std::string(text::session_invalid));
+    return false;
+  }
+  // The cart is the new store's draft, or empty without a store; a draft that cannot be read
+  // leaves everything at the old store.
+  Draft draft;
+  if (warehouse_id) {
+    auto loaded = load_draft(*app.local_store, static_cast<std::int64_t>(*warehouse_id));
+    if (!loaded) {
+      set_status_line(app, session_error_text(loaded.error()));
+      return false;
+    }
+    draft = std::move(loaded).value();
+  }
+  take_draft(cart_of(app), std::move(draft));
+  app.selected_store = warehouse_id;
+  enter_card_store(app);
+  enter_register_store(app);
+  if (enter_payment_store(app)) app.section = Section::Selling;
+  return true;
+}
+
 void choose_store(RetailApp& app, std::uint64_t warehouse_id) {
   if (store_choice_locked(app) || app.selected_store == warehouse_id) return;
-  if (!app.local_store) return set_status_line(app, std::string(text::session_invalid));
-  auto draft = load_draft(*app.local_store, static_cast<std::int64_t>(warehouse_id));
-  if (!draft) return set_status_line(app, session_error_text(draft.error()));
-  take_draft(cart_of(app), std::move(draft).value());
-  app.selected_store = warehouse_id;
-  // The product card keeps its product: its figures are the new store's, read from the saved
-  // snapshots at once and asked afresh of the service.
-  drop_card_stock(card_of(app), {});
-  if (card_of(app).product) select_product(app, Product(*card_of(app).product));
+  (void)enter_store(app, warehouse_id);
+}
+
+void take_refreshed_scope(RetailApp& app, api::SaleScope scope) { app.sale_scope = std::move(scope); }
+
+void leave_lost_store(RetailApp& app) {
+  if (!app.sale_scope || !app.selected_store || store_choice_locked(app)) return;
+  const auto& stores = app.sale_scope->warehouses;
+  if (std::any_of(stores.begin(), stores.end(), [&](const api::Warehouse& w) { return w.id == *app.selected_store; }))
+    return;
+  (void)enter_store(app, stores.empty() ? std::nullopt : std::optional<std::uint64_t>(stores.front().id));
+}
+
+void end_session(RetailApp& app, std::string line) {
+  reset_session_state(app);
+  set_status_line(app, std::move(line));
 }
 
 }  // namespace brovik::app

@@ -106,9 +106,17 @@ void reset_session_state(RetailApp& app);
 // The text the window shows for a failure.
 std::string session_error_text(const SignInError& error);
 
+// The one way a session ends (a sign-out, its expiry, the service's refusal of it): the reset
+// above, then `line` in the status bar.
+void end_session(RetailApp& app, std::string line);
+
 // A failed answer to a command of the session: true when it was SessionInvalid, which ends the
 // session and says so in the status line; otherwise the caller shows the failure in its own line.
 bool session_ended_by(RetailApp& app, const SignInError& error);
+
+// A main event's refreshed scope of the session's account (the caller checked `session_of`),
+// taken the same way whichever feature's event brought it.
+void take_refreshed_scope(RetailApp& app, api::SaleScope scope);
 
 // Whether a scope a main event brings is of the session's account; an event of another, or
 // arriving without a session, is dropped by the feature it goes to.
@@ -126,9 +134,20 @@ bool sign_out(RetailApp& app);
 // so that every answer finds the store it was asked for.
 bool store_choice_locked(const RetailApp& app);
 
-// The store choice of the navigation: the chosen store's draft replaces the cart. Choosing the
-// selected store again, or choosing while the choice is locked, changes nothing.
+// The one way the selected store changes (the session's start, the store choice, a store the
+// account lost): the store's draft replaces the cart, and each feature replaces what it holds
+// for a store by value (the card's figures, the register panel, the sale settings); a recorded
+// checkout found is taken up again on the sale screen. False, and nothing changed but the
+// status line, when the store's draft cannot be read.
+bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id);
+
+// The store choice of the navigation. Choosing the selected store again, or choosing while the
+// choice is locked, changes nothing.
 void choose_store(RetailApp& app, std::uint64_t warehouse_id);
+
+// A frame rule: a selected store that a refreshed scope no longer lists is left for the
+// scope's first store (or none) as soon as the store choice is open.
+void leave_lost_store(RetailApp& app);
 
 // The navigation buttons: refused (false) while a payment is in progress.
 bool change_section(RetailApp& app, Section section);

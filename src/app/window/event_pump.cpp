@@ -51,8 +51,7 @@ struct MainEventVisitor {
   void operator()(worker::event::StockLoaded& e) const { apply_stock_loaded(app, e); }
 
   void operator()(worker::event::SignedOut& e) const {
-    reset_session_state(app);
-    set_status_line(app, std::string(e.result ? text::signed_out : text::signed_out_locally));
+    end_session(app, std::string(e.result ? text::signed_out : text::signed_out_locally));
   }
 };
 
@@ -75,9 +74,7 @@ void poll_worker_events(RetailApp& app) {
   drain_print_events(app);
   follow_pdf_opening(app);
   drain_fiscal_events(app);
-  follow_register_store(app);
   drain_checkout_events(app);
-  follow_checkout_scope(app);
   while (auto event = app.workers->main.events.try_receive().value) apply_main_event(app, std::move(*event));
 }
 

@@ -10,6 +10,7 @@
 #include "app/photos/photos.hpp"
 #include "app/settings/settings.hpp"
 #include "app/window/app_state.hpp"
+#include "app/window/state_check.hpp"
 #include "app/window/texts.hpp"
 #include "app/window/workers.hpp"
 #include "platform/window.hpp"
@@ -34,6 +35,7 @@ bool session_expired(const RetailApp& app) {
 FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
   begin_photo_frame(photos_of(app));
   poll_worker_events(app);
+  leave_lost_store(app);
   install_built_catalogue(app);
   poll_photo_events(app, ui);
 
@@ -42,9 +44,10 @@ FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
     rules.session_expired = true;
     // A busy main worker or checkout finishes first; the frame shows the session check meanwhile.
     if (!main_busy(app) && !payment_of(app).checkout_busy) {
-      reset_session_state(app);
-      send_worker_command(app, worker::command::SignOut{});
-      set_status_line(app, std::string(text::session_expired));
+      end_session(app, std::string(text::session_expired));
+      // Quiet: the line keeps the expiry; a sign-out the worker cannot take now is made up for
+      // by the next start, which finds the session expired.
+      send_worker_command(app, worker::command::SignOut{}, WhenRefused::StayQuiet);
     }
   }
 
@@ -54,6 +57,7 @@ FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
     request_catalog_refresh(app);
 
   ui.request_redraw_after(pdf_opening_pending(labels_of(app)) ? kOpenerLook : kIdleRedraw);
+  check_state(app);
   return rules;
 }
 

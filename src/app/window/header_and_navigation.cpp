@@ -184,24 +184,6 @@ void show_connection_block(RetailApp& app) {
   if (clicked && !main_busy(app) && !payment_in_progress(app)) app::sign_out(app);
 }
 
-void show_settings_tabs(std::uint8_t& settings_tab) {
-  constexpr std::array<std::string_view, 3> kTabs{text::settings_tab_connection, text::settings_tab_equipment,
-                                                  text::settings_tab_photos};
-  // Framed like the navigation's buttons, the chosen one in the brand blue, so that the row
-  // reads as tabs and not as a line of text.
-  for (std::uint8_t tab = 0; tab < kTabs.size(); ++tab) {
-    if (tab > 0) ImGui::SameLine(0.0f, 6.0f);
-    const bool chosen = settings_tab == tab;
-    ImGui::PushStyleColor(ImGuiCol_Button, chosen ? colour::hovered_fill.u32() : colour::white.u32());
-    ImGui::PushStyleColor(ImGuiCol_Border, chosen ? colour::accent.u32() : colour::widget_border.u32());
-    ImGui::PushStyleColor(ImGuiCol_Text, chosen ? colour::accent.u32() : colour::text.u32());
-    ImGui::PushFont(face(look::kBold));
-    if (ImGui::Button(kTabs[tab].data()) && !chosen) settings_tab = tab;
-    ImGui::PopFont();
-    ImGui::PopStyleColor(3);
-  }
-}
-
 void show_session_check() { ImGui::TextUnformatted(text::session_check.data()); }
 
 }  // namespace brovik::app

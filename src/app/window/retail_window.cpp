@@ -18,6 +18,7 @@
 #include "app/window/app_state.hpp"
 #include "app/window/frame_rules.hpp"
 #include "app/window/screens.hpp"
+#include "app/window/state_check.hpp"
 #include "app/window/workers.hpp"
 
 namespace brovik::app {
@@ -128,6 +129,7 @@ void RetailWindow::update(platform::UiContext& ui) {
     ui.request_redraw_after(kNextFrame);
   if (spinner_drawn()) ui.request_redraw_after(kSpinnerStep);
   scrub_idle_text_edit();
+  check_state(*app_);
 }
 
 std::unique_ptr<platform::Application> create_retail_window(std::shared_ptr<platform::UiContext> ui) {

@@ -15,7 +15,6 @@ void show_header(RetailApp& app);
 void show_status_bar(const RetailApp& app);
 void show_navigation(RetailApp& app);
 void show_connection_block(RetailApp& app);
-void show_settings_tabs(std::uint8_t& settings_tab);
 
 // The central panel while signed in: the section's screen.
 void show_central_section(RetailApp& app);

@@ -61,27 +61,7 @@ void show_central_section(RetailApp& app) {
     case Section::Returns: placeholder(kReturns); break;
     case Section::Orders: placeholder(kOrders); break;
     case Section::Shift: show_shift_screen(app); break;
-    case Section::SettingsPage:
-      // The settings: the account tab (where the cashier signs out) with the refresh switch, the
-      // equipment tab and the photo tab.
-      if (ImGui::BeginChild("settings-scroll")) {
-        text(text::section_settings, look::kHeading);
-        space(10.0f);
-        show_settings_tabs(settings_of(app).tab);
-        ImGui::Separator();
-        if (settings_of(app).tab == 0) {
-          show_login_screen(app);
-          ImGui::Separator();
-          // The switch belongs to the session: it starts off with every sign-in and start.
-          ImGui::BeginDisabled(!app.sale_scope);
-          ImGui::Checkbox(text::auto_refresh_catalogue.data(), &settings_of(app).auto_refresh);
-          ImGui::EndDisabled();
-        }
-        if (settings_of(app).tab == 1) show_equipment_settings(app);
-        if (settings_of(app).tab == 2) show_photo_tab(app);
-      }
-      ImGui::EndChild();
-      break;
+    case Section::SettingsPage: show_settings_section(app); break;
     case Section::Account: show_login_screen(app); break;
   }
 }

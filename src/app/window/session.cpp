@@ -44,8 +44,7 @@ std::string session_error_text(const SignInError& error) { return std::string(er
 
 bool session_ended_by(RetailApp& app, const SignInError& error) {
   if (!error.is<SignInError::SessionInvalid>()) return false;
-  reset_session_state(app);
-  set_status_line(app, std::string(text::session_invalid));
+  end_session(app, std::string(text::session_invalid));
   return true;
 }
 
@@ -61,24 +60,22 @@ void start_session(RetailApp& app, api::SaleScope scope) {
   auto catalogue = open_catalogue(store, redraw_request(app));
   if (!catalogue) return set_status_line(app, session_error_text(catalogue.error()));
   const bool import_first = catalogue->stored_nothing;
-  session.catalogue = std::move(catalogue->state);
-  auto cart = open_cart(store, first_store);
+  auto cart = open_cart(store, std::nullopt);
   if (!cart) return set_status_line(app, session_error_text(cart.error()));
   session.cart = std::move(cart).value();
   auto sales = open_outbox(store);
   if (!sales) return set_status_line(app, session_error_text(sales.error()));
   session.sales = std::move(sales).value();
-  auto group = load_group_catalog(store, kGroupCatalogKey);
 
   *app.session = std::move(session);
-  app.catalogue_kept.group_catalog = group && group->has_value() ? **group : true;
-  app.selected_store = first_store;
+  install_opened_catalogue(app, std::move(catalogue).value());
   app.local_store = std::move(store);
   open_labels(app, scope);
   open_photos(app, scope.client_id, scope.user_id);
   app.sale_scope = std::move(scope);
   app.section = Section::Selling;
   set_status_line(app, std::string(text::session_connected));
+  (void)enter_store(app, first_store);
   // The photo preload starts when the catalogue's build is installed.
   if (import_first && app.selected_store) request_catalog_refresh(app);
 }

@@ -39,10 +39,6 @@ inline constexpr std::string_view outbox_queue = "Продаж в очереди
 inline constexpr std::string_view connection_heading = "Подключение к Brovik";
 inline constexpr std::string_view connection_ready = "Кабинет подключён. Данные магазина доступны в приложении.";
 inline constexpr std::string_view sign_out_button = "Выйти из Brovik";
-inline constexpr std::string_view settings_tab_connection = "Подключение к Brovik";
-inline constexpr std::string_view settings_tab_equipment = "Оборудование";
-inline constexpr std::string_view settings_tab_photos = "Фотографии и кэш";
-inline constexpr std::string_view auto_refresh_catalogue = "Обновлять каталог каждые 5 минут";
 
 // ---- session check ----
 inline constexpr std::string_view session_check = "Проверка сессии Brovik…";

@@ -195,7 +195,7 @@ TEST_F(LabelDialog, AnImportKeepsTheChosenTemplateByIdentity) {
   sent();
   labels_of(app()).print_busy = false;
   choose_label_template(labels(), TemplateChoice{2});  // B
-  chosen_template(labels())->width = 70;  // set in the dialog
+  resize_label_template(labels(), 70, chosen_template(labels())->height);  // set in the dialog
   labels().rendered_pdf = "%PDF-1.7";
 
   // B moves from third place to second: the dialog still renders B, at the size it was given,

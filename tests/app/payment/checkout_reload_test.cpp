@@ -32,7 +32,7 @@ class CheckoutReload : public AppTest {
     ASSERT_TRUE(record_sale(store, brovik::testing::road_sale(intent_)));
     ASSERT_TRUE(set_checkout_phase(store, id, CheckoutPhase::FiscalPending, CheckoutPhase::Complete));
   }
-  // The session starts in the pump's last step; its checkout is looked for in the next frame.
+  // The session starts in the pump's last step and looks for its checkout as it enters the store.
   void start_session_and_follow() {
     start_session();
     poll_worker_events(app());
@@ -79,12 +79,13 @@ TEST_F(CheckoutReload, ALateAnswerWithNothingInFlightTakesTheStoresCart) {
   start_session_and_follow();
   ASSERT_TRUE(taken_by_worker());
   const std::uint64_t first_generation = app().session_generation;
-  // The new session reads the draft, still whole; the worker finishes before the session looks
-  // for the checkout, so nothing is sent and the cart holds the sold lines.
+  // The worker finishes the sale while the new session starts: the session found no checkout,
+  // so nothing is sent, but it read the draft a moment before, still whole.
   main_event(worker::event::SignedOut{Result<void, SignInError>()});
-  start_session();
-  ASSERT_EQ(cart_of(app()).lines, intent_.draft.lines);
   finish_sale_in_store();
+  start_session();
+  EXPECT_FALSE(taken_by_worker());
+  take_checked_lines(cart_of(app()), intent_.draft.lines);
 
   answer(std::optional<Sale>(brovik::testing::road_sale(intent_)), first_generation);
   EXPECT_FALSE(taken_by_worker());

@@ -34,7 +34,7 @@ class RequisitesWindow : public ::testing::Test, public SignedInWindow {
     ASSERT_TRUE(begin_checkout(store, intent_));
     ASSERT_TRUE(set_checkout_phase(store, intent_.operation_id, CheckoutPhase::Prepared, CheckoutPhase::Paid));
     ASSERT_TRUE(set_checkout_phase(store, intent_.operation_id, CheckoutPhase::Paid, CheckoutPhase::FiscalPending));
-    follow_checkout_scope(app());
+    ASSERT_TRUE(enter_store(app(), kStore));
     ASSERT_EQ(pays().size(), 1u) << "the recorded checkout is taken up at the session's start";
     ui_.draw_with([this] { draw_frame(app(), false); });
     answer(requisites_wanted(42));

@@ -188,30 +188,32 @@ TEST_F(DeviceEvents, RegisterAnswersOfAnotherSessionOrStoreAreDropped) {
   }
 }
 
-TEST_F(DeviceEvents, TheRegisterPanelFollowsTheSelectedStore) {
+TEST_F(DeviceEvents, EnteringAStoreGivesAFreshRegisterPanelWithThatStoresConnection) {
   fiscal::Config saved = valid_intent().config;
   saved.kind = fiscal::FiscalKind::Dreamkas;
   {
     LocalStore store = account_store();
     ASSERT_TRUE(save_fiscal_config(store, fiscal_config_key(8), saved));
   }
-  poll_worker_events(app());
+  ASSERT_TRUE(enter_store(app(), 3));
   EXPECT_EQ(register_of(app()).config_store, 3u);
   EXPECT_EQ(register_of(app()).config.host, "192.168.1.100");  // never configured: the defaults
 
-  // A shift command under way holds the panel until its answer.
-  register_of(app()).fiscal_busy = true;
-  register_of(app()).status = "Открываем смену…";
-  app().selected_store = 8;
-  poll_worker_events(app());
-  EXPECT_EQ(register_of(app()).config_store, 3u);
-  EXPECT_EQ(register_of(app()).status, "Открываем смену…");
-
-  register_of(app()).fiscal_busy = false;
-  poll_worker_events(app());
+  register_of(app()).status = "Состояние смены подтверждено кассой.";
+  register_of(app()).state = fiscal::State{"42", fiscal::ShiftState::Open, false};
+  register_of(app()).operator_password = Secret(std::string_view("30"));
+  ASSERT_TRUE(enter_store(app(), 8));
   EXPECT_EQ(register_of(app()).config_store, 8u);
   EXPECT_EQ(register_of(app()).config, saved);
   EXPECT_EQ(register_of(app()).status, "");
+  EXPECT_FALSE(register_of(app()).state.has_value());
+  EXPECT_TRUE(register_of(app()).operator_password.empty());
+
+  // A shift command under way holds the store, and so the panel, until its answer.
+  register_of(app()).fiscal_busy = true;
+  choose_store(app(), 3);
+  EXPECT_EQ(app().selected_store, 8u);
+  EXPECT_EQ(register_of(app()).config_store, 8u);
 }
 
 TEST_F(DeviceEvents, CheckoutAnswers) {

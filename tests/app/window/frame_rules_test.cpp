@@ -155,8 +155,9 @@ TEST_F(FrameRulesTest, LatePhotosAreDropped) {
   photo(g - 1, media::PhotoImage{1, 1, std::vector<std::uint8_t>(4, 0)});
   frame();
   EXPECT_TRUE(photos_of(app()).entries.empty());
-  app().sale_scope.reset();
-  photo(g, media::PhotoImage{1, 1, std::vector<std::uint8_t>(4, 0)});
+  // Signed out: a photo of the generation now current finds no session to go to.
+  reset_session_state(app());
+  photo(app().photo_generation, media::PhotoImage{1, 1, std::vector<std::uint8_t>(4, 0)});
   frame();
   EXPECT_TRUE(photos_of(app()).entries.empty());
   EXPECT_TRUE(ui_.uploads.empty());

@@ -185,9 +185,10 @@ TEST_F(SessionReset, TheSignedOutValues) {
       {"photo generation 0", [](const RetailApp& a) { return a.photo_generation == 0; }},
       {"no scope, no store connection",
        [](const RetailApp& a) { return !a.sale_scope && !a.local_store; }},
-      {"the sign-in page, no store, first settings tab",
+      {"the sign-in page, no store, first settings tab, no automatic refresh",
        [](const RetailApp& a) {
-         return a.section == Section::Account && !a.selected_store && settings_of(a).tab == 0;
+         return a.section == Section::Account && !a.selected_store && settings_of(a).tab == 0 &&
+                !settings_of(a).auto_refresh;
        }},
       {"the main worker busy restoring, the others idle",
        [](const RetailApp& a) { return main_busy(a) && !payment_of(a).checkout_busy && !register_of(a).fiscal_busy && !labels_of(a).print_busy; }},
@@ -215,7 +216,8 @@ TEST_F(SessionReset, TheSignedOutValues) {
          const CartState& c = cart_of(a);
          return c.lines.empty() && !c.customer && c.customers.empty() && c.customer_query.empty() &&
                 c.new_customer.name.empty() && c.new_customer.phone.empty() && c.new_customer.email.empty() &&
-                !c.new_customer_open && !c.clear_cart_confirm && !c.add_products_open && c.scan_failure.empty();
+                !c.new_customer_open && !c.clear_cart_confirm && !c.add_products_open && c.scan_input.empty() &&
+                c.scan_failure.empty();
        }},
       {"payment: nothing prepared or recorded, default settings",
        [](const RetailApp& a) {
