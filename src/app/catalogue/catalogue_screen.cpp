@@ -335,14 +335,7 @@ void show_catalogue_screen(RetailApp& app) {
   ImGui::SameLine(0.0f, 16.0f);
   ImGui::BeginGroup();
   space(8.0f);
-  ProductCardState& card = card_of(app);
-  const std::optional<std::uint64_t> shown = card.product ? std::optional(card.product->id) : std::nullopt;
-  if (card.scrolled_for != shown) {
-    card.scrolled_for = shown;
-    ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
-  }
-  if (ImGui::BeginChild("product-detail", ImVec2(card_width, std::max(1.0f, room.y - 8.0f)))) show_product_card(app);
-  ImGui::EndChild();
+  show_product_card_column(app, ImVec2(card_width, std::max(1.0f, room.y - 8.0f)));
   ImGui::EndGroup();
 }
 

@@ -74,11 +74,23 @@ void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
   reload_checkout_state(app);
 }
 
+// The window's one sender of checkout commands: accepted sets the busy mark, which only the
+// command's answer clears; refused (full or closed) shows `refused` as the sale's line.
+bool send_checkout_command(RetailApp& app, checkout::CheckoutCommand command, std::string_view refused) {
+  PaymentState& payment = payment_of(app);
+  if (app.workers->checkout.commands.try_send(std::move(command)) != TrySend::Sent) {
+    payment.status = refused;
+    return false;
+  }
+  payment.checkout_busy = true;
+  return true;
+}
+
 }  // namespace
 
 bool payment_in_progress(const RetailApp& app) {
   const PaymentState& payment = payment_of(app);
-  return payment_of(app).checkout_busy || payment.prepared_intent.has_value() || payment.active_checkout.has_value();
+  return payment.checkout_busy || payment.prepared_intent.has_value() || payment.active_checkout.has_value();
 }
 
 void ask_cancel_preparation(PaymentState& payment) { payment.cancel_dialog_open = true; }
@@ -96,14 +108,10 @@ void account_check_failed(RetailApp& app, const SignInError& error) {
 
 void start_cash_payment(RetailApp& app) {
   PaymentState& payment = payment_of(app);
-  if (!app.sale_scope || !payment.prepared_intent || payment_of(app).checkout_busy) return;
+  if (!app.sale_scope || !payment.prepared_intent || payment.checkout_busy) return;
   checkout::PreflightCommand command{*app.sale_scope, register_of(app).operator_password, *payment.prepared_intent,
                                      app.session_generation};
-  if (app.workers->checkout.commands.try_send(std::move(command)) != TrySend::Sent) {
-    payment.status = text::checkout_worker_busy;
-    return;
-  }
-  payment_of(app).checkout_busy = true;
+  if (!send_checkout_command(app, std::move(command), text::checkout_worker_busy)) return;
   payment.preflight_passed = false;
   payment.status = text::checking_register_before_cash;
 }
@@ -148,19 +156,15 @@ void confirm_cancel_preparation(RetailApp& app) {
 
 bool start_payment_preparation(RetailApp& app, bool cancel, std::optional<checkout::PrintedRequisites> requisites) {
   PaymentState& payment = payment_of(app);
-  if (!app.sale_scope || payment_of(app).checkout_busy) return false;
+  if (!app.sale_scope || payment.checkout_busy) return false;
   const Secret& password = register_of(app).operator_password;
   const bool typed = requisites.has_value();
   checkout::CheckoutCommand command =
       cancel ? checkout::CheckoutCommand{checkout::CancelCommand{*app.sale_scope, app.session_generation}}
              : checkout::CheckoutCommand{
                    checkout::PayCommand{*app.sale_scope, password, app.session_generation, std::move(requisites)}};
-  if (app.workers->checkout.commands.try_send(std::move(command)) != TrySend::Sent) {
-    // The password stays, so that the cashier can repeat the action.
-    payment.status = text::checkout_worker_busy_wait;
-    return false;
-  }
-  payment_of(app).checkout_busy = true;
+  // Refused, the password stays, so that the cashier can repeat the action.
+  if (!send_checkout_command(app, std::move(command), text::checkout_worker_busy_wait)) return false;
   payment.status = cancel ? text::cancelling_preparation : typed ? text::completing_from_requisites : text::paying;
   wipe_operator_password(register_of(app));
   return true;

@@ -14,6 +14,8 @@
 #include "model/product.hpp"
 #include "model/stock.hpp"
 
+struct ImVec2;
+
 namespace brovik::worker::event {
 struct StockLoaded;
 }
@@ -67,7 +69,9 @@ void request_size_stocks(RetailApp& app);
 // or the selected store differs from the last time.
 const std::vector<SizeRow>& card_size_table(RetailApp& app);
 
-// The card, drawn in the right-hand column of "Товары".
+// The card, drawn in the right-hand column of "Товары"; the column scrolls on its own and shows
+// a product chosen anew from its top.
+void show_product_card_column(RetailApp& app, const ImVec2& size);
 void show_product_card(RetailApp& app);
 
 // The card's part of entering a store (window/app_state.hpp, `enter_store`): the product shown

@@ -4,6 +4,7 @@
 // The size table is composed on change (`card_size_table`); the texts a frame writes go into
 // one kept buffer, so a frame that changes nothing allocates nothing.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <optional>
 #include <string>
@@ -117,6 +118,18 @@ std::optional<Product> size_rows(RetailApp& app) {
 }
 
 }  // namespace
+
+void show_product_card_column(RetailApp& app, const ImVec2& size) {
+  ProductCardState& card = card_of(app);
+  // A product chosen anew is shown from its top.
+  const std::optional<std::uint64_t> shown = card.product ? std::optional(card.product->id) : std::nullopt;
+  if (card.scrolled_for != shown) {
+    card.scrolled_for = shown;
+    ImGui::SetNextWindowScroll(ImVec2(-1.0f, 0.0f));
+  }
+  if (ImGui::BeginChild("product-detail", size)) show_product_card(app);
+  ImGui::EndChild();
+}
 
 void show_product_card(RetailApp& app) {
   ProductCardState& card = card_of(app);
