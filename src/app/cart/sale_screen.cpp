@@ -64,15 +64,6 @@ void show_thumbnail(const photo_entry::Loaded& photo, const Product& product, Li
   ImGui::SameLine();
 }
 
-// price × quantity, when the product has a price and the product fits in 64 bits.
-std::optional<std::int64_t> line_total(const CartLine& line) {
-  std::int64_t total = 0;
-  if (!line.product.reference_price_minor ||
-      __builtin_mul_overflow(*line.product.reference_price_minor, static_cast<std::int64_t>(line.quantity), &total))
-    return std::nullopt;
-  return total;
-}
-
 void show_sale_line_quantity(const CartLine& line, std::size_t index, LineClicks& clicks) {
   if (ImGui::Button(text::line_fewer.data())) clicks.edits.push_back({index, LineEdit::Fewer});
   ImGui::SameLine();
