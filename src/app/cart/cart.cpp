@@ -82,6 +82,14 @@ std::uint64_t item_count(std::span<const CartLine> lines) {
   return count;
 }
 
+std::optional<std::int64_t> line_total(const CartLine& line) {
+  std::int64_t total = 0;
+  if (!line.product.reference_price_minor ||
+      __builtin_mul_overflow(*line.product.reference_price_minor, static_cast<std::int64_t>(line.quantity), &total))
+    return std::nullopt;
+  return total;
+}
+
 bool cart_locked(const RetailApp& app) { return payment_in_progress(app); }
 
 bool cash_payment_allowed(const RetailApp& app) {

@@ -86,6 +86,10 @@ std::span<const std::uint32_t> customer_choices(CartState& cart);
 // The sum of the lines' quantities.
 std::uint64_t item_count(std::span<const CartLine> lines);
 
+// What a line costs in kopecks: the product's price × the quantity. None when the product has
+// no price or the product leaves signed 64 bits.
+std::optional<std::int64_t> line_total(const CartLine& line);
+
 // The cart's contents and customer cannot change while a payment is prepared, recorded or run.
 bool cart_locked(const RetailApp& app);
 

@@ -48,37 +48,20 @@ float line_body_height() {
 
 float card_height(float body) { return body + 2.0f * (kCardMargin + kCardBorder); }
 
-ImVec2 fitted(int width, int height, float box) {
-  if (width <= 0 || height <= 0) return ImVec2(0.0f, 0.0f);
-  const float scale = std::min(box / static_cast<float>(width), box / static_cast<float>(height));
-  return ImVec2(static_cast<float>(width) * scale, static_cast<float>(height) * scale);
-}
-
-const photo_entry::Loaded* loaded_photo(const RetailApp& app, std::uint64_t product) {
-  const auto found = photos_of(app).entries.find(product);
-  if (found == photos_of(app).entries.end()) return nullptr;
-  return std::get_if<photo_entry::Loaded>(&found->second);
+ImVec2 fitted(const photo_entry::Loaded& photo, float box) {
+  const PhotoSize size = fit_photo(photo.width, photo.height, box, PhotoFit::Enlarge);
+  return ImVec2(size.width, size.height);
 }
 
 void show_thumbnail(const photo_entry::Loaded& photo, const Product& product, LineClicks& clicks) {
-  if (ImGui::ImageButton(photo.texture->id(), fitted(photo.width, photo.height, kThumbnail), ImVec2(0, 0),
-                         ImVec2(1, 1), 0))
+  if (ImGui::ImageButton(photo.texture->id(), fitted(photo, kThumbnail), ImVec2(0, 0), ImVec2(1, 1), 0))
     clicks.photo = product;
   if (ImGui::IsItemHovered()) {
     ImGui::BeginTooltip();
-    ImGui::Image(photo.texture->id(), fitted(photo.width, photo.height, kPreview));
+    ImGui::Image(photo.texture->id(), fitted(photo, kPreview));
     ImGui::EndTooltip();
   }
   ImGui::SameLine();
-}
-
-// price × quantity, when the product has a price and the product fits in 64 bits.
-std::optional<std::int64_t> line_total(const CartLine& line) {
-  std::int64_t total = 0;
-  if (!line.product.reference_price_minor ||
-      __builtin_mul_overflow(*line.product.reference_price_minor, static_cast<std::int64_t>(line.quantity), &total))
-    return std::nullopt;
-  return total;
 }
 
 void show_sale_line_quantity(const CartLine& line, std::size_t index, LineClicks& clicks) {
@@ -133,7 +116,8 @@ void show_sale_line(const RetailApp& app, std::size_t index, float body, LineCli
   // The body's height without taking any width: a line without a photo starts at the edge.
   ImGui::Dummy(ImVec2(0.0f, body));
   ImGui::SameLine(0.0f, 0.0f);
-  if (const auto* photo = loaded_photo(app, line.product.id)) show_thumbnail(*photo, line.product, clicks);
+  if (const auto* photo = std::get_if<photo_entry::Loaded>(find_photo(photos_of(app), line.product.id)))
+    show_thumbnail(*photo, line.product, clicks);
   show_sale_line_details(line, index, clicks);
   ImGui::SetCursorScreenPos(top);
   ImGui::Dummy(ImVec2(bottom.x - top.x, bottom.y - top.y));

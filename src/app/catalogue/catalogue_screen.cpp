@@ -105,16 +105,15 @@ bool icon_button(const char* id, std::string_view hover, Paint&& paint) {
 }
 
 void photo_cell(const RetailApp& app, const Product& product, std::uint32_t index, ListClicks& clicks) {
-  const auto entry = photos_of(app).entries.find(product.id);
-  const photo_entry::Loaded* loaded =
-      entry == photos_of(app).entries.end() ? nullptr : std::get_if<photo_entry::Loaded>(&entry->second);
+  const PhotoEntry* entry = find_photo(photos_of(app), product.id);
+  const auto* loaded = std::get_if<photo_entry::Loaded>(entry);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   if (ImGui::InvisibleButton("##photo", ImVec2(kPhotoSide, kPhotoSide))) clicks.photo = index;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   if (loaded != nullptr && loaded->texture && loaded->width > 0 && loaded->height > 0) {
     const auto fitted = [&](float side) {
-      const float scale = std::min(side / static_cast<float>(loaded->width), side / static_cast<float>(loaded->height));
-      return ImVec2(loaded->width * scale, loaded->height * scale);
+      const PhotoSize size = fit_photo(loaded->width, loaded->height, side, PhotoFit::Enlarge);
+      return ImVec2(size.width, size.height);
     };
     const ImVec2 size = fitted(kPhotoSide);
     const ImVec2 min(at.x + (kPhotoSide - size.x) / 2, at.y + (kPhotoSide - size.y) / 2);
@@ -127,8 +126,7 @@ void photo_cell(const RetailApp& app, const Product& product, std::uint32_t inde
     return;
   }
   draw->AddRectFilled(at, ImVec2(at.x + kPhotoSide, at.y + kPhotoSide), colour::panel_fill.u32(), 6.0f);
-  const bool pending = entry != photos_of(app).entries.end() &&
-                       std::holds_alternative<photo_entry::Pending>(entry->second);
+  const bool pending = entry != nullptr && std::holds_alternative<photo_entry::Pending>(*entry);
   const std::string_view label = pending ? text::photo_pending : text::photo_placeholder;
   const ImVec2 size = text_size(label, look::kWeakSmall);
   draw_text(ImVec2(at.x + (kPhotoSide - size.x) / 2, at.y + (kPhotoSide - size.y) / 2), label, look::kWeakSmall);

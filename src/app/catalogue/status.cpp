@@ -3,25 +3,18 @@
 #include <algorithm>
 
 #include "app/catalogue/texts.hpp"
+#include "app/look/filled_line.hpp"
 #include "model/text_helpers.hpp"
 
 namespace brovik::app {
 
 namespace {
 
-std::string filled(std::string_view pattern, std::string_view value) {
-  std::string out(pattern);
-  if (const auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, value);
-  return out;
+// The block's lines are kept until what they say changes, so each is an own copy of the line.
+template <class... Values>
+std::string filled(std::string_view pattern, const Values&... values) {
+  return std::string(filled_line(pattern, values...));
 }
-
-std::string filled(std::string_view pattern, std::string_view first, std::string_view second) {
-  std::string out = filled(pattern, first);
-  if (const auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, second);
-  return out;
-}
-
-std::string decimal(std::uint64_t n) { return std::to_string(n); }
 
 }  // namespace
 
@@ -36,7 +29,7 @@ CatalogStatus catalog_status(const CatalogStatusInput& in) {
   CatalogStatus out;
   if (!in.error && !in.progress && in.products > 0) {
     out.look = Look::Line;
-    out.lines.push_back({Style::Small, filled(text::catalogue_loaded_count, decimal(in.products))});
+    out.lines.push_back({Style::Small, filled(text::catalogue_loaded_count, in.products)});
     if (in.updated)
       out.lines.push_back({Style::Small, filled(text::catalogue_updated_at, format_stored_time(*in.updated))});
     return out;
@@ -48,22 +41,22 @@ CatalogStatus catalog_status(const CatalogStatusInput& in) {
     if (p.stage == 0) {
       out.lines.push_back({Style::Plain, std::string(text::import_stage_connecting)});
     } else if (p.stage == 1) {
-      out.lines.push_back({Style::Plain, filled(text::import_stage_pages, decimal(p.received), decimal(p.page))});
+      out.lines.push_back({Style::Plain, filled(text::import_stage_pages, p.received, p.page)});
     } else {
-      out.lines.push_back({Style::Plain, filled(text::import_stage_saving, decimal(p.received))});
+      out.lines.push_back({Style::Plain, filled(text::import_stage_saving, p.received)});
     }
     if (p.total && *p.total > 0)
       out.progress = std::min(1.0f, static_cast<float>(static_cast<double>(p.received) / static_cast<double>(*p.total)));
     if (in.elapsed_seconds)
       out.lines.push_back(
-          {Style::Small, filled(text::import_elapsed, std::to_string(std::max<std::int64_t>(0, *in.elapsed_seconds)))});
+          {Style::Small, filled(text::import_elapsed, std::max<std::int64_t>(0, *in.elapsed_seconds))});
     return out;
   }
   if (in.error) {
     out.look = Look::Failed;
     out.lines.push_back({Style::ErrorBold, std::string(text::import_failed)});
     out.lines.push_back({Style::Plain, std::string(*in.error)});
-    if (in.updated) out.lines.push_back({Style::Small, filled(text::import_previous_kept, decimal(in.products))});
+    if (in.updated) out.lines.push_back({Style::Small, filled(text::import_previous_kept, in.products)});
     return out;
   }
   if (!in.updated) {
@@ -74,7 +67,7 @@ CatalogStatus catalog_status(const CatalogStatusInput& in) {
     return out;
   }
   out.look = Look::CameEmpty;
-  out.lines.push_back({Style::Bold, filled(text::catalogue_imported_count, decimal(in.products))});
+  out.lines.push_back({Style::Bold, filled(text::catalogue_imported_count, in.products)});
   out.lines.push_back({Style::Small, filled(text::catalogue_last_update, format_stored_time(*in.updated))});
   out.lines.push_back({Style::Plain, std::string(text::catalogue_came_empty)});
   return out;

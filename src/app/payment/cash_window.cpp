@@ -3,9 +3,9 @@
 // The windows write only the cash typed and their own open flags; the confirmation, the retry
 // and the cancel are the payment's actions.
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 
+#include "app/look/money.hpp"
 #include "app/look/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
@@ -45,11 +45,11 @@ ImVec2 centre() { return ImVec2(ImGui::GetIO().DisplaySize.x * 0.5f, ImGui::GetI
 }  // namespace
 
 std::string_view amount_line(AmountLine& out, std::string_view prefix, std::int64_t minor) {
-  const bool negative = minor < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(minor) : static_cast<std::uint64_t>(minor);
-  const int n = std::snprintf(out.data(), out.size(), "%.*s%s%" PRIu64 ".%02" PRIu64 "%.*s",
-                              static_cast<int>(prefix.size()), prefix.data(), negative ? "-" : "", magnitude / 100,
-                              magnitude % 100, static_cast<int>(text::rubles_suffix.size()), text::rubles_suffix.data());
+  RublesText rubles;
+  const std::string_view amount = rubles_text(rubles, minor);
+  const int n = std::snprintf(out.data(), out.size(), "%.*s%.*s%.*s", static_cast<int>(prefix.size()), prefix.data(),
+                              static_cast<int>(amount.size()), amount.data(),
+                              static_cast<int>(text::rubles_suffix.size()), text::rubles_suffix.data());
   return {out.data(), n < 0 ? 0 : std::min(static_cast<std::size_t>(n), out.size() - 1)};
 }
 

@@ -14,20 +14,20 @@ namespace brovik::app {
 namespace {
 
 constexpr float kPhotoWindowWidth = 600.0f;
+// The largest a photo is shown in the photo window, in points.
+constexpr float kPhotoWindowSide = 600.0f;
 
 }  // namespace
 
 void show_product_photo_window(RetailApp& app, const Product& product) {
   text(product.name, {.bold = true, .wrap = true});
-  const auto& entries = photos_of(app).entries;
-  const auto found = entries.find(product.id);
-  if (found != entries.end()) {
-    if (const auto* loaded = std::get_if<photo_entry::Loaded>(&found->second)) {
-      const PhotoSize size = photo_window_size(loaded->width, loaded->height);
+  if (const PhotoEntry* entry = find_photo(photos_of(app), product.id)) {
+    if (const auto* loaded = std::get_if<photo_entry::Loaded>(entry)) {
+      const PhotoSize size = fit_photo(loaded->width, loaded->height, kPhotoWindowSide, PhotoFit::NeverEnlarge);
       ImGui::Image(loaded->texture->id(), ImVec2(size.width, size.height));
       return;
     }
-    if (const auto* failed = std::get_if<photo_entry::Failed>(&found->second)) {
+    if (const auto* failed = std::get_if<photo_entry::Failed>(entry)) {
       text(failed->text, {.wrap = true});
       if (ImGui::Button(text::photo_retry.data())) retry_product_photo(app, product);
       return;

@@ -23,8 +23,6 @@ namespace {
 // The photo map is kept small: a new request that finds this many entries first lets go of
 // those whose products are no longer drawn.
 constexpr std::size_t kPhotoMapLimit = 24;
-// The largest a photo is shown in the photo window, in points.
-constexpr float kPhotoWindowSide = 600.0f;
 
 bool media_event_current(const RetailApp& app, std::uint64_t generation) {
   return generation == app.photo_generation && app.sale_scope.has_value();
@@ -216,11 +214,17 @@ void open_photo_window(RetailApp& app, const Product& product) {
 
 void close_photo_window(RetailApp& app) { photos_of(app).product.reset(); }
 
-PhotoSize photo_window_size(int width, int height) {
+const PhotoEntry* find_photo(const PhotosState& photos, std::uint64_t product_id) {
+  const auto found = photos.entries.find(product_id);
+  return found == photos.entries.end() ? nullptr : &found->second;
+}
+
+PhotoSize fit_photo(int width, int height, float box, PhotoFit fit) {
   if (width <= 0 || height <= 0) return {};
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
-  const float scale = std::min({1.0f, kPhotoWindowSide / w, kPhotoWindowSide / h});
+  float scale = std::min(box / w, box / h);
+  if (fit == PhotoFit::NeverEnlarge) scale = std::min(scale, 1.0f);
   return {w * scale, h * scale};
 }
 

@@ -64,6 +64,21 @@ struct PhotosState {
 PhotosState& photos_of(RetailApp& app);
 const PhotosState& photos_of(const RetailApp& app);
 
+// The photo map's entry of a product; none when its photo was never asked for or was let go.
+const PhotoEntry* find_photo(const PhotosState& photos, std::uint64_t product_id);
+
+// The size in points a photo of `width` × `height` pixels is shown at in a square `box`, its
+// proportions kept: the thumbnails and their previews fill their box whatever the photo's size
+// (`Enlarge`), the photo window shows a photo at most as large as it is (`NeverEnlarge`). A
+// photo without pixels takes no room.
+enum class PhotoFit : std::uint8_t { Enlarge, NeverEnlarge };
+struct PhotoSize {
+  float width = 0;
+  float height = 0;
+  friend bool operator==(const PhotoSize&, const PhotoSize&) = default;
+};
+PhotoSize fit_photo(int width, int height, float box, PhotoFit fit);
+
 // The photo settings of a session's start, and the account's photo cache published to the
 // photo worker (none, with the reason in the photo line, when the settings cannot be resolved).
 void open_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id);
@@ -106,15 +121,6 @@ void restart_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_
 // The photo window ("Фотография товара") opened on a product, whose photo is asked for.
 void open_photo_window(RetailApp& app, const Product& product);
 void close_photo_window(RetailApp& app);
-
-// The size in points a photo of `width` × `height` pixels is shown at: its own, scaled down
-// to fit 600 × 600 with its proportions kept, never enlarged.
-struct PhotoSize {
-  float width = 0;
-  float height = 0;
-  friend bool operator==(const PhotoSize&, const PhotoSize&) = default;
-};
-PhotoSize photo_window_size(int width, int height);
 
 // The screens: the settings card with its folder line and the preload buttons (the settings'
 // photo tab), and the contents of the photo window, which the frame draws while its product is

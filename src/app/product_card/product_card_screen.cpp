@@ -68,13 +68,7 @@ void characteristics(const Product& product) {
   }
   if (product.barcodes.empty()) return;
   space(8.0f);
-  const std::string_view pattern = text::card_barcodes;
-  const std::size_t at = pattern.find("{}");
-  TextLine& line = TextLine::start();
-  line << pattern.substr(0, at);
-  for (std::size_t i = 0; i < product.barcodes.size(); ++i) line << (i == 0 ? "" : ", ") << product.barcodes[i];
-  line << pattern.substr(at + 2);
-  text(line.view(), look::kSmallWrapped);
+  text(filled_line(text::card_barcodes, Joined{product.barcodes, ", "}), look::kSmallWrapped);
 }
 
 // The table's rows; a click on a size's label is returned. The figures' columns take the

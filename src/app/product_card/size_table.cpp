@@ -1,7 +1,6 @@
 #include "app/product_card/size_table.hpp"
 
-#include <cstdio>
-
+#include "app/look/money.hpp"
 #include "app/look/texts.hpp"
 #include "app/product_card/texts.hpp"
 #include "model/text_helpers.hpp"
@@ -11,13 +10,8 @@ namespace brovik::app {
 
 std::string price_text(std::optional<std::int64_t> minor) {
   if (!minor) return std::string(text::no_value);
-  // The sign apart, so that -5 kopecks keep theirs and the most negative amount its digits.
-  const bool negative = *minor < 0;
-  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(*minor) : static_cast<std::uint64_t>(*minor);
-  char out[32];
-  std::snprintf(out, sizeof out, "%s%llu.%02llu", negative ? "-" : "", static_cast<unsigned long long>(magnitude / 100),
-                static_cast<unsigned long long>(magnitude % 100));
-  return out;
+  RublesText rubles;
+  return std::string(rubles_text(rubles, *minor));
 }
 
 std::string size_label(const Product& size) {

@@ -14,7 +14,7 @@
 
 namespace brovik::app {
 
-// Whole rubles, a point and two kopeck digits (12345 reads "123.45", -5 "-0.05"); "—" without
+// The price as the screens write amounts (look/money.hpp: 12345 reads "123.45"); "—" without
 // a price.
 std::string price_text(std::optional<std::int64_t> minor);
 

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "api/sale_submission.hpp"
+#include "app/look/money.hpp"
 #include "app/look/texts.hpp"
 #include "app/product_card/product_card.hpp"
-#include "app/product_card/size_table.hpp"
 #include "app/sales/sales.hpp"
 #include "app/sales/texts.hpp"
 #include "app/window/app_state.hpp"
@@ -69,7 +69,8 @@ void recount_outbox(RetailApp& app) {
 SaleRowTexts sale_row_texts(const SaleQueueRow& row) {
   SaleRowTexts texts;
   texts.number = row.number;
-  texts.total = price_text(row.total_minor) + std::string(text::rubles_suffix);
+  RublesText total;
+  texts.total = std::string(rubles_text(total, row.total_minor)) + std::string(text::rubles_suffix);
   if (row.remote_id) {
     texts.state = std::string(text::sale_delivered_prefix) + std::to_string(*row.remote_id);
   } else {

@@ -36,12 +36,6 @@ constexpr std::array kSectionButtons{
     SectionButton{text::section_settings, Section::SettingsPage},
 };
 
-std::string fill_in(std::string_view pattern, std::string_view value) {
-  std::string out(pattern);
-  if (const auto at = out.find("{}"); at != std::string::npos) out.replace(at, 2, value);
-  return out;
-}
-
 // The navigation's "updated" line, formatted again only when the stored time changes: it is
 // drawn in every frame (window thread only).
 const std::string& updated_line(const std::string& updated) {
@@ -49,7 +43,7 @@ const std::string& updated_line(const std::string& updated) {
   static std::string line;
   if (line.empty() || formatted_for != updated) {
     formatted_for = updated;
-    line = fill_in(text::catalogue_updated, format_stored_time(updated));
+    line = filled_line(text::catalogue_updated, format_stored_time(updated));
   }
   return line;
 }

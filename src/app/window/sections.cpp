@@ -1,10 +1,10 @@
 // The central panel of the signed-in window: one section at a time, the two placeholder sections
 // among them; each other section is its feature's screen.
 #include <array>
-#include <string>
 
 #include "app/cart/cart.hpp"
 #include "app/catalogue/catalogue.hpp"
+#include "app/look/filled_line.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
 #include "app/photos/photos.hpp"
@@ -37,11 +37,7 @@ void placeholder(const Placeholder& section) {
   text(section.heading, look::kHeading);
   text(section.description, {.wrap = true});
   space(20.0f);
-  for (std::string_view item : section.items) {
-    std::string line(text::placeholder_item);
-    line.replace(line.find("{}"), 2, item);
-    text(line, {.wrap = true});
-  }
+  for (std::string_view item : section.items) text(filled_line(text::placeholder_item, item), {.wrap = true});
   space(20.0f);
   text(text::placeholder_note, {.wrap = true});
 }

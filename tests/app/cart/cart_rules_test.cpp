@@ -2,11 +2,13 @@
 // when the cart and the cash button take a click.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "app/app_fixture.hpp"
 #include "app/cart/cart.hpp"
+#include "base/limits.hpp"
 
 namespace brovik::app {
 namespace {
@@ -114,6 +116,29 @@ TEST(CustomerPicker, SearchesAgainOnlyWhenTheQueryOrTheListChanged) {
 TEST(CartTotals, ItemCountSumsTheQuantities) {
   EXPECT_EQ(item_count(lines_of({})), 0u);
   EXPECT_EQ(item_count(lines_of({2, 9999, 1})), 10002u);
+}
+
+TEST(CartTotals, ALineCostsItsPriceTimesItsQuantity) {
+  struct Case {
+    std::string_view name;
+    std::optional<std::int64_t> price;
+    std::uint32_t quantity;
+    std::optional<std::int64_t> total;
+  };
+  const Case cases[] = {
+      {"one", 12345, 1, 12345},
+      {"several", 12345, 3, 37035},
+      {"free", 0, 7, 0},
+      {"the most of the dearest", kMaxMoneyMinor, kMaxLineQuantity, kMaxMoneyMinor * kMaxLineQuantity},
+      {"no price", std::nullopt, 2, std::nullopt},
+      {"beyond 64 bits", std::numeric_limits<std::int64_t>::max() / 2 + 1, 2, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CartLine line{sellable_product(10, "Товар", 0), c.quantity};
+    line.product.reference_price_minor = c.price;
+    EXPECT_EQ(line_total(line), c.total);
+  }
 }
 
 class CartLocks : public testing::AppTest {};

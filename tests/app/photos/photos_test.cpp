@@ -236,18 +236,35 @@ TEST_F(Photos, WithoutASessionNothingIsSaved) {
   EXPECT_EQ(app().status_text, "Сессия недействительна. Войдите в Brovik снова.");
 }
 
-TEST(PhotoWindowSize, ScaledDownToFitNeverEnlarged) {
+TEST(FitPhoto, ProportionsKeptEnlargedOnlyWhereAsked) {
   struct Case {
+    const char* name;
     int width, height;
+    float box;
+    PhotoFit fit;
     PhotoSize shown;
   };
+  constexpr auto never = PhotoFit::NeverEnlarge;
+  constexpr auto enlarge = PhotoFit::Enlarge;
   const Case cases[] = {
-      {640, 480, {600, 450}}, {300, 200, {300, 200}}, {600, 600, {600, 600}},
-      {1200, 600, {600, 300}}, {480, 640, {450, 600}}, {0, 10, {0, 0}},
+      // The photo window's 600 points.
+      {"landscape", 640, 480, 600, never, {600, 450}},
+      {"smaller, kept", 300, 200, 600, never, {300, 200}},
+      {"the box's size", 600, 600, 600, never, {600, 600}},
+      {"wide", 1200, 600, 600, never, {600, 300}},
+      {"portrait", 480, 640, 600, never, {450, 600}},
+      {"no width", 0, 10, 600, never, {0, 0}},
+      // The thumbnails' 96 and 88 points.
+      {"landscape thumbnail", 192, 144, 96, enlarge, {96, 72}},
+      {"portrait thumbnail", 176, 352, 88, enlarge, {44, 88}},
+      {"smaller, enlarged", 48, 24, 96, enlarge, {96, 48}},
+      {"smaller, kept", 48, 24, 96, never, {48, 24}},
+      {"no height", 10, 0, 96, enlarge, {0, 0}},
+      {"a negative width", -48, 24, 96, enlarge, {0, 0}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    EXPECT_EQ(photo_window_size(c.width, c.height), c.shown);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fit_photo(c.width, c.height, c.box, c.fit), c.shown);
   }
 }
 
