@@ -141,7 +141,10 @@ void apply(RetailApp& app, const PanelClicks& clicks) {
   if (clicks.cash) start_cash_sale(app);
   if (clicks.check_checkout) start_payment_preparation(app, false);
   if (clicks.cancel_checkout) ask_cancel_preparation(payment_of(app));
-  if (clicks.sales_window) open_sales_window(sales_of(app));
+  if (clicks.sales_window) {
+    open_sales_window(sales_of(app));
+    refresh_recent_sales(app);
+  }
   if (clicks.clear) clear_cart(app);
 }
 

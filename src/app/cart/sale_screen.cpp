@@ -12,10 +12,10 @@
 #include "app/cart/cart.hpp"
 #include "app/cart/texts.hpp"
 #include "app/catalogue/catalogue.hpp"
+#include "app/look/money.hpp"
 #include "app/look/text_line.hpp"
 #include "app/look/widgets.hpp"
 #include "app/photos/photos.hpp"
-#include "app/product_card/size_table.hpp"
 #include "app/window/app_state.hpp"
 #include "app/window/texts.hpp"
 #include "platform/window.hpp"
@@ -79,7 +79,8 @@ void show_sale_line_quantity(const CartLine& line, std::size_t index, LineClicks
     ImGui::SameLine();
     // On the buttons' text line.
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetStyle().FramePadding.y);
-    text(price_text(*total), look::kBold);
+    RublesText rubles;
+    text(rubles_text(rubles, *total), look::kBold);
   }
 }
 
@@ -94,7 +95,8 @@ void show_sale_line_details(const CartLine& line, std::size_t index, LineClicks&
        look::kSmall);
   TextLine& price = TextLine::start() << text::line_price_prefix;
   if (product.reference_price_minor) {
-    price << price_text(*product.reference_price_minor);
+    RublesText rubles;
+    price << rubles_text(rubles, *product.reference_price_minor);
   } else {
     price << text::line_price_missing;
   }

@@ -93,7 +93,7 @@ void close_sales_window(SalesState& outbox) {
 
 void refresh_recent_sales(RetailApp& app) {
   SalesState& outbox = sales_of(app);
-  if (!outbox.sales_window_open || !app.local_store || !app.selected_store) return;
+  if (!outbox.sales_window_open || !app.sale_scope || !app.local_store || !app.selected_store) return;
   const auto now = app.clock.monotonic();
   if (!outbox.recent_sales_stale && now - outbox.recent_sales_read_at < kSalesListInterval) return;
   outbox.recent_sales_stale = false;

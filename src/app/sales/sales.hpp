@@ -38,7 +38,8 @@ struct SalesState {
   std::string status;
   bool sales_window_open = false;
   // The sales window's list. The store is read when the window opens, after an outbox report
-  // or a checkout answer, and once a second while it stays open, never in every frame.
+  // or a checkout answer, and once a second while it stays open, never in every frame nor
+  // while the window is drawn.
   std::vector<SaleRowTexts> recent_sales;
   std::string recent_sales_error;  // the last read's failure, shown instead of the list
   bool recent_sales_stale = true;
@@ -63,8 +64,9 @@ void recount_outbox(RetailApp& app);
 void open_sales_window(SalesState& outbox);
 void close_sales_window(SalesState& outbox);
 
-// The window's list read again from the store when it is due (above); a read that fails keeps
-// its text until the next one.
+// The open window's list read again from the store when it is due (above): by the frame's
+// rules, before anything is drawn, and by the click that opens the window, so that the window
+// shows its list from its first frame. A read that fails keeps its text until the next one.
 void refresh_recent_sales(RetailApp& app);
 
 // The click on "Проверить отправку": the main worker's pass now, or nothing when it cannot take

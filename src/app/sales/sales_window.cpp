@@ -53,7 +53,6 @@ void show_sale_rows(const std::vector<SaleRowTexts>& rows, std::int64_t now) {
 void show_sales_queue_window(RetailApp& app, const ImVec2& place) {
   SalesState& outbox = sales_of(app);
   if (!outbox.sales_window_open || !app.sale_scope) return;
-  refresh_recent_sales(app);
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kSalesWindowWidth, 0.0f), ImGuiCond_Appearing);
   bool open = true;

@@ -8,6 +8,7 @@
 #include "app/labels/labels.hpp"
 #include "app/payment/payment.hpp"
 #include "app/photos/photos.hpp"
+#include "app/sales/sales.hpp"
 #include "app/settings/settings.hpp"
 #include "app/window/app_state.hpp"
 #include "app/window/state_check.hpp"
@@ -55,6 +56,8 @@ FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
   if (!rules.session_expired && settings_of(app).auto_refresh && !main_busy(app) && app.sale_scope &&
       app.clock.monotonic() - app.catalogue_kept.last_auto_refresh >= kAutoRefreshInterval)
     request_catalog_refresh(app);
+  // The open sales window's list when it is due; an expired session shows no window.
+  if (!rules.session_expired) refresh_recent_sales(app);
 
   ui.request_redraw_after(pdf_opening_pending(labels_of(app)) ? kOpenerLook : kIdleRedraw);
   check_state(app);

@@ -6,6 +6,7 @@
 #include "app/headless_ui.hpp"
 #include "app/sales/texts.hpp"
 #include "app/screen_fixture.hpp"
+#include "app/window/frame_rules.hpp"
 #include "app/window/retail_window.hpp"
 #include "store/sales/outbox.hpp"
 #include "store/store_fixture.hpp"
@@ -52,13 +53,14 @@ class SalesWindow : public ::testing::Test, public SignedInWindow {
             ",100,'{}'," + std::to_string(1000 + n) + ",NULL)");
     db.exec("INSERT INTO sale_outbox VALUES(" + number + ",0,0)");
   }
-  // A frame as the window runs it: the workers' events first, then the drawing.
+  // A frame as the window runs it: the frame's rules first, then the drawing.
   void frame() {
-    poll_worker_events(app());
+    apply_frame_rules(app(), rules_ui_);
     ui_.frame();
   }
   std::size_t rows_shown() const { return sales_of(*app_).recent_sales.size(); }
 
+  testing::RecordingUi rules_ui_;
   HeadlessUi ui_;
 };
 
@@ -111,6 +113,29 @@ TEST_F(SalesWindow, ReadsTheStoreOnOpeningAfterEventsAndOnceASecondNeverEachFram
     EXPECT_EQ(rows_shown(), step.rows);
   }
   EXPECT_EQ(sales_of(app()).recent_sales.front().number, "N8") << "the newest first";
+}
+
+TEST_F(SalesWindow, TheClickThatOpensItShowsTheListInTheFirstFrame) {
+  store_sale(1);
+  // Drawn frames alone: no frame's rules run between the click and the window.
+  ui_.frame();
+  ui_.click(ui_.item("cart_panel", "###sales-window"));
+  ASSERT_TRUE(sales_of(app()).sales_window_open);
+  ASSERT_NE(ui_.window(kSalesWindow), nullptr);
+  EXPECT_EQ(rows_shown(), 1u);
+}
+
+TEST_F(SalesWindow, AnExpiredSessionWaitingForItsEndReadsNothing) {
+  store_sale(1);
+  open_sales_window(sales_of(app()));
+  frame();
+  ASSERT_EQ(rows_shown(), 1u);
+  store_sale(2);
+  app().main_commands_out = 1;  // the session ends once the main worker is free
+  unix_now_ = kNow + 3600;
+  monotonic_ += 1s;
+  frame();
+  EXPECT_EQ(rows_shown(), 1u);
 }
 
 TEST_F(SalesWindow, AFailedReadShowsItsTextUntilTheNextRead) {
