@@ -1,5 +1,5 @@
-// The outbox's actions: the count of a session's start, the main worker's sending passes, the
-// count again after a sale was stored, and the sales window's list.
+// The sales feature's actions: the count of a session's start, the main worker's sending
+// passes, the count again after a sale was stored, and the sales window's list.
 #include <string>
 #include <utility>
 

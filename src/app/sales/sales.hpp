@@ -1,5 +1,6 @@
 #pragma once
-// The outbox feature: how many sales wait to be sent to the service and the last pass's text.
+// The sales feature: the sales window "Продажи и отправка в Brovik", and how many sales wait in
+// the store's outbox to be sent to the service with the last pass's text.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -76,7 +77,7 @@ void send_sales_now(RetailApp& app);
 // ---- Screens ----
 
 // The sales window while it is open.
-void show_sales_queue_window(RetailApp& app, const ImVec2& place);
+void show_sales_window(RetailApp& app, const ImVec2& place);
 // The rows of the list, only those in view drawn; `now` decides which queued sale still waits
 // for its automatic retry.
 void show_sale_rows(const std::vector<SaleRowTexts>& rows, std::int64_t now);

@@ -1,6 +1,6 @@
 // The sales window: how the store's sales travel to the service. It shows the outbox's count and
 // the last pass's line, asks the main worker for a pass now, and lists the store's last sales as
-// the outbox feature last read them; a frame draws the kept texts of the rows in view only.
+// the sales feature last read them; a frame draws the kept texts of the rows in view only.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -50,7 +50,7 @@ void show_sale_rows(const std::vector<SaleRowTexts>& rows, std::int64_t now) {
   ImGui::EndChild();
 }
 
-void show_sales_queue_window(RetailApp& app, const ImVec2& place) {
+void show_sales_window(RetailApp& app, const ImVec2& place) {
   SalesState& outbox = sales_of(app);
   if (!outbox.sales_window_open || !app.sale_scope) return;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);

@@ -106,7 +106,7 @@ void draw_frame(RetailApp& app, bool session_expired) {
   // The payment's and the sales' windows, above the panels.
   show_payment_windows(app);
   show_receipt_requisites_window(app);
-  show_sales_queue_window(app, floating);
+  show_sales_window(app, floating);
 }
 
 RetailWindow::RetailWindow(std::unique_ptr<RetailApp> app, platform::UiContext& ui) : app_(std::move(app)) {
