@@ -99,6 +99,9 @@ bool start_payment_preparation(RetailApp& app, bool cancel,
 // are stored for the selected store and become the ones the sales take. The outcome is the
 // payment's status line.
 void save_sale_settings(RetailApp& app);
+
+// The form itself, drawn by the equipment tab (sale_settings_form.cpp).
+void show_sale_settings(RetailApp& app);
 // The cash the cashier typed in the cash window, when it pays the prepared intent: at least its
 // total and no more than the largest amount a sale takes. Nothing otherwise.
 std::optional<std::int64_t> received_cash(const PaymentState& payment);

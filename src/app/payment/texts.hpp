@@ -6,6 +6,12 @@
 
 namespace brovik::text {
 
+// The store's sale settings form, drawn in the equipment tab.
+inline constexpr std::string_view card_prices_rub = "Использовать цену карточки Brovik в рублях для розничной продажи";
+inline constexpr std::string_view sale_goods_note =
+    "Поддерживаются штучные немаркированные товары. Касса сверяется с ИНН организации из Brovik.";
+inline constexpr std::string_view save_sale_settings = "Сохранить настройки продажи";
+
 // Checkout
 inline constexpr std::string_view preflight_passed = "Касса проверена. Введите полученную сумму и подтвердите оплату.";
 inline constexpr std::string_view receipt_printed_prefix = "Чек ";

@@ -67,4 +67,8 @@ void show_operator_password(RegisterState& till);
 // register works, the confirmed shift state, the last register text.
 void show_register_state_row(const RetailApp& app);
 
+// The store's connection form with its save and check buttons, drawn in the equipment tab
+// (connection_form.cpp): it edits the panel's `config` and `operator_password`.
+void show_register_connection(RetailApp& app);
+
 }  // namespace brovik::app

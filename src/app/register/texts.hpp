@@ -5,6 +5,19 @@
 
 namespace brovik::text {
 
+// The register connection form, drawn in the equipment tab.
+inline constexpr std::string_view register_serial_label = "Заводской номер кассы";
+inline constexpr std::string_view register_library_label = "Путь к библиотеке ДККТ 10";
+inline constexpr std::string_view register_host_label = "Локальный IPv4-адрес Power";
+inline constexpr std::string_view register_host_note =
+    "Порт 54345. ФФД 1.2 требует отдельной спецификации производителя.";
+inline constexpr std::string_view register_com_label = "COM-порт";
+inline constexpr std::string_view register_service_port_label = "Порт локальной службы VikiDriver";
+inline constexpr std::string_view register_cashier_label = "Имя кассира";
+inline constexpr std::string_view register_cashier_inn_label = "ИНН кассира (если используется)";
+inline constexpr std::string_view save_register_connection = "Сохранить подключение";
+inline constexpr std::string_view check_register_connection = "Проверить связь";
+
 // Register
 inline constexpr std::string_view register_pending =
     "На кассе есть операция с неизвестным результатом. Проверьте её на кассе; повторная отправка заблокирована.";

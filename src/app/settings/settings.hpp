@@ -1,10 +1,9 @@
 #pragma once
 // The settings section: its tabs (the connection, the equipment, the photos) and the session's
-// choice of an automatic catalogue refresh. The equipment tab holds the label printer card, the
-// selected store's register connection with its check, the store's sale settings and the card
-// terminal notice. The tabs write only their forms (the connection, the sale settings form, the
-// chosen printer, the operator password, the photo settings form); saving, checking and the
-// printers' list go through the register, payment, labels and photos features' actions.
+// choice of an automatic catalogue refresh, which are this feature's own. The equipment tab lays
+// out the label printer card, the selected store's register connection with its check, the
+// store's sale settings and the card terminal notice; each form is drawn by the feature that
+// owns it (labels, register, payment), the photo tab by the photos feature.
 #include <cstdint>
 
 namespace brovik::app {
@@ -24,9 +23,7 @@ void show_settings_section(RetailApp& app);
 
 void show_equipment_settings(RetailApp& app);
 
-// The tab's parts, each drawn where the tab places it.
-void show_register_connection(RetailApp& app);
-void show_sale_settings(RetailApp& app);
+// The printer card of the tab.
 void show_printer_settings(RetailApp& app);
 
 }  // namespace brovik::app

@@ -14,23 +14,8 @@ inline constexpr std::string_view auto_refresh_catalogue = "Обновлять �
 // ---- equipment settings tab ----
 inline constexpr std::string_view equipment_heading = "Оборудование";
 inline constexpr std::string_view register_heading = "Фискальная касса текущего магазина";
-inline constexpr std::string_view register_serial_label = "Заводской номер кассы";
-inline constexpr std::string_view register_library_label = "Путь к библиотеке ДККТ 10";
-inline constexpr std::string_view register_host_label = "Локальный IPv4-адрес Power";
-inline constexpr std::string_view register_host_note =
-    "Порт 54345. ФФД 1.2 требует отдельной спецификации производителя.";
-inline constexpr std::string_view register_com_label = "COM-порт";
-inline constexpr std::string_view register_service_port_label = "Порт локальной службы VikiDriver";
-inline constexpr std::string_view register_cashier_label = "Имя кассира";
-inline constexpr std::string_view register_cashier_inn_label = "ИНН кассира (если используется)";
-inline constexpr std::string_view save_register_connection = "Сохранить подключение";
-inline constexpr std::string_view check_register_connection = "Проверить связь";
 inline constexpr std::string_view sale_heading = "Продажа в текущем магазине";
 inline constexpr std::string_view sale_settings_hint = "СНО и ставка должны соответствовать регистрации кассы и продаваемым товарам.";
-inline constexpr std::string_view card_prices_rub = "Использовать цену карточки Brovik в рублях для розничной продажи";
-inline constexpr std::string_view sale_goods_note =
-    "Поддерживаются штучные немаркированные товары. Касса сверяется с ИНН организации из Brovik.";
-inline constexpr std::string_view save_sale_settings = "Сохранить настройки продажи";
 inline constexpr std::string_view card_terminal_heading = "Терминал оплаты картой";
 inline constexpr std::string_view card_terminal_description =
     "Сбер: UPOS; Т-Банк: Smart Sale. Для ВТБ и Альфа-Банка нужен комплект интеграции конкретного терминала от банка. "
