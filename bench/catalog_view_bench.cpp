@@ -22,9 +22,9 @@
 #include "api/catalog_import.hpp"
 #include "api/sign_in.hpp"
 #include "app/app_fixture.hpp"
-#include "app/catalog_view.hpp"
+#include "app/catalogue/list.hpp"
 #include "app/headless_ui.hpp"
-#include "app/retail_window.hpp"
+#include "app/window/retail_window.hpp"
 #include "model/json/json.hpp"
 #include "support/private_keyring.hpp"
 #include "support/temp_folder.hpp"
@@ -194,10 +194,10 @@ struct ScreenFrames {
     app->sale_scope = app::testing::test_scope();
     app->sale_scope->expires_at = ~std::uint64_t{0};
     app->selected_store = app->sale_scope->warehouses.front().id;
-    app->main_busy = false;
+    app->main_commands_out = 0;
     app->section = app::Section::Products;
-    app->session.catalogue.catalog = fixture().catalog;
-    app->session.card.product = fixture().catalog->products()[0];
+    catalogue_of(*app).catalog = fixture().catalog;
+    card_of(*app).product = fixture().catalog->products()[0];
     ui.draw_with([this] { app::draw_frame(*app, false); });
     // The photo worker's part: the requests of the rows in view taken, so that the frames
     // measured ask for none (a full channel would have every frame ask again).
@@ -223,13 +223,13 @@ void BM_Screen_1_NothingChanged(benchmark::State& state) {
 // The first letter typed into an empty search, grouped or flat (the second argument).
 void BM_Screen_2_Keystroke(benchmark::State& state) {
   ScreenFrames s;
-  s.app->group_catalog = state.range(0) != 0;
+  s.app->catalogue_kept.group_catalog = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
-    s.app->session.catalogue.picker_query.clear();
+    catalogue_of(*s.app).picker_query.clear();
     s.ui.frame();
     state.ResumeTiming();
-    s.app->session.catalogue.picker_query = "к";
+    catalogue_of(*s.app).picker_query = "к";
     s.ui.frame();
   }
 }
@@ -239,10 +239,10 @@ void BM_Screen_3_GroupedRebuild(benchmark::State& state) {
   ScreenFrames s;
   for (auto _ : state) {
     state.PauseTiming();
-    s.app->group_catalog = false;
+    s.app->catalogue_kept.group_catalog = false;
     s.ui.frame();
     state.ResumeTiming();
-    s.app->group_catalog = true;
+    s.app->catalogue_kept.group_catalog = true;
     s.ui.frame();
   }
 }

@@ -27,9 +27,10 @@
 #include <mutex>
 #include <string>
 
-#include "app/app_state.hpp"
-#include "app/frame_rules.hpp"
-#include "app/workers.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/frame_rules.hpp"
+#include "app/window/session.hpp"
+#include "app/window/workers.hpp"
 #include "checkout/checkout_worker.hpp"
 #include "platform/child_job.hpp"
 #include "platform/child_kinds.hpp"
@@ -161,7 +162,7 @@ class Window {
     app_->local_store.emplace(std::move(store).value());
     app_->sale_scope = brovik::testing::scope_admitting(intent);
     app_->selected_store = intent.warehouse_id;
-    app_->main_busy = false;
+    app_->main_commands_out = 0;
     return true;
   }
 
@@ -171,10 +172,10 @@ class Window {
     if (!save_draft(*app_->local_store, static_cast<std::int64_t>(intent.warehouse_id), intent.draft.lines,
                     intent.draft.customer))
       return false;
-    app_->session.cart.lines = intent.draft.lines;
-    app_->session.payment.prepared_intent = intent;
-    app_->session.payment.preflight_passed = true;
-    app_->session.payment.received_input = "500";
+    cart_of(*app_).lines = intent.draft.lines;
+    payment_of(*app_).prepared_intent = intent;
+    payment_of(*app_).preflight_passed = true;
+    payment_of(*app_).received_input = "500";
     while (main_commands_->try_receive().value) {
     }
     return true;
@@ -218,18 +219,18 @@ void BM_CashSaleFromConfirm(benchmark::State& state) {
     const auto start = Clock::now();
     app::confirm_cash_payment(app);
     confirm_ns += since(start);
-    if (!app.checkout_busy) return state.SkipWithError(app.session.payment.status.c_str());
+    if (!payment_of(app).checkout_busy) return state.SkipWithError(payment_of(app).status.c_str());
     // The window sleeps between frames until a worker asks it to draw, or its frame time comes.
-    while (app.checkout_busy) {
+    while (payment_of(app).checkout_busy) {
       window.wakeup().sleep(std::chrono::milliseconds(16));
       const auto frame = Clock::now();
       app::poll_worker_events(app);
-      if (!app.checkout_busy) event_ns += since(frame);
+      if (!payment_of(app).checkout_busy) event_ns += since(frame);
       ++frames;
     }
     total_ns += since(start);
-    if (!app.session.cart.lines.empty() || app.session.payment.active_checkout)
-      return state.SkipWithError(app.session.payment.status.c_str());
+    if (!cart_of(app).lines.empty() || payment_of(app).active_checkout)
+      return state.SkipWithError(payment_of(app).status.c_str());
   }
   const double n = static_cast<double>(state.iterations());
   const auto ms = [n](double ns) { return benchmark::Counter(ns / n / 1e6); };

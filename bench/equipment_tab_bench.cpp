@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "allocator.hpp"
-#include "app/frame_rules.hpp"
+#include "app/window/frame_rules.hpp"
 #include "app/headless_ui.hpp"
-#include "app/retail_window.hpp"
+#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
 #include "counted_allocations.hpp"
 
@@ -19,20 +19,20 @@ void BM_EquipmentTab_NothingChanged(benchmark::State& state) {
   window.sign_in();
   RetailApp& app = window.app();
   app.section = Section::SettingsPage;
-  app.settings_tab = 1;
+  settings_of(app).tab = 1;
   HeadlessUi ui;
   ui.draw_with([&] {
     poll_worker_events(app);
     draw_frame(app, false);
   });
   ui.frame();
-  app.session.till.config.serial = "00106700000001";
-  app.session.till.config.library = "/usr/lib/x86_64-linux-gnu/libfptr10.so";
-  app.session.till.config.cashier = "Демо Кассир";
-  app.session.labels.printers = {"Godex G500", "Zebra ZD421"};
-  app.session.labels.print_settings.printer = "Zebra ZD421";
-  app.session.payment.sale_settings = {checkout::TaxSystem::SimplifiedIncome, checkout::VatRate::None, true};
-  app.fiscal_busy = true;  // the spinner turns: the window draws frame after frame
+  register_of(app).config.serial = "00106700000001";
+  register_of(app).config.library = "/usr/lib/x86_64-linux-gnu/libfptr10.so";
+  register_of(app).config.cashier = "Демо Кассир";
+  labels_of(app).printers = {"Godex G500", "Zebra ZD421"};
+  labels_of(app).print_settings.printer = "Zebra ZD421";
+  payment_of(app).sale_settings = {checkout::TaxSystem::SimplifiedIncome, checkout::VatRate::None, true};
+  register_of(app).fiscal_busy = true;  // the spinner turns: the window draws frame after frame
   for (int i = 0; i < 3; ++i) ui.frame();
   const std::uint64_t before = g_allocations.load();
   for (auto _ : state) ui.frame();

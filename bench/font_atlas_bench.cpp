@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
-#include "app/widgets.hpp"
+#include "app/look/widgets.hpp"
 #include "platform/ui_fonts.hpp"
 
 namespace brovik {

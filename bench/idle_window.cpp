@@ -4,8 +4,8 @@
 #include <imgui.h>
 #include <stdio.h>
 
-#include "app/assets.hpp"
-#include "app/theme.hpp"
+#include "app/look/assets.hpp"
+#include "app/look/theme.hpp"
 #include "platform/window.hpp"
 
 namespace {

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_state.hpp"
-#include "app/frame_rules.hpp"
-#include "app/labels.hpp"
-#include "app/workers.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/frame_rules.hpp"
+#include "app/window/session.hpp"
+#include "app/labels/labels.hpp"
+#include "app/window/workers.hpp"
 #include "labels/render_child.hpp"
 #include "labels/template_checks.hpp"
 
@@ -84,24 +85,24 @@ void BM_LabelFromDialog(benchmark::State& state) {
   brovik::api::SaleScope scope;
   scope.expires_at = ~std::uint64_t{0} >> 1;
   app.sale_scope = scope;
-  app.main_busy = false;
-  app.session.labels.templates = {brovik::labels::default_label_template()};
-  app.session.labels.printers = {"Этикетки"};  // so that opening the dialog lists none
+  app.main_commands_out = 0;
+  labels_of(app).templates = {brovik::labels::default_label_template()};
+  labels_of(app).printers = {"Этикетки"};  // so that opening the dialog lists none
   brovik::app::print_product_label(app, product());
 
   double longest_frame_us = 0;
   for (auto _ : state) {
-    app.session.labels.rendered_pdf.reset();
+    labels_of(app).rendered_pdf.reset();
     brovik::app::render_label(app);  // the click's action
-    if (!app.print_busy) state.SkipWithError("the render was not sent");
-    while (app.print_busy) {
+    if (!labels_of(app).print_busy) state.SkipWithError("the render was not sent");
+    while (labels_of(app).print_busy) {
       wakeups->wait();
       const auto frame_start = Clock::now();
       brovik::app::poll_worker_events(app);
       const std::chrono::duration<double, std::micro> frame = Clock::now() - frame_start;
       longest_frame_us = std::max(longest_frame_us, frame.count());
     }
-    if (!app.session.labels.rendered_pdf) state.SkipWithError(app.session.labels.status.c_str());
+    if (!labels_of(app).rendered_pdf) state.SkipWithError(labels_of(app).status.c_str());
   }
   state.counters["longest_frame_us"] = longest_frame_us;
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "allocator.hpp"
-#include "app/cart.hpp"
+#include "app/cart/cart.hpp"
 #include "app/headless_ui.hpp"
-#include "app/retail_window.hpp"
+#include "app/window/retail_window.hpp"
 #include "app/screen_fixture.hpp"
 #include "counted_allocations.hpp"
 #include "platform/window.hpp"
@@ -50,7 +50,7 @@ class Window : public app::SignedInWindow {
   Window() {
     sign_in();
     static const std::shared_ptr<const app::Catalog> built = app::Catalog::build(catalogue());
-    app().session.catalogue.catalog = built;
+    catalogue_of(app()).catalog = built;
     ui.draw_with([this] { app::draw_frame(app(), false); });
     ui.frame();
   }
@@ -69,12 +69,12 @@ void BM_Sale_1_Scan(benchmark::State& state) {
   for (auto _ : state) {
     window.ui.type(codes[turn++ % kScanned].c_str());  // the scanner's digits arrive within one frame
     window.ui.press_enter();                           // a frame with the key down, one with it up
-    if (app::item_count(app.session.cart.lines) != ++units) {
+    if (app::item_count(cart_of(app).lines) != ++units) {
       state.SkipWithError(app.status_text.c_str());
       break;
     }
   }
-  state.counters["lines"] = static_cast<double>(app.session.cart.lines.size());
+  state.counters["lines"] = static_cast<double>(cart_of(app).lines.size());
   state.counters["products"] = static_cast<double>(kProducts);
   state.counters["frames_per_scan"] = 3;
 }
@@ -87,14 +87,14 @@ void BM_Sale_2_ScanAction(benchmark::State& state) {
   std::vector<std::string> codes;
   for (std::uint64_t i = 0; i < kScanned; ++i) codes.push_back(code_of(i * 3001));
   for (auto _ : state) {
-    app.session.catalogue.scan_input = codes[turn++ % kScanned];
+    cart_of(app).scan_input = codes[turn++ % kScanned];
     app::scan_barcode(app);
-    if (!app.session.catalogue.scan_input.empty()) {
+    if (!cart_of(app).scan_input.empty()) {
       state.SkipWithError(app.status_text.c_str());
       break;
     }
   }
-  state.counters["lines"] = static_cast<double>(app.session.cart.lines.size());
+  state.counters["lines"] = static_cast<double>(cart_of(app).lines.size());
 }
 
 // The sale section with 500 lines, the first few with their photos loaded: a frame in which
@@ -105,17 +105,17 @@ void BM_Sale_3_FrameNothingChanged(benchmark::State& state) {
   app::RetailApp& app = window.app();
   std::vector<CartLine> lines;
   for (std::uint64_t i = 0; i < 500; ++i) {
-    const Product* product = app.session.catalogue.catalog->find(kFirstId + i * 97);
+    const Product* product = catalogue_of(app).catalog->find(kFirstId + i * 97);
     lines.push_back({*product, static_cast<std::uint32_t>(1 + i % 3)});
   }
   if (!save_draft(*app.local_store, static_cast<std::int64_t>(app::kStore), lines, std::nullopt)) {
     state.SkipWithError("the cart could not be stored");
     return;
   }
-  app.session.cart.lines = lines;
+  cart_of(app).lines = lines;
   const auto texture = std::make_shared<app::testing::RecordingUi::Plain>(640, 640);
   for (std::size_t i = 0; i < 8; ++i)
-    app.session.photos.entries[lines[i].product.id] = app::photo_entry::Loaded{texture, 640, 640};
+    photos_of(app).entries[lines[i].product.id] = app::photo_entry::Loaded{texture, 640, 640};
   if (state.range(0) == 1) {
     window.ui.draw_with([&app] {
       ImGui::Begin("central");
@@ -133,7 +133,7 @@ void BM_Sale_3_FrameNothingChanged(benchmark::State& state) {
   state.counters["allocations_per_frame"] =
       static_cast<double>(bench::allocations() - before) /
       static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
-  state.counters["lines"] = static_cast<double>(app.session.cart.lines.size());
+  state.counters["lines"] = static_cast<double>(cart_of(app).lines.size());
   state.SetLabel(state.range(0) == 0 ? "whole window" : "sale screen and cart panel");
 }
 

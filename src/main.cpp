@@ -4,10 +4,10 @@
 #include <variant>
 
 #include "api/yandex_login.hpp"
-#include "app/assets.hpp"
-#include "app/retail_window.hpp"
-#include "app/start_texts.hpp"
-#include "app/widgets.hpp"
+#include "app/look/assets.hpp"
+#include "app/window/retail_window.hpp"
+#include "app/window/start_texts.hpp"
+#include "app/look/widgets.hpp"
 #include "checkout/receipt_child.hpp"
 #include "fiscal/fiscal_job.hpp"
 #include "labels/render_child.hpp"

@@ -71,8 +71,7 @@ class MainWorker {
         }
         command = std::move(got.value);
       }
-      MainEvent event = command && !std::holds_alternative<command::SendSales>(*command) ? handle(std::move(*command))
-                                                                                        : sending_pass();
+      MainEvent event = command ? handle(std::move(*command)) : MainEvent(sending_pass());
       if (!deliver_with_rules(std::move(event))) return;
     }
   }
@@ -158,7 +157,11 @@ class MainWorker {
     if (!state_.client) return event::AccountRefreshed{fail(client_failure())};
     return event::AccountRefreshed{api::check_cashier_restrictions(state_)};
   }
-  MainEvent handle(command::SendSales&) { return sending_pass(); }
+  MainEvent handle(command::SendSales&) {
+    event::OutboxReport report = sending_pass();
+    report.answers_command = true;
+    return report;
+  }
   MainEvent handle(command::SignOut&) {
     if (!state_.client) return event::SignedOut{fail(SignInError::session_invalid())};
     return event::SignedOut{api::logout(state_)};

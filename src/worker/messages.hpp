@@ -76,6 +76,8 @@ struct AccountRefreshed {
 };
 struct OutboxReport {
   Result<api::OutboxReport, SignInError> result;
+  // The answer to `SendSales`, not a pass the worker ran on its own.
+  bool answers_command = false;
 };
 // Sent once, first of all: nothing restored, the restored account's scope, or the failure.
 struct SessionRestored {

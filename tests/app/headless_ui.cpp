@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/theme.hpp"
-#include "app/widgets.hpp"
+#include "app/look/theme.hpp"
+#include "app/look/widgets.hpp"
 #include "platform/ui_fonts.hpp"
 
 namespace brovik::app {

@@ -45,9 +45,9 @@ class SignedInWindow {
     ASSERT_TRUE(store) << store.error().display();
     app_->local_store.emplace(std::move(store).value());
     app_->sale_scope = std::move(scope);
-    app_->selected_store = kStore;
     app_->section = Section::Selling;
-    app_->main_busy = false;
+    ASSERT_TRUE(enter_store(*app_, kStore));
+    app_->main_commands_out = 0;
   }
 
   RetailApp& app() { return *app_; }

@@ -63,8 +63,15 @@ TEST_F(MainWorkerTest, WithoutASessionNoPassRunsUntilASignIn) {
 TEST_F(MainWorkerTest, CommandsDoNotPostponeThePassButSendSalesDoes) {
   leave_saved_session();
   WindowSide window;
+  // Only the pass asked for by SendSales answers a command; the window counts on it to know
+  // which of its commands are still out.
+  const auto expect_pass = [&](bool answers_command) {
+    const auto pass = window.expect<event::OutboxReport>();
+    ASSERT_TRUE(pass);
+    EXPECT_EQ(pass->answers_command, answers_command);
+  };
   ASSERT_TRUE(window.expect<event::SessionRestored>());
-  ASSERT_TRUE(window.expect<event::OutboxReport>());  // at 0 s
+  expect_pass(false);  // at 0 s
 
   for (int i = 0; i < 2; ++i) {  // at 10 s and 20 s
     window.clock().advance(seconds(10));
@@ -72,16 +79,16 @@ TEST_F(MainWorkerTest, CommandsDoNotPostponeThePassButSendSalesDoes) {
     ASSERT_TRUE(window.expect<event::AccountRefreshed>());
   }
   window.clock().advance(seconds(10));  // 30 s: due, whatever came meanwhile
-  ASSERT_TRUE(window.expect<event::OutboxReport>());
+  expect_pass(false);
 
   window.clock().advance(seconds(5));  // 35 s: the cashier's own pass sets the next one to 65 s
   ASSERT_TRUE(window.send(command::SendSales{}));
-  ASSERT_TRUE(window.expect<event::OutboxReport>());
+  expect_pass(true);
   window.clock().advance(seconds(25));  // 60 s: not yet
   ASSERT_TRUE(window.send(command::RefreshAccount{}));
   ASSERT_TRUE(window.expect<event::AccountRefreshed>());
   window.clock().advance(seconds(5));  // 65 s
-  ASSERT_TRUE(window.expect<event::OutboxReport>());
+  expect_pass(false);
 }
 
 TEST_F(MainWorkerTest, ARejectedSessionFromAPassClearsTheSavedOneAndStopsThePasses) {

@@ -1,0 +1,300 @@
+#include "app/look/widgets.hpp"
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+#include "platform/ui_fonts.hpp"
+
+namespace brovik::app {
+namespace {
+
+bool is_bold(const ImFont* font) {
+  return font->ConfigData != nullptr && std::string_view(font->ConfigData->Name).find("Bold") != std::string_view::npos;
+}
+
+// The atlas is rasterised at the screen's pixels per point, and the window lays out in pixels.
+float pixels(float points) {
+  const ImGuiIO& io = ImGui::GetIO();
+  const ImFont* body = io.FontDefault != nullptr ? io.FontDefault : io.Fonts->Fonts[0];
+  return points * body->FontSize / platform::text_size::body;
+}
+
+// The face of the atlas that draws `points` of this weight best: the smallest at least that
+// large (drawn a little smaller), else the largest; none when the atlas has no face of that
+// weight.
+ImFont* font_for(float points, bool bold) {
+  const float wanted = pixels(points);
+  ImFont* best = nullptr;
+  for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+    if (is_bold(font) != bold) continue;
+    const bool large_enough = font->FontSize >= wanted;
+    if (best == nullptr) {
+      best = font;
+    } else if (large_enough ? (best->FontSize < wanted || font->FontSize < best->FontSize)
+                            : (best->FontSize < wanted && font->FontSize > best->FontSize)) {
+      best = font;
+    }
+  }
+  return best;
+}
+
+ImFont* bold_font() { return font_for(platform::text_size::body, true); }
+
+ImVec2 add(ImVec2 a, ImVec2 b) { return ImVec2(a.x + b.x, a.y + b.y); }
+
+// How many bytes the UTF-8 sequence starting with `lead` takes.
+int sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  return 4;
+}
+
+// Cuts the field's text after its limit of characters, whatever way they came in.
+int limit_characters(ImGuiInputTextCallbackData* data) {
+  if (data->EventFlag != ImGuiInputTextFlags_CallbackEdit) return 0;
+  const std::size_t max_chars = *static_cast<const std::size_t*>(data->UserData);
+  std::size_t chars = 0;
+  for (int at = 0; at < data->BufTextLen; at += sequence_length(static_cast<unsigned char>(data->Buf[at]))) {
+    if (chars == max_chars) {
+      data->DeleteChars(at, data->BufTextLen - at);
+      break;
+    }
+    ++chars;
+  }
+  return 0;
+}
+
+// Draws the field over `buffer` (NUL-terminated, `buffer.size()` bytes of room).
+bool field_over(const char* id, std::span<char> buffer, std::size_t max_chars, const FieldLook& look) {
+  ImGui::SetNextItemWidth(look.width);
+  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackEdit;
+  if (look.masked) flags |= ImGuiInputTextFlags_Password;
+  // The frame's height follows its padding around one line of text.
+  const float font_height = ImGui::GetFontSize();
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding,
+                      ImVec2(look.padding.x, std::max(0.0f, (look.height - font_height) / 2.0f)));
+  std::size_t limit = max_chars;
+  const bool changed = ImGui::InputTextWithHint(id, look.hint, buffer.data(), buffer.size(), flags, limit_characters,
+                                                &limit);
+  ImGui::PopStyleVar();
+  return changed;
+}
+
+// Room for `max_chars` characters of up to four bytes and the terminator.
+std::size_t room_for(std::size_t max_chars) { return max_chars * 4 + 1; }
+
+template <class T>
+void wipe_vector(ImVector<T>& v) {
+  if (v.Data != nullptr) wipe_bytes(v.Data, static_cast<std::size_t>(v.Capacity) * sizeof(T));
+}
+
+// The frame in which a spinner was last drawn.
+int spinner_frame = -1;
+
+}  // namespace
+
+ImFont* face(const TextLook& look) {
+  if (ImFont* font = font_for(look.size, look.bold)) return font;
+  return ImGui::GetFont();
+}
+
+void add_screen_fonts(ImFontAtlas& atlas) {
+  struct Face {
+    float points;
+    platform::FontWeight weight;
+  };
+  // The titles of the welcome panel, the sign-in card and the header, the Yandex letter and the
+  // brand word, the welcome subtitle, the field labels.
+  constexpr Face kFaces[] = {{34, platform::FontWeight::Bold},    {25, platform::FontWeight::Bold},
+                             {22, platform::FontWeight::Bold},    {19, platform::FontWeight::Regular},
+                             {17, platform::FontWeight::Regular}, {13, platform::FontWeight::Bold}};
+  // A face that cannot be read is drawn from the nearest one the atlas has.
+  for (const auto& face : kFaces) platform::add_ui_font(atlas, face.points, face.weight);
+}
+
+ImVec2 text_size(std::string_view text, const TextLook& look) {
+  return face(look)->CalcTextSizeA(pixels(look.size), FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+}
+
+void draw_text(ImVec2 at, std::string_view text, const TextLook& look) {
+  ImFont* font = face(look);
+  const float wrap = look.wrap ? std::max(1.0f, ImGui::GetContentRegionAvail().x) : 0.0f;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  const ImU32 colour = ImGui::GetColorU32(look.colour);  // fades inside a disabled scope
+  const float size = pixels(look.size);
+  draw->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap);
+  // Without a bold face, a second pass a fraction of a point to the right thickens the strokes.
+  if (look.bold && !is_bold(font))
+    draw->AddText(font, size, add(at, ImVec2(0.6f, 0.0f)), colour, text.data(), text.data() + text.size(), wrap);
+}
+
+void text(std::string_view text, const TextLook& look) {
+  const float wrap = look.wrap ? std::max(1.0f, ImGui::GetContentRegionAvail().x) : 0.0f;
+  const ImVec2 size =
+      face(look)->CalcTextSizeA(pixels(look.size), FLT_MAX, wrap, text.data(), text.data() + text.size());
+  draw_text(ImGui::GetCursorScreenPos(), text, look);
+  ImGui::Dummy(size);
+}
+
+void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
+
+bool styled_button(const char* label, ImVec2 min_size) {
+  ImFont* bold = bold_font();
+  if (bold != nullptr) ImGui::PushFont(bold);
+  const ImVec2 padding = ImGui::GetStyle().FramePadding;
+  const ImVec2 label_size = ImGui::CalcTextSize(label, nullptr, true);
+  const ImVec2 size(std::max(min_size.x, label_size.x + 2.0f * padding.x),
+                    std::max(min_size.y, label_size.y + 2.0f * padding.y));
+  ImGui::PushStyleColor(ImGuiCol_Button, colour::accent.u32());
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, colour::accent.u32());
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, colour::accent.u32());
+  ImGui::PushStyleColor(ImGuiCol_Text, colour::white.u32());
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 9.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1.0f);
+  const bool clicked = ImGui::Button(label, size);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(4);
+  if (bold != nullptr) ImGui::PopFont();
+  return clicked;
+}
+
+FrameLook card_frame() {
+  return {.fill = colour::white.u32(),
+          .border = colour::widget_border.u32(),
+          .border_width = 1.0f,
+          .margin = 24.0f,
+          .rounding = 16.0f};
+}
+
+FrameLook note_frame() { return {.fill = colour::hovered_fill.u32(), .margin = 10.0f, .rounding = 8.0f}; }
+
+namespace {
+
+// The splitters of the frames open now and of those that were: their channels keep their room
+// between frames. Window thread only.
+struct SplitterPool {
+  std::vector<std::unique_ptr<ImDrawListSplitter>> kept;
+  std::size_t open = 0;
+};
+SplitterPool& splitter_pool() {
+  static SplitterPool pool;
+  return pool;
+}
+
+}  // namespace
+
+Frame::Frame(const FrameLook& look) : look_(look) {
+  SplitterPool& pool = splitter_pool();
+  if (pool.open == pool.kept.size()) pool.kept.push_back(std::make_unique<ImDrawListSplitter>());
+  splitter_ = pool.kept[pool.open++].get();
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  if (look_.width <= 0.0f) look_.width = ImGui::GetContentRegionAvail().x;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  // The contents go to the upper channel; the fill, known only once they are laid out, goes
+  // below them when the frame ends.
+  splitter_->Split(draw, 2);
+  splitter_->SetCurrentChannel(draw, 1);
+  outer_min_ = ImGui::GetCursorScreenPos();
+  const float inset = look_.margin + look_.border_width;
+  ImGui::SetCursorScreenPos(add(outer_min_, ImVec2(inset, inset)));
+  ImGui::BeginGroup();
+  // Full-width widgets and wrapped text inside stop at the frame's inner edge.
+  saved_work_max_ = window->WorkRect.Max.x;
+  saved_content_max_ = window->ContentRegionRect.Max.x;
+  window->WorkRect.Max.x = outer_min_.x + look_.width - inset;
+  window->ContentRegionRect.Max.x = window->WorkRect.Max.x;
+}
+
+Frame::~Frame() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  ImGui::EndGroup();
+  window->WorkRect.Max.x = saved_work_max_;
+  window->ContentRegionRect.Max.x = saved_content_max_;
+  const float inset = look_.margin + look_.border_width;
+  const ImVec2 outer_max(outer_min_.x + look_.width, ImGui::GetItemRectMax().y + inset);
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  splitter_->SetCurrentChannel(draw, 0);
+  if ((look_.fill & IM_COL32_A_MASK) != 0)
+    draw->AddRectFilled(outer_min_, outer_max, ImGui::GetColorU32(look_.fill), look_.rounding);
+  if (look_.border_width > 0.0f && (look_.border & IM_COL32_A_MASK) != 0)
+    draw->AddRect(outer_min_, outer_max, ImGui::GetColorU32(look_.border), look_.rounding, 0, look_.border_width);
+  splitter_->Merge(draw);
+  --splitter_pool().open;
+  ImGui::SetCursorScreenPos(outer_min_);
+  ImGui::Dummy(ImVec2(outer_max.x - outer_min_.x, outer_max.y - outer_min_.y));
+}
+
+void spinner() {
+  const float height = ImGui::GetTextLineHeight();
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(height, height));
+  const ImVec2 centre(at.x + height / 2.0f, at.y + height / 2.0f);
+  const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
+  ImDrawList* draw = ImGui::GetWindowDrawList();
+  draw->PathArcTo(centre, height * 0.4f, start, start + 4.5f, 16);
+  draw->PathStroke(ImGui::GetColorU32(colour::accent.u32()), 0, 2.0f);
+  spinner_frame = ImGui::GetFrameCount();
+}
+
+bool spinner_drawn() { return spinner_frame == ImGui::GetFrameCount(); }
+
+bool printer_entries(std::span<const std::string> printers, std::string& chosen) {
+  bool changed = false;
+  for (std::size_t i = 0; i < printers.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const bool marked = printers[i] == chosen;
+    if (ImGui::Selectable(printers[i].c_str(), marked) && !marked) {
+      chosen = printers[i];
+      changed = true;
+    }
+    ImGui::PopID();
+  }
+  return changed;
+}
+
+bool text_field(const char* id, std::string& value, std::size_t max_chars, const FieldLook& look) {
+  // Every plain field of a thread edits through this one buffer, which keeps its room between
+  // frames: a frame that changes nothing allocates nothing for its fields.
+  thread_local std::string buffer;
+  buffer.assign(room_for(max_chars), '\0');
+  value.copy(buffer.data(), std::min(value.size(), buffer.size() - 1));
+  if (!field_over(id, buffer, max_chars, look)) return false;
+  value.assign(buffer.c_str());
+  return true;
+}
+
+bool secret_field(const char* id, Secret& value, std::size_t max_chars, const FieldLook& look) {
+  // The field types into the secret's own buffer: no copy of a typed byte is made.
+  const bool changed = field_over(id, value.edit_buffer(room_for(max_chars)), max_chars, look);
+  value.edited();
+  return changed;
+}
+
+bool left_with_enter() {
+  if (!ImGui::IsItemDeactivated()) return false;
+  return ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+         ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+}
+
+void scrub_idle_text_edit() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiInputTextState& state = g.InputTextState;
+  if (state.ID == 0 || g.ActiveId == state.ID) return;
+  wipe_vector(state.TextW);
+  wipe_vector(state.TextA);
+  wipe_vector(state.InitialTextA);
+  wipe_bytes(&state.Stb.undostate, sizeof(state.Stb.undostate));
+  state.CurLenA = 0;
+  state.CurLenW = 0;
+  // A state that no field owns is set up afresh, undo record included, when a field takes it.
+  state.ID = 0;
+}
+
+}  // namespace brovik::app

@@ -1,0 +1,122 @@
+#pragma once
+// The few looks several screens share on top of the toolkit's own widgets: the accent button of
+// a screen's primary action, framed areas (the sign-in card, the settings cards, notes), text at
+// the sizes the screens ask for, a spinner, the printer list, and one-line fields that count
+// their limit in characters, a secret one among them.
+#include <imgui.h>
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "app/look/theme.hpp"
+#include "base/secret.hpp"
+
+namespace brovik::app {
+
+// How a piece of text looks: its size in points, its weight and colour.
+struct TextLook {
+  float size = 14.0f;
+  bool bold = false;
+  ImU32 colour = colour::text.u32();
+  bool wrap = false;  // break lines at the available width too
+};
+
+// The looks the screens share beside the body text's.
+namespace look {
+inline constexpr TextLook kPlain{};
+inline constexpr TextLook kBold{.bold = true};
+inline constexpr TextLook kHeading{.size = 24.0f};
+inline constexpr TextLook kSmall{.size = 12.0f};
+inline constexpr TextLook kSmallWrapped{.size = 12.0f, .wrap = true};
+inline constexpr TextLook kWeakSmall{.size = 12.0f, .colour = colour::weak_text.u32()};
+inline constexpr TextLook kWeakSmallWrapped{.size = 12.0f, .colour = colour::weak_text.u32(), .wrap = true};
+}  // namespace look
+
+// The faces the screens draw beside the window's Body, Heading, Small and bold Body: the
+// window's `screen_fonts`, rasterised with its own while it is made.
+void add_screen_fonts(ImFontAtlas& atlas);
+
+// The atlas's face nearest to the look's size and weight (for the toolkit's own widgets).
+ImFont* face(const TextLook& look);
+
+// Text at any size: the screens ask for sizes (34, 25, 22, 19, 17, 13 points) beside the
+// theme's three. Lines break at "\n", and at the available width when the look says so.
+void text(std::string_view text, const TextLook& look);
+// The same at a place of the window, without taking room in its layout.
+void draw_text(ImVec2 at, std::string_view text, const TextLook& look);
+ImVec2 text_size(std::string_view text, const TextLook& look);
+
+// Empty space of `points` below the last item, with no item spacing of its own.
+void space(float points);
+
+// The primary action of a screen: bold white text on the brand blue, at least `min_size`
+// (a longer text makes it wider). Disabled inside a disabled scope like any button.
+bool styled_button(const char* label, ImVec2 min_size = ImVec2(120.0f, 42.0f));
+
+// A framed area: fill, border, inner margin and corner radius; it takes the size of what is
+// drawn inside it, or `width` (outer, border included) when that is given.
+struct FrameLook {
+  ImU32 fill = colour::white.u32();
+  ImU32 border = 0;  // none when transparent
+  float border_width = 0.0f;
+  float margin = 0.0f;
+  float rounding = 0.0f;
+  float width = 0.0f;
+};
+
+// The frame of the settings cards and the sign-in card.
+FrameLook card_frame();
+// The light-blue note of status texts and step cards.
+FrameLook note_frame();
+
+// Open while it lives; drawn behind its contents when it ends.
+class Frame {
+ public:
+  explicit Frame(const FrameLook& look);
+  ~Frame();
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+ private:
+  FrameLook look_;
+  // One kept per nesting depth, so that a frame drawn again allocates no channels.
+  ImDrawListSplitter* splitter_ = nullptr;
+  ImVec2 outer_min_;
+  float saved_work_max_ = 0.0f;
+  float saved_content_max_ = 0.0f;
+};
+
+// A small turning arc on one text line: something is being waited for.
+void spinner();
+// Whether a spinner was drawn in the current frame: the window then draws again soon, so that
+// it turns.
+bool spinner_drawn();
+
+// The entries of the label printer drop-down: one selectable line per name in list order, the
+// chosen one marked. True when a different entry was clicked; `chosen` is then a copy of it.
+bool printer_entries(std::span<const std::string> printers, std::string& chosen);
+
+// A one-line field taking at most `max_chars` characters (code points), typed or pasted.
+struct FieldLook {
+  const char* hint = "";
+  float width = -1.0f;  // ImGui's convention: negative fills the available width
+  float height = 39.0f;
+  ImVec2 padding = ImVec2(12.0f, 10.0f);
+  bool masked = false;
+};
+
+bool text_field(const char* id, std::string& value, std::size_t max_chars, const FieldLook& look);
+// The same for a password or code: the text never leaves wiping storage.
+bool secret_field(const char* id, Secret& value, std::size_t max_chars, const FieldLook& look);
+
+// Whether the field drawn last gave up the keyboard in this frame because Enter was pressed.
+bool left_with_enter();
+
+// The toolkit keeps the text of the field being edited in its own buffers (and its undo
+// record); once no field is being edited, they are zeroed, so a typed password or code does not
+// stay behind in the toolkit's memory. Called at the end of every frame.
+void scrub_idle_text_edit();
+
+}  // namespace brovik::app

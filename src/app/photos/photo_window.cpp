@@ -1,0 +1,55 @@
+// The photo window: the selected product's photo at its largest, fitted to the window.
+#include <imgui.h>
+
+#include <string>
+
+#include "app/look/widgets.hpp"
+#include "app/photos/photos.hpp"
+#include "app/photos/texts.hpp"
+#include "app/window/app_state.hpp"
+#include "media/photo_cache_dir.hpp"
+#include "platform/window.hpp"
+
+namespace brovik::app {
+namespace {
+
+constexpr float kPhotoWindowWidth = 600.0f;
+// The largest a photo is shown in the photo window, in points.
+constexpr float kPhotoWindowSide = 600.0f;
+
+}  // namespace
+
+void show_product_photo_window(RetailApp& app, const Product& product) {
+  text(product.name, {.bold = true, .wrap = true});
+  if (const PhotoEntry* entry = find_photo(photos_of(app), product.id)) {
+    if (const auto* loaded = std::get_if<photo_entry::Loaded>(entry)) {
+      const PhotoSize size = fit_photo(loaded->width, loaded->height, kPhotoWindowSide, PhotoFit::NeverEnlarge);
+      ImGui::Image(loaded->texture->id(), ImVec2(size.width, size.height));
+      return;
+    }
+    if (const auto* failed = std::get_if<photo_entry::Failed>(entry)) {
+      text(failed->text, {.wrap = true});
+      if (ImGui::Button(text::photo_retry.data())) retry_product_photo(app, product);
+      return;
+    }
+  }
+  if (!product.image_url) {
+    text(text::photo_none_in_brovik, {.wrap = true});
+    return;
+  }
+  spinner();
+  request_product_photo(app, product);
+}
+
+void draw_photo_window(RetailApp& app, const ImVec2& place) {
+  if (!photos_of(app).product) return;
+  bool open = true;
+  ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
+  ImGui::SetNextWindowSize(ImVec2(kPhotoWindowWidth, 0.0f), ImGuiCond_FirstUseEver);
+  if (ImGui::Begin(text::photo_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings))
+    show_product_photo_window(app, *photos_of(app).product);
+  ImGui::End();
+  if (!open) close_photo_window(app);
+}
+
+}  // namespace brovik::app

@@ -1,0 +1,58 @@
+// The sign-in form's actions: what the cashier's buttons send, and what a sign-in that did not
+// start a session leaves in the form.
+#include <utility>
+
+#include "app/window/app_state.hpp"
+#include "app/window/workers.hpp"
+
+namespace brovik::app {
+
+void forget_sign_in(SignInForm& form) {
+  form.password.erase();
+  form.code.erase();
+  if (form.yandex_challenge) form.yandex_challenge->erase();
+  form.yandex_challenge.reset();
+  form.code_required = false;
+  form.show_password = false;
+}
+
+void submit_sign_in(RetailApp& app) {
+  // The fields keep what was typed: a refused or failed attempt is corrected, not retyped.
+  const SignInForm& form = app.sign_in;
+  if (form.yandex_challenge) {
+    send_worker_command(app, worker::command::ConfirmYandex{.challenge = *form.yandex_challenge, .totp = form.code});
+    return;
+  }
+  send_worker_command(app, worker::command::SignIn{.login = form.login, .password = form.password, .code = form.code});
+}
+
+void start_yandex_sign_in(RetailApp& app) {
+  SignInForm& form = app.sign_in;
+  form.password.erase();
+  form.code.erase();
+  form.code_required = false;
+  if (form.yandex_challenge) {
+    form.yandex_challenge->erase();
+    form.yandex_challenge.reset();
+  }
+  send_worker_command(app, worker::command::SignInYandex{});
+}
+
+void sign_in_refused(RetailApp& app, const SignInError& error) {
+  SignInForm& form = app.sign_in;
+  if (error.is<SignInError::CodeRequired>()) {
+    // The typed password stays: the next attempt sends login, password and code together.
+    form.code_required = true;
+  } else if (const auto* challenge = std::get_if<SignInError::ChallengeRequired>(&error.kind())) {
+    form.password.erase();
+    form.code.erase();
+    if (form.yandex_challenge) form.yandex_challenge->erase();
+    form.yandex_challenge = challenge->challenge;
+    form.code_required = true;
+  } else {
+    form.password.erase();
+  }
+  set_status_line(app, session_error_text(error));
+}
+
+}  // namespace brovik::app

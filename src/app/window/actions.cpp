@@ -1,0 +1,78 @@
+// The window's own actions: the main worker's sender, the sign-out and the store choice. Every
+// send is a non-blocking try: a full or closed channel drops the command and shows the worker as
+// busy, and the window goes on drawing.
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/cart/cart.hpp"
+#include "app/payment/payment.hpp"
+#include "app/product_card/product_card.hpp"
+#include "app/register/register.hpp"
+#include "app/window/app_state.hpp"
+#include "app/window/texts.hpp"
+#include "app/window/workers.hpp"
+#include "base/texts.hpp"
+#include "store/drafts.hpp"
+
+namespace brovik::app {
+
+bool send_worker_command(RetailApp& app, worker::MainCommand command, WhenRefused refused) {
+  const bool quiet = refused == WhenRefused::StayQuiet;
+  if (app.workers->main.commands.try_send(std::move(command)) != TrySend::Sent) {
+    if (!quiet) set_status_line(app, std::string(text::main_worker_busy));
+    return false;
+  }
+  ++app.main_commands_out;
+  if (!quiet) set_status_line(app, {});
+  return true;
+}
+
+bool sign_out(RetailApp& app) { return send_worker_command(app, worker::command::SignOut{}); }
+
+bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id) {
+  if (!app.local_store) {
+    set_status_line(app, std::string(text::session_invalid));
+    return false;
+  }
+  // The cart is the new store's draft, or empty without a store; a draft that cannot be read
+  // leaves everything at the old store.
+  Draft draft;
+  if (warehouse_id) {
+    auto loaded = load_draft(*app.local_store, static_cast<std::int64_t>(*warehouse_id));
+    if (!loaded) {
+      set_status_line(app, session_error_text(loaded.error()));
+      return false;
+    }
+    draft = std::move(loaded).value();
+  }
+  take_draft(cart_of(app), std::move(draft));
+  app.selected_store = warehouse_id;
+  enter_card_store(app);
+  enter_register_store(app);
+  if (enter_payment_store(app)) app.section = Section::Selling;
+  return true;
+}
+
+void choose_store(RetailApp& app, std::uint64_t warehouse_id) {
+  if (store_choice_locked(app) || app.selected_store == warehouse_id) return;
+  (void)enter_store(app, warehouse_id);
+}
+
+void take_refreshed_scope(RetailApp& app, api::SaleScope scope) { app.sale_scope = std::move(scope); }
+
+void leave_lost_store(RetailApp& app) {
+  if (!app.sale_scope || !app.selected_store || store_choice_locked(app)) return;
+  const auto& stores = app.sale_scope->warehouses;
+  if (std::any_of(stores.begin(), stores.end(), [&](const api::Warehouse& w) { return w.id == *app.selected_store; }))
+    return;
+  (void)enter_store(app, stores.empty() ? std::nullopt : std::optional<std::uint64_t>(stores.front().id));
+}
+
+void end_session(RetailApp& app, std::string line) {
+  reset_session_state(app);
+  set_status_line(app, std::move(line));
+}
+
+}  // namespace brovik::app
