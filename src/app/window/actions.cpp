@@ -1,6 +1,7 @@
-// The window's own actions: the main worker's sender, the sign-out and the store choice. Every
-// send is a non-blocking try: a full or closed channel drops the command and shows the worker as
-// busy, and the window goes on drawing.
+// The window's own actions: the main worker's sender, the sign-out, entering a store (the store
+// choice, a store the account lost), a refreshed scope and the session's end. Every send is a
+// non-blocking try: a full or closed channel drops the command and shows the worker as busy, and
+// the window goes on drawing.
 #include <algorithm>
 #include <optional>
 #include <string>

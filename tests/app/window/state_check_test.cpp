@@ -109,6 +109,9 @@ TEST_F(StateCheck, TheWindowsOwnStatesKeepTheRules) {
 }
 
 TEST_F(StateCheck, ABrokenRuleStopsATestBuildAndSaysWhich) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "a build with NDEBUG checks nothing";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   start_session();
   answer_first_import();
