@@ -98,13 +98,8 @@ bool cash_payment_allowed(const RetailApp& app) {
 
 // ---- Actions ----
 
-Result<CartState, SignInError> open_cart(LocalStore& store, std::optional<std::uint64_t> store_id) {
+Result<CartState, SignInError> open_cart(LocalStore& store) {
   CartState cart;
-  if (store_id) {
-    auto draft = load_draft(store, static_cast<std::int64_t>(*store_id));
-    if (!draft) return fail(std::move(draft).error());
-    take_draft(cart, std::move(draft).value());
-  }
   auto customers = list_customers(store);
   if (!customers) return fail(std::move(customers).error());
   cart.customers = std::move(customers).value();

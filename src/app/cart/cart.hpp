@@ -99,9 +99,9 @@ bool cash_payment_allowed(const RetailApp& app);
 
 // ---- Actions ----
 
-// The cart of a session's start: the draft of `store_id` (none: an empty cart) and the
-// account's customers.
-Result<CartState, SignInError> open_cart(LocalStore& store, std::optional<std::uint64_t> store_id);
+// The cart of a session's start: empty, with the account's customers; the selected store's
+// draft comes when the session enters it (`enter_store`).
+Result<CartState, SignInError> open_cart(LocalStore& store);
 
 // The store's saved draft becomes the cart.
 void take_draft(CartState& cart, Draft draft);

@@ -32,6 +32,11 @@ bool send_worker_command(RetailApp& app, worker::MainCommand command, WhenRefuse
 
 bool sign_out(RetailApp& app) { return send_worker_command(app, worker::command::SignOut{}); }
 
+std::optional<std::uint64_t> first_store_of(const api::SaleScope& scope) {
+  if (scope.warehouses.empty()) return std::nullopt;
+  return scope.warehouses.front().id;
+}
+
 bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id) {
   if (!app.local_store) {
     set_status_line(app, std::string(text::session_invalid));
@@ -68,7 +73,7 @@ void leave_lost_store(RetailApp& app) {
   const auto& stores = app.sale_scope->warehouses;
   if (std::any_of(stores.begin(), stores.end(), [&](const api::Warehouse& w) { return w.id == *app.selected_store; }))
     return;
-  (void)enter_store(app, stores.empty() ? std::nullopt : std::optional<std::uint64_t>(stores.front().id));
+  (void)enter_store(app, first_store_of(*app.sale_scope));
 }
 
 void end_session(RetailApp& app, std::string line) {

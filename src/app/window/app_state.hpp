@@ -141,6 +141,9 @@ bool store_choice_locked(const RetailApp& app);
 // status line, when the store's draft cannot be read.
 bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id);
 
+// The store a session starts on, and leaves a lost store for: the scope's first (none without).
+std::optional<std::uint64_t> first_store_of(const api::SaleScope& scope);
+
 // The store choice of the navigation. Choosing the selected store again, or choosing while the
 // choice is locked, changes nothing.
 void choose_store(RetailApp& app, std::uint64_t warehouse_id);

@@ -11,7 +11,6 @@
 #include "app/window/texts.hpp"
 #include "app/window/workers.hpp"
 #include "base/texts.hpp"
-#include "store/settings.hpp"
 
 namespace brovik::app {
 
@@ -53,14 +52,13 @@ void start_session(RetailApp& app, api::SaleScope scope) {
   auto opened = open_store(scope.client_id, scope.user_id);
   if (!opened) return set_status_line(app, session_error_text(opened.error()));
   LocalStore store = std::move(opened).value();
-  const std::optional<std::uint64_t> first_store =
-      scope.warehouses.empty() ? std::nullopt : std::optional<std::uint64_t>(scope.warehouses.front().id);
+  const std::optional<std::uint64_t> first_store = first_store_of(scope);
 
   Session session;
   auto catalogue = open_catalogue(store, redraw_request(app));
   if (!catalogue) return set_status_line(app, session_error_text(catalogue.error()));
   const bool import_first = catalogue->stored_nothing;
-  auto cart = open_cart(store, std::nullopt);
+  auto cart = open_cart(store);
   if (!cart) return set_status_line(app, session_error_text(cart.error()));
   session.cart = std::move(cart).value();
   auto sales = open_outbox(store);
