@@ -223,7 +223,7 @@ void BM_Screen_1_NothingChanged(benchmark::State& state) {
 // The first letter typed into an empty search, grouped or flat (the second argument).
 void BM_Screen_2_Keystroke(benchmark::State& state) {
   ScreenFrames s;
-  s.app->catalogue_kept.group_catalog = state.range(0) != 0;
+  catalogue_kept_of(*s.app).group_catalog = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
     catalogue_of(*s.app).picker_query.clear();
@@ -239,10 +239,10 @@ void BM_Screen_3_GroupedRebuild(benchmark::State& state) {
   ScreenFrames s;
   for (auto _ : state) {
     state.PauseTiming();
-    s.app->catalogue_kept.group_catalog = false;
+    catalogue_kept_of(*s.app).group_catalog = false;
     s.ui.frame();
     state.ResumeTiming();
-    s.app->catalogue_kept.group_catalog = true;
+    catalogue_kept_of(*s.app).group_catalog = true;
     s.ui.frame();
   }
 }

@@ -27,10 +27,10 @@
 #include <mutex>
 #include <string>
 
-#include "app/window/app_state.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/window/frame_rules.hpp"
 #include "app/window/session.hpp"
-#include "app/window/workers.hpp"
 #include "checkout/checkout_worker.hpp"
 #include "platform/child_job.hpp"
 #include "platform/child_kinds.hpp"

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "app/window/app_state.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
+#include "app/labels/labels.hpp"
 #include "app/window/frame_rules.hpp"
 #include "app/window/session.hpp"
-#include "app/labels/labels.hpp"
-#include "app/window/workers.hpp"
 #include "labels/render_child.hpp"
 #include "labels/template_checks.hpp"
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/window/app_state.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/window/event_pump.hpp"
 #include "app/window/frame_rules.hpp"
 #include "app/window/session.hpp"
-#include "app/window/workers.hpp"
 #include "model/intent_fixture.hpp"
 #include "platform/window.hpp"
 #include "store/store_fixture.hpp"
@@ -142,7 +142,7 @@ class AppTest : public brovik::testing::StoreTest {
   void install_catalogue() {
     // Generous: the build of a test's few products takes microseconds.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!install_built_catalogue(app())) {
+    while (!install_new_catalogue(app())) {
       ASSERT_TRUE(catalogue_of(app()).build.has_value()) << "no catalogue is being built";
       ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the catalogue's build never finished";
       std::this_thread::sleep_for(std::chrono::milliseconds(1));

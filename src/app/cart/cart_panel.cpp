@@ -9,12 +9,12 @@
 
 #include "app/cart/cart.hpp"
 #include "app/cart/texts.hpp"
+#include "app/core/app_state.hpp"
+#include "app/look/money.hpp"
 #include "app/look/text_line.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
-#include "app/product_card/size_table.hpp"
 #include "app/sales/sales.hpp"
-#include "app/window/app_state.hpp"
 #include "model/text_helpers.hpp"
 
 namespace brovik::app {

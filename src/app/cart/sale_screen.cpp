@@ -12,12 +12,12 @@
 #include "app/cart/cart.hpp"
 #include "app/cart/texts.hpp"
 #include "app/catalogue/catalogue.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/texts.hpp"
 #include "app/look/money.hpp"
 #include "app/look/text_line.hpp"
 #include "app/look/widgets.hpp"
 #include "app/photos/photos.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
 #include "platform/window.hpp"
 
 namespace brovik::app {

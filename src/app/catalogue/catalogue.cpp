@@ -5,11 +5,8 @@
 
 #include "app/catalogue/catalogue.hpp"
 #include "app/catalogue/texts.hpp"
-#include "app/labels/labels.hpp"
-#include "app/photos/photos.hpp"
-#include "app/product_card/product_card.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/workers.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "store/catalog.hpp"
 #include "store/settings.hpp"
 
@@ -31,7 +28,7 @@ Result<OpenedCatalogue, SignInError> open_catalogue(LocalStore& store, std::func
 
 void install_opened_catalogue(RetailApp& app, OpenedCatalogue opened) {
   catalogue_of(app) = std::move(opened.state);
-  app.catalogue_kept.group_catalog = opened.group_catalog;
+  catalogue_kept_of(app).group_catalog = opened.group_catalog;
 }
 
 bool install_built_catalogue(RetailApp& app) {
@@ -41,8 +38,6 @@ bool install_built_catalogue(RetailApp& app) {
   if (!built) return false;
   catalogue.build.reset();
   catalogue.catalog = std::move(built);
-  card_follow_catalogue(card_of(app), *catalogue.catalog);
-  start_photo_preload(app);
   return true;
 }
 
@@ -50,7 +45,7 @@ void request_catalog_refresh(RetailApp& app) {
   if (!app.selected_store) return;
   CatalogueState& catalogue = catalogue_of(app);
   const auto now = app.clock.monotonic();
-  app.catalogue_kept.last_auto_refresh = now;
+  catalogue_kept_of(app).last_auto_refresh = now;
   catalogue.import_started = now;
   catalogue.import_progress = api::ImportProgress{};
   catalogue.import_error.reset();
@@ -65,8 +60,8 @@ void apply_import_progress(RetailApp& app, const api::ImportProgress& progress) 
   catalogue_of(app).import_progress = progress;
 }
 
-void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
-  if (!session_of(app, imported.scope)) return;
+bool take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
+  if (!session_of(app, imported.scope)) return false;
   CatalogueState& catalogue = catalogue_of(app);
   const std::size_t count = imported.products.size();
   catalogue.build.emplace(std::move(imported.products), redraw_request(app));
@@ -74,13 +69,10 @@ void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported) {
   catalogue.import_progress.reset();
   catalogue.import_started.reset();
   catalogue.import_error.reset();
-  refresh_label_templates(labels_of(app), imported.scope);
   take_refreshed_scope(app, std::move(imported.scope));
-  // A new photo generation at once, so that no photo of the old catalogue is taken from here on;
-  // the preload waits for the new catalogue's install.
-  restart_photos(app, app.sale_scope->client_id, app.sale_scope->user_id);
   set_status_line(app, std::string(text::import_finished_prefix) + std::to_string(count) +
                            std::string(text::import_finished_suffix));
+  return true;
 }
 
 void catalogue_import_failed(RetailApp& app, const SignInError& error) {
@@ -93,7 +85,7 @@ void catalogue_import_failed(RetailApp& app, const SignInError& error) {
 }
 
 void set_group_catalog(RetailApp& app, bool grouped) {
-  app.catalogue_kept.group_catalog = grouped;
+  catalogue_kept_of(app).group_catalog = grouped;
   if (!app.local_store) return;
   if (auto saved = save_group_catalog(*app.local_store, kGroupCatalogKey, grouped); !saved)
     set_status_line(app, session_error_text(saved.error()));

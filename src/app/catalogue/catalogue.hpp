@@ -17,6 +17,7 @@
 #include "api/import_progress.hpp"
 #include "app/catalogue/build.hpp"
 #include "app/catalogue/index.hpp"
+#include "app/catalogue/kept.hpp"
 #include "app/catalogue/list.hpp"
 #include "app/catalogue/status.hpp"
 #include "base/result.hpp"
@@ -71,18 +72,19 @@ Result<OpenedCatalogue, SignInError> open_catalogue(LocalStore& store, std::func
 // The session's start installs the opened catalogue: its slice, and its view in the kept fields.
 void install_opened_catalogue(RetailApp& app, OpenedCatalogue opened);
 
-// The catalogue whose build has finished replaces the one shown: the product card follows it
-// and the photo preload starts over its products. True when one was installed. The frame's
-// rules call it once a frame.
+// The catalogue whose build has finished replaces the one shown; true when one was installed.
+// The frame's rules call it once a frame, with what follows a new catalogue in the other
+// features (`install_new_catalogue`, window/frame_rules.hpp).
 bool install_built_catalogue(RetailApp& app);
 
 // Starts an import of the selected store's catalogue; nothing without a selected store.
 void request_catalog_refresh(RetailApp& app);
 
 // The main worker's import events: a progress notice, the finished import of the session's
-// account (the products, the refreshed scope, the photos of the new catalogue), a failure.
+// account (the products to build, the refreshed scope; true when taken, false for another
+// account's), a failure. The event pump brings the other features along after a taken import.
 void apply_import_progress(RetailApp& app, const api::ImportProgress& progress);
-void take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported);
+bool take_over_catalogue(RetailApp& app, worker::ImportedCatalog imported);
 void catalogue_import_failed(RetailApp& app, const SignInError& error);
 
 // The switch "По моделям": kept in the account's store at once; a failure to store it leaves it

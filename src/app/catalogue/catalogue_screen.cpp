@@ -16,15 +16,15 @@
 #include "app/catalogue/list.hpp"
 #include "app/catalogue/status.hpp"
 #include "app/catalogue/texts.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/texts.hpp"
 #include "app/labels/labels.hpp"
 #include "app/look/filled_line.hpp"
+#include "app/look/money.hpp"
 #include "app/look/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "app/photos/photos.hpp"
 #include "app/product_card/product_card.hpp"
-#include "app/product_card/size_table.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
 #include "model/text_helpers.hpp"
 #include "platform/window.hpp"
 
@@ -260,11 +260,11 @@ namespace {
 void product_list(RetailApp& app, float width) {
   CatalogueState& catalogue = catalogue_of(app);
   CatalogView& list = catalogue.list;
-  list.update(catalogue.catalog, catalogue.picker_query, app.catalogue_kept.group_catalog, catalogue.collapsed_groups, kRowHeights);
+  list.update(catalogue.catalog, catalogue.picker_query, catalogue_kept_of(app).group_catalog, catalogue.collapsed_groups, kRowHeights);
 
   text(filled_line(text::catalogue_match_count, list.match_count()), {.colour = colour::weak_text.u32()});
   ImGui::SameLine();
-  bool grouped = app.catalogue_kept.group_catalog;
+  bool grouped = catalogue_kept_of(app).group_catalog;
   const bool switched = ImGui::Checkbox(text::group_by_model.data(), &grouped);
 
   const bool empty = catalogue.catalog->size() == 0;

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "app/core/app_state.hpp"
 #include "app/labels/labels.hpp"
 #include "app/labels/texts.hpp"
 #include "app/look/widgets.hpp"
-#include "app/window/app_state.hpp"
 #include "labels/template_checks.hpp"
 
 namespace brovik::app {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "api/sale_scope.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/labels/labels.hpp"
 #include "app/labels/texts.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "labels/template_checks.hpp"
 #include "printing/pdf_viewer.hpp"

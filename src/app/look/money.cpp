@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "app/look/texts.hpp"
+
 namespace brovik::app {
 
 std::string_view rubles_text(RublesText& out, std::int64_t minor) {
@@ -16,6 +18,12 @@ std::string_view rubles_text(RublesText& out, std::int64_t minor) {
   *at++ = static_cast<char>('0' + kopecks / 10);
   *at++ = static_cast<char>('0' + kopecks % 10);
   return {out.data(), static_cast<std::size_t>(at - out.data())};
+}
+
+std::string price_text(std::optional<std::int64_t> minor) {
+  if (!minor) return std::string(text::no_value);
+  RublesText rubles;
+  return std::string(rubles_text(rubles, *minor));
 }
 
 }  // namespace brovik::app

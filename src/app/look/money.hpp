@@ -4,6 +4,8 @@
 // frame that draws an amount allocates nothing for it.
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace brovik::app {
@@ -13,5 +15,9 @@ using RublesText = std::array<char, 24>;
 
 // The amount written into `out`, valid while `out` is.
 std::string_view rubles_text(RublesText& out, std::int64_t minor);
+
+// The price as the screens write amounts (12345 reads "123.45"); "—" without
+// a price.
+std::string price_text(std::optional<std::int64_t> minor);
 
 }  // namespace brovik::app

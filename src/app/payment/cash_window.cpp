@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/core/app_state.hpp"
 #include "app/look/money.hpp"
 #include "app/look/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
 #include "app/payment/texts.hpp"
-#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {

@@ -124,7 +124,7 @@ void confirm_cancel_preparation(RetailApp& app);
 // The checkout worker's events waiting now.
 void drain_checkout_events(RetailApp& app);
 
-// The payment's part of entering a store (window/app_state.hpp, `enter_store`): the store's
+// The payment's part of entering a store (core/app_state.hpp, `enter_store`): the store's
 // sale settings and their form replaced by value, the requisites typed for another store
 // dropped, and a recorded checkout taken up again at once (true then: the window shows the sale).
 bool enter_payment_store(RetailApp& app);

@@ -6,11 +6,11 @@
 #include <charconv>
 #include <variant>
 
+#include "app/core/app_state.hpp"
 #include "app/look/text_line.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
 #include "app/payment/texts.hpp"
-#include "app/window/app_state.hpp"
 #include "base/texts.hpp"
 #include "model/code_points.hpp"
 #include "model/unicode_text.hpp"

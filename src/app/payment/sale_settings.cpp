@@ -2,10 +2,10 @@
 #include <string>
 #include <utility>
 
+#include "app/core/app_state.hpp"
 #include "app/payment/payment.hpp"
 #include "app/payment/texts.hpp"
 #include "app/register/connection_rules.hpp"
-#include "app/window/app_state.hpp"
 #include "store/settings.hpp"
 
 namespace brovik::app {

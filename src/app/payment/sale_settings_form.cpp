@@ -7,11 +7,11 @@
 #include <optional>
 #include <string_view>
 
+#include "app/core/app_state.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
 #include "app/payment/texts.hpp"
 #include "app/register/connection_rules.hpp"
-#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {

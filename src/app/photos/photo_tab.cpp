@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "app/core/app_state.hpp"
 #include "app/look/widgets.hpp"
 #include "app/photos/photos.hpp"
 #include "app/photos/texts.hpp"
-#include "app/window/app_state.hpp"
 #include "media/photo_cache_dir.hpp"
 #include "platform/window.hpp"
 

@@ -6,11 +6,10 @@
 #include <utility>
 
 #include "app/catalogue/catalogue.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/photos/photos.hpp"
 #include "app/photos/texts.hpp"
-#include "app/product_card/product_card.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "media/photo_cache_dir.hpp"
 #include "media/texts.hpp"
@@ -183,7 +182,6 @@ void save_photo_settings_ui(RetailApp& app) {
   photos.status.clear();
   set_status_line(app, std::string(text::photo_settings_saved));
   start_photo_preload(app);
-  if (card_of(app).product) request_product_photo(app, *card_of(app).product);
 }
 
 void open_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id) {

@@ -115,7 +115,7 @@ void raise_photo_generation(RetailApp& app, std::optional<media::PhotoCache> cac
 
 // A new catalogue: a new photo generation, the photos of the old one forgotten, the cache
 // published again for the account. The preload starts afresh when the new catalogue is
-// installed (`install_built_catalogue`).
+// installed (`install_new_catalogue`, window/frame_rules.hpp).
 void restart_photos(RetailApp& app, std::uint64_t client_id, std::uint64_t user_id);
 
 // The photo window ("Фотография товара") opened on a product, whose photo is asked for.

@@ -4,11 +4,11 @@
 
 #include "app/catalogue/catalogue.hpp"
 #include "app/catalogue/index.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/photos/photos.hpp"
 #include "app/product_card/product_card.hpp"
 #include "app/product_card/texts.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/workers.hpp"
 #include "store/stock_snapshots.hpp"
 
 namespace brovik::app {

@@ -74,7 +74,7 @@ const std::vector<SizeRow>& card_size_table(RetailApp& app);
 void show_product_card_column(RetailApp& app, const ImVec2& size);
 void show_product_card(RetailApp& app);
 
-// The card's part of entering a store (window/app_state.hpp, `enter_store`): the product shown
+// The card's part of entering a store (core/app_state.hpp, `enter_store`): the product shown
 // stays, its figures those of the new store, read from the saved snapshots at once and asked
 // afresh of the service.
 void enter_card_store(RetailApp& app);

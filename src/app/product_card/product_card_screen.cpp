@@ -13,14 +13,15 @@
 #include "app/cart/cart.hpp"
 #include "app/catalogue/catalogue.hpp"
 #include "app/catalogue/texts.hpp"
+#include "app/core/app_state.hpp"
 #include "app/labels/labels.hpp"
 #include "app/look/filled_line.hpp"
+#include "app/look/money.hpp"
 #include "app/look/widgets.hpp"
 #include "app/photos/photos.hpp"
 #include "app/product_card/product_card.hpp"
 #include "app/product_card/size_table.hpp"
 #include "app/product_card/texts.hpp"
-#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {

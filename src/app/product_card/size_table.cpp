@@ -1,18 +1,11 @@
 #include "app/product_card/size_table.hpp"
 
-#include "app/look/money.hpp"
 #include "app/look/texts.hpp"
 #include "app/product_card/texts.hpp"
 #include "model/text_helpers.hpp"
 #include "model/unicode_text.hpp"
 
 namespace brovik::app {
-
-std::string price_text(std::optional<std::int64_t> minor) {
-  if (!minor) return std::string(text::no_value);
-  RublesText rubles;
-  return std::string(rubles_text(rubles, *minor));
-}
 
 std::string size_label(const Product& size) {
   std::string label = size.details.size + " " + size.details.color;

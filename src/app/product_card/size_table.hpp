@@ -14,10 +14,6 @@
 
 namespace brovik::app {
 
-// The price as the screens write amounts (look/money.hpp: 12345 reads "123.45"); "—" without
-// a price.
-std::string price_text(std::optional<std::int64_t> minor);
-
 // The first cell of a size's row: "{size} {colour}", or the article when that is only white
 // space.
 std::string size_label(const Product& size);

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/app_state.hpp"
 #include "app/look/widgets.hpp"
 #include "app/register/connection_rules.hpp"
 #include "app/register/register.hpp"
 #include "app/register/texts.hpp"
-#include "app/window/app_state.hpp"
 #include "platform/child_kinds.hpp"
 
 namespace brovik::app {

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "api/sale_scope.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/register/connection_rules.hpp"
 #include "app/register/texts.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
 #include "model/unicode_text.hpp"

@@ -49,7 +49,7 @@ void save_register_connection(RetailApp& app);
 // The register worker's events waiting now (of this session and the selected store).
 void drain_fiscal_events(RetailApp& app);
 
-// The register's part of entering a store (window/app_state.hpp, `enter_store`): a fresh panel,
+// The register's part of entering a store (core/app_state.hpp, `enter_store`): a fresh panel,
 // the store's connection loaded, nothing of the old store's kept. The store choice is closed
 // while a register command is out, so no answer loses its panel.
 void enter_register_store(RetailApp& app);

@@ -3,11 +3,11 @@
 // password and the pending confirmation; every command goes through `send_fiscal_command`.
 #include <string>
 
+#include "app/core/app_state.hpp"
 #include "app/look/widgets.hpp"
 #include "app/register/connection_rules.hpp"
 #include "app/register/register.hpp"
 #include "app/register/texts.hpp"
-#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {

@@ -4,13 +4,13 @@
 #include <utility>
 
 #include "api/sale_submission.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/look/money.hpp"
 #include "app/look/texts.hpp"
 #include "app/product_card/product_card.hpp"
 #include "app/sales/sales.hpp"
 #include "app/sales/texts.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/workers.hpp"
 #include "store/sales/outbox.hpp"
 
 namespace brovik::app {

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "app/core/app_state.hpp"
 #include "app/look/widgets.hpp"
 #include "app/sales/sales.hpp"
 #include "app/sales/texts.hpp"
-#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 namespace {

@@ -3,12 +3,12 @@
 // nothing (equipment_tab_bench counts it).
 #include "app/settings/settings.hpp"
 
+#include "app/core/app_state.hpp"
 #include "app/labels/labels.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
 #include "app/register/register.hpp"
 #include "app/settings/texts.hpp"
-#include "app/window/app_state.hpp"
 
 namespace brovik::app {
 

@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/core/app_state.hpp"
+#include "app/core/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "app/photos/photos.hpp"
 #include "app/settings/settings.hpp"
 #include "app/settings/texts.hpp"
 #include "app/sign_in/sign_in.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
 
 namespace brovik::app {
 namespace {

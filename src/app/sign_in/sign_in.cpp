@@ -2,8 +2,9 @@
 // start a session leaves in the form.
 #include <utility>
 
-#include "app/window/app_state.hpp"
-#include "app/window/workers.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
+#include "app/sign_in/sign_in.hpp"
 
 namespace brovik::app {
 
@@ -18,7 +19,7 @@ void forget_sign_in(SignInForm& form) {
 
 void submit_sign_in(RetailApp& app) {
   // The fields keep what was typed: a refused or failed attempt is corrected, not retyped.
-  const SignInForm& form = app.sign_in;
+  const SignInForm& form = sign_in_of(app);
   if (form.yandex_challenge) {
     send_worker_command(app, worker::command::ConfirmYandex{.challenge = *form.yandex_challenge, .totp = form.code});
     return;
@@ -27,7 +28,7 @@ void submit_sign_in(RetailApp& app) {
 }
 
 void start_yandex_sign_in(RetailApp& app) {
-  SignInForm& form = app.sign_in;
+  SignInForm& form = sign_in_of(app);
   form.password.erase();
   form.code.erase();
   form.code_required = false;
@@ -39,7 +40,7 @@ void start_yandex_sign_in(RetailApp& app) {
 }
 
 void sign_in_refused(RetailApp& app, const SignInError& error) {
-  SignInForm& form = app.sign_in;
+  SignInForm& form = sign_in_of(app);
   if (error.is<SignInError::CodeRequired>()) {
     // The typed password stays: the next attempt sends login, password and code together.
     form.code_required = true;

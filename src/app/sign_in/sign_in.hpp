@@ -23,6 +23,9 @@ struct SignInForm {
   bool code_required = false;
   std::optional<Secret> yandex_challenge;
 };
+// The form, for the window's life.
+SignInForm& sign_in_of(RetailApp& app);
+const SignInForm& sign_in_of(const RetailApp& app);
 
 // Back to an empty form but for the login: the typed password, code and pending challenge are
 // zeroed in their buffers, and no two-factor step or shown password is left.

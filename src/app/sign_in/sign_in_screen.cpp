@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/core/app_state.hpp"
 #include "app/look/widgets.hpp"
 #include "app/sign_in/sign_in.hpp"
 #include "app/sign_in/texts.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/screens.hpp"
 #include "base/service_origin.hpp"
 
 namespace brovik::app {
@@ -115,7 +114,7 @@ bool yandex_button() {
 FieldLook full_width(std::string_view hint) { return {.hint = hint.data(), .width = -1.0f}; }
 
 void sign_in_form(RetailApp& app) {
-  SignInForm& form = app.sign_in;
+  SignInForm& form = sign_in_of(app);
   text(text::sign_in_title, {.size = 25.0f, .bold = true});
   text(text::sign_in_subtitle, {.colour = colour::weak_text.u32()});
   space(16.0f);
@@ -198,10 +197,21 @@ void show_welcome_panel(RetailApp& app) {
   show_login_screen(app);
 }
 
+// The connection block of a signed-in session, with the sign-out.
+void connection_block(RetailApp& app) {
+  text(text::connection_heading, look::kHeading);
+  text(text::connection_ready, {.wrap = true});
+  space(12.0f);
+  ImGui::BeginDisabled(sign_out_locked(app));
+  const bool clicked = ImGui::Button(text::sign_out_button.data());
+  ImGui::EndDisabled();
+  if (clicked) (void)sign_out(app);
+}
+
 void show_login_screen(RetailApp& app) {
   if (app.sale_scope) {
     Frame frame(card_frame());
-    show_connection_block(app);
+    connection_block(app);
     return;
   }
   sign_in_form(app);

@@ -35,4 +35,9 @@ inline constexpr std::string_view sign_in_waiting = "Ожидаем подтве
 inline constexpr std::string_view same_account_before_domain = "Используйте тот же аккаунт, что и на ";
 inline constexpr std::string_view yandex_password_note = "Пароль Яндекса вводится только на странице Яндекса.";
 
+// ---- the connection block of a signed-in session ----
+inline constexpr std::string_view connection_heading = "Подключение к Brovik";
+inline constexpr std::string_view connection_ready = "Кабинет подключён. Данные магазина доступны в приложении.";
+inline constexpr std::string_view sign_out_button = "Выйти из Brovik";
+
 }  // namespace brovik::text

@@ -1,40 +1,27 @@
-// The window's own actions: the main worker's sender, the sign-out, entering a store (the store
-// choice, a store the account lost), a refreshed scope and the session's end. Every send is a
-// non-blocking try: a full or closed channel drops the command and shows the worker as busy, and
-// the window goes on drawing.
+// The core's actions that touch several features, defined here, above them: the sign-out,
+// entering a store (the store choice, a store the account lost), the locks of the store choice
+// and of the navigation.
 #include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "app/cart/cart.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/payment/payment.hpp"
 #include "app/product_card/product_card.hpp"
 #include "app/register/register.hpp"
-#include "app/window/app_state.hpp"
-#include "app/window/texts.hpp"
-#include "app/window/workers.hpp"
 #include "base/texts.hpp"
 #include "store/drafts.hpp"
 
 namespace brovik::app {
 
-bool send_worker_command(RetailApp& app, worker::MainCommand command, WhenRefused refused) {
-  const bool quiet = refused == WhenRefused::StayQuiet;
-  if (app.workers->main.commands.try_send(std::move(command)) != TrySend::Sent) {
-    if (!quiet) set_status_line(app, std::string(text::main_worker_busy));
-    return false;
-  }
-  ++app.main_commands_out;
-  if (!quiet) set_status_line(app, {});
-  return true;
-}
+bool sign_out_locked(const RetailApp& app) { return main_busy(app) || payment_in_progress(app); }
 
-bool sign_out(RetailApp& app) { return send_worker_command(app, worker::command::SignOut{}); }
-
-std::optional<std::uint64_t> first_store_of(const api::SaleScope& scope) {
-  if (scope.warehouses.empty()) return std::nullopt;
-  return scope.warehouses.front().id;
+bool sign_out(RetailApp& app) {
+  if (sign_out_locked(app)) return false;
+  return send_worker_command(app, worker::command::SignOut{});
 }
 
 bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id) {
@@ -66,8 +53,6 @@ void choose_store(RetailApp& app, std::uint64_t warehouse_id) {
   (void)enter_store(app, warehouse_id);
 }
 
-void take_refreshed_scope(RetailApp& app, api::SaleScope scope) { app.sale_scope = std::move(scope); }
-
 void leave_lost_store(RetailApp& app) {
   if (!app.sale_scope || !app.selected_store || store_choice_locked(app)) return;
   const auto& stores = app.sale_scope->warehouses;
@@ -76,9 +61,12 @@ void leave_lost_store(RetailApp& app) {
   (void)enter_store(app, first_store_of(*app.sale_scope));
 }
 
-void end_session(RetailApp& app, std::string line) {
-  reset_session_state(app);
-  set_status_line(app, std::move(line));
+bool store_choice_locked(const RetailApp& app) { return main_busy(app) || register_of(app).fiscal_busy || payment_in_progress(app); }
+
+bool change_section(RetailApp& app, Section section) {
+  if (payment_in_progress(app)) return false;
+  app.section = section;
+  return true;
 }
 
 }  // namespace brovik::app

@@ -7,11 +7,14 @@
 
 #include "app/window/event_pump.hpp"
 #include "app/catalogue/catalogue.hpp"
+#include "app/core/texts.hpp"
 #include "app/labels/labels.hpp"
 #include "app/payment/payment.hpp"
+#include "app/photos/photos.hpp"
 #include "app/product_card/product_card.hpp"
 #include "app/register/register.hpp"
 #include "app/sales/sales.hpp"
+#include "app/sign_in/sign_in.hpp"
 #include "app/window/texts.hpp"
 
 namespace brovik::app {
@@ -39,8 +42,13 @@ struct MainEventVisitor {
   }
 
   void operator()(worker::event::CatalogImported& e) const {
-    if (e.result) return take_over_catalogue(app, std::move(e.result).value());
-    catalogue_import_failed(app, e.result.error());
+    if (!e.result) return catalogue_import_failed(app, e.result.error());
+    if (!take_over_catalogue(app, std::move(e.result).value())) return;
+    // The label templates follow the refreshed scope; a new photo generation starts at once, so
+    // that no photo of the old catalogue is taken from here on (the preload waits for the new
+    // catalogue's install).
+    refresh_label_templates(labels_of(app), *app.sale_scope);
+    restart_photos(app, app.sale_scope->client_id, app.sale_scope->user_id);
   }
 
   void operator()(worker::event::OutboxReport& e) const {

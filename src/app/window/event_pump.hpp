@@ -1,7 +1,7 @@
 #pragma once
 // The steps of the frame's rules that only the rules call; tests call them one at a time.
-#include "app/window/app_state.hpp"
-#include "app/window/workers.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 
 namespace brovik::app {
 

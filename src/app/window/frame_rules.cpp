@@ -5,15 +5,17 @@
 #include <string>
 
 #include "app/catalogue/catalogue.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/texts.hpp"
+#include "app/core/workers.hpp"
 #include "app/labels/labels.hpp"
 #include "app/payment/payment.hpp"
 #include "app/photos/photos.hpp"
+#include "app/product_card/product_card.hpp"
 #include "app/sales/sales.hpp"
 #include "app/settings/settings.hpp"
-#include "app/window/app_state.hpp"
 #include "app/window/state_check.hpp"
 #include "app/window/texts.hpp"
-#include "app/window/workers.hpp"
 #include "platform/window.hpp"
 
 namespace brovik::app {
@@ -33,11 +35,18 @@ bool session_expired(const RetailApp& app) {
 
 }  // namespace
 
+bool install_new_catalogue(RetailApp& app) {
+  if (!install_built_catalogue(app)) return false;
+  card_follow_catalogue(card_of(app), *catalogue_of(app).catalog);
+  start_photo_preload(app);
+  return true;
+}
+
 FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
   begin_photo_frame(photos_of(app));
   poll_worker_events(app);
   leave_lost_store(app);
-  install_built_catalogue(app);
+  install_new_catalogue(app);
   poll_photo_events(app, ui);
 
   FrameRules rules;
@@ -54,7 +63,7 @@ FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui) {
 
   // An expired session waiting for its reset imports nothing.
   if (!rules.session_expired && settings_of(app).auto_refresh && !main_busy(app) && app.sale_scope &&
-      app.clock.monotonic() - app.catalogue_kept.last_auto_refresh >= kAutoRefreshInterval)
+      app.clock.monotonic() - catalogue_kept_of(app).last_auto_refresh >= kAutoRefreshInterval)
     request_catalog_refresh(app);
   // The open sales window's list when it is due; an expired session shows no window.
   if (!rules.session_expired) refresh_recent_sales(app);

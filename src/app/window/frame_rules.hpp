@@ -21,6 +21,11 @@ struct FrameRules {
 // then draws.
 FrameRules apply_frame_rules(RetailApp& app, platform::UiContext& ui);
 
+// The catalogue whose build has finished, installed with what follows it in the other features:
+// the product card shows the new catalogue's copy of its product (none when it is gone), and the
+// photo preload starts over the new products. True when one was installed.
+bool install_new_catalogue(RetailApp& app);
+
 // The print events waiting now and what the desktop's viewer made of a label opened in it,
 // then the fiscal, checkout and main events, with the register and checkout follow-ups between
 // them; each event goes to the feature that owns what it changes. Never waits.

@@ -1,16 +1,16 @@
 // The frame around the screens: the header, the status bar, the navigation with the store
-// choice and the counters, the connection block with the sign-out, the settings tab row.
+// choice and the counters, the settings tab row.
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "app/catalogue/catalogue.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/texts.hpp"
 #include "app/look/filled_line.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
 #include "app/sales/sales.hpp"
-#include "app/sign_in/sign_in.hpp"
-#include "app/window/app_state.hpp"
 #include "app/window/screens.hpp"
 #include "app/window/texts.hpp"
 #include "base/texts.hpp"
@@ -166,16 +166,6 @@ void show_navigation(RetailApp& app) {
   if (catalogue.updated) text(updated_line(*catalogue.updated), look::kSmall);
   text(filled_line(text::outbox_queue, sales_of(app).count), look::kSmall);
   ImGui::EndChild();
-}
-
-void show_connection_block(RetailApp& app) {
-  text(text::connection_heading, look::kHeading);
-  text(text::connection_ready, {.wrap = true});
-  space(12.0f);
-  ImGui::BeginDisabled(main_busy(app) || payment_in_progress(app));
-  const bool clicked = ImGui::Button(text::sign_out_button.data());
-  ImGui::EndDisabled();
-  if (clicked && !main_busy(app) && !payment_in_progress(app)) app::sign_out(app);
 }
 
 void show_session_check() { ImGui::TextUnformatted(text::session_check.data()); }

@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "app/cart/cart.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/workers.hpp"
 #include "app/labels/labels.hpp"
 #include "app/look/assets.hpp"
 #include "app/look/widgets.hpp"
@@ -15,11 +17,9 @@
 #include "app/photos/photos.hpp"
 #include "app/sales/sales.hpp"
 #include "app/sign_in/sign_in.hpp"
-#include "app/window/app_state.hpp"
 #include "app/window/frame_rules.hpp"
 #include "app/window/screens.hpp"
 #include "app/window/state_check.hpp"
-#include "app/window/workers.hpp"
 
 namespace brovik::app {
 namespace {

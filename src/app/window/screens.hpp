@@ -14,7 +14,6 @@ struct RetailApp;
 void show_header(RetailApp& app);
 void show_status_bar(const RetailApp& app);
 void show_navigation(RetailApp& app);
-void show_connection_block(RetailApp& app);
 
 // The central panel while signed in: the section's screen.
 void show_central_section(RetailApp& app);

@@ -4,6 +4,7 @@
 
 #include "app/cart/cart.hpp"
 #include "app/catalogue/catalogue.hpp"
+#include "app/core/app_state.hpp"
 #include "app/look/filled_line.hpp"
 #include "app/look/widgets.hpp"
 #include "app/payment/payment.hpp"
@@ -11,7 +12,6 @@
 #include "app/register/register.hpp"
 #include "app/settings/settings.hpp"
 #include "app/sign_in/sign_in.hpp"
-#include "app/window/app_state.hpp"
 #include "app/window/screens.hpp"
 #include "app/window/texts.hpp"
 

@@ -1,4 +1,4 @@
-// A session's start and end, the window's status line, and the texts of failures. The start
+// The state's slices: their accessors, the state's making, a session's start and end. The start
 // builds every slice from the account's store before anything is installed, so a store that
 // cannot be read leaves no half-started session behind; the end replaces the slices by value
 // after raising the generations, so every late answer of the old session is stale before any
@@ -6,14 +6,31 @@
 #include <string>
 #include <utility>
 
-#include "app/window/app_state.hpp"
+#include "app/core/app_state.hpp"
+#include "app/core/texts.hpp"
+#include "app/core/workers.hpp"
 #include "app/window/session.hpp"
-#include "app/window/texts.hpp"
-#include "app/window/workers.hpp"
-#include "base/texts.hpp"
 
 namespace brovik::app {
 
+RetailApp::RetailApp(WorkerLinks links, AppClock clock_in)
+    : workers(std::make_unique<WorkerLinks>(std::move(links))),
+      clock(std::move(clock_in)),
+      kept(std::make_unique<Kept>()),
+      session(std::make_unique<Session>()) {
+  if (!workers->media.shared) workers->media.shared = std::make_shared<media::MediaShared>();
+  if (!workers->print_generation) workers->print_generation = std::make_shared<printing::GenerationCell>(0);
+  kept->catalogue.last_auto_refresh = clock.monotonic();
+}
+
+// The secrets wipe themselves; the channel ends close as the members go, and each worker's
+// loop ends by itself at its next wait (the threads are not joined).
+RetailApp::~RetailApp() = default;
+
+SignInForm& sign_in_of(RetailApp& app) { return app.kept->sign_in; }
+const SignInForm& sign_in_of(const RetailApp& app) { return app.kept->sign_in; }
+CatalogueKept& catalogue_kept_of(RetailApp& app) { return app.kept->catalogue; }
+const CatalogueKept& catalogue_kept_of(const RetailApp& app) { return app.kept->catalogue; }
 CatalogueState& catalogue_of(RetailApp& app) { return app.session->catalogue; }
 const CatalogueState& catalogue_of(const RetailApp& app) { return app.session->catalogue; }
 ProductCardState& card_of(RetailApp& app) { return app.session->card; }
@@ -33,22 +50,8 @@ const LabelsState& labels_of(const RetailApp& app) { return app.session->labels;
 SettingsState& settings_of(RetailApp& app) { return app.session->settings; }
 const SettingsState& settings_of(const RetailApp& app) { return app.session->settings; }
 
-void set_status_line(RetailApp& app, std::string line) { app.status_text = std::move(line); }
-
-bool session_of(const RetailApp& app, const api::SaleScope& scope) {
-  return app.sale_scope && app.sale_scope->client_id == scope.client_id && app.sale_scope->user_id == scope.user_id;
-}
-
-std::string session_error_text(const SignInError& error) { return std::string(error.display()); }
-
-bool session_ended_by(RetailApp& app, const SignInError& error) {
-  if (!error.is<SignInError::SessionInvalid>()) return false;
-  end_session(app, std::string(text::session_invalid));
-  return true;
-}
-
 void start_session(RetailApp& app, api::SaleScope scope) {
-  forget_sign_in(app.sign_in);
+  forget_sign_in(sign_in_of(app));
   auto opened = open_store(scope.client_id, scope.user_id);
   if (!opened) return set_status_line(app, session_error_text(opened.error()));
   LocalStore store = std::move(opened).value();
@@ -92,7 +95,7 @@ void reset_session_state(RetailApp& app) {
   app.section = Section::Account;
   // Nothing of the previous cashier survives but the login: the typed secrets, the two-factor
   // prompt, the shown password; and the status line starts afresh (a caller writes its own).
-  forget_sign_in(app.sign_in);
+  forget_sign_in(sign_in_of(app));
   app.status_text.clear();
 }
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/core/app_state.hpp"
 #include "app/labels/labels.hpp"
 #include "app/payment/payment.hpp"
 #include "app/register/register.hpp"
-#include "app/window/app_state.hpp"
 #include "worker/messages.hpp"
 
 namespace brovik::app {

@@ -1,17 +1,10 @@
 #pragma once
-// The window's own texts: the status lines of the session, the main worker and its sender, the
-// header, the status bar, the navigation with the store choice, the placeholder sections and
-// the session check. Keep them byte for byte, "ё" included.
+// The window's own texts: the header, the status bar, the navigation with the store choice, the
+// placeholder sections and the session check (the sections' names and the session's lines are
+// the core's, core/texts.hpp). Keep them byte for byte, "ё" included.
 #include <string_view>
 
 namespace brovik::text {
-
-// Main worker and session
-inline constexpr std::string_view main_worker_busy = "Подключение занято или недоступно. Перезапустите приложение.";
-inline constexpr std::string_view session_connected = "Brovik подключён.";
-inline constexpr std::string_view signed_out = "Вы вышли из Brovik. Черновики сохранены локально.";
-inline constexpr std::string_view signed_out_locally = "Локальный выход выполнен. Отзыв сессии на сервере не подтверждён.";
-inline constexpr std::string_view session_expired = "Срок сессии истёк. Войдите снова; черновик сохранён.";
 
 // ---- header and status bar ----
 inline constexpr std::string_view product_name = "Brovik Розница";
@@ -21,12 +14,6 @@ inline constexpr std::string_view status_signed_out = "Brovik · Розничн�
 inline constexpr std::string_view status_idle = "Все изменения корзины сохраняются автоматически";
 
 // ---- navigation ----
-inline constexpr std::string_view section_selling = "Продажа";
-inline constexpr std::string_view section_products = "Товары";
-inline constexpr std::string_view section_returns = "Возвраты";
-inline constexpr std::string_view section_shift = "Смена и наличные";
-inline constexpr std::string_view section_orders = "Онлайн-заказы";
-inline constexpr std::string_view section_settings = "Настройки";
 inline constexpr std::string_view current_store = "Текущий магазин";
 inline constexpr std::string_view store_choice_prompt = "Выберите магазин";
 inline constexpr std::string_view unnamed_store = "Без названия";
@@ -34,11 +21,6 @@ inline constexpr std::string_view no_own_stores = "Нет доступных с�
 inline constexpr std::string_view catalogue_count = "В каталоге: {} товаров";
 inline constexpr std::string_view catalogue_updated = "Обновлено: {}";
 inline constexpr std::string_view outbox_queue = "Продаж в очереди Brovik: {}";
-
-// ---- connection block and settings tabs ----
-inline constexpr std::string_view connection_heading = "Подключение к Brovik";
-inline constexpr std::string_view connection_ready = "Кабинет подключён. Данные магазина доступны в приложении.";
-inline constexpr std::string_view sign_out_button = "Выйти из Brovik";
 
 // ---- session check ----
 inline constexpr std::string_view session_check = "Проверка сессии Brovik…";

@@ -221,9 +221,16 @@ TEST_F(Photos, SavingTheSettings) {
   EXPECT_EQ(app().workers->media.shared->generation, app().photo_generation);
 }
 
-TEST_F(Photos, ASavedSettingAsksAgainForTheCardsPhoto) {
-  card_of(app()).product = with_photo(42);
+// The card asks for its product's photo whenever it is drawn; after a saved setting that ask
+// goes to the worker again, in the new generation, instead of finding the old photo.
+TEST_F(Photos, ASavedSettingLetsTheCardsPhotoBeAskedForAgain) {
+  const Product shown = with_photo(42);
+  request_product_photo(app(), shown);
+  ASSERT_TRUE(peers().media.requests.try_receive().value.has_value());
+  request_product_photo(app(), shown);
+  ASSERT_FALSE(peers().media.requests.try_receive().value.has_value()) << "asked once per generation";
   save_photo_settings_ui(app());
+  request_product_photo(app(), shown);
   auto request = peers().media.requests.try_receive().value;
   ASSERT_TRUE(request.has_value());
   EXPECT_EQ(request->product_id, 42u);

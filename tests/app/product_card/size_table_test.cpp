@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 #include "app/catalogue/catalogue_fixture.hpp"
 #include "model/text_helpers.hpp"
@@ -12,24 +11,6 @@ namespace {
 
 using brovik::testing::Item;
 using brovik::testing::product_of;
-
-TEST(CatalogCard, PriceIsRublesPointAndTwoKopeckDigits) {
-  struct Case {
-    std::optional<std::int64_t> minor;
-    std::string_view want;
-  };
-  const Case cases[] = {
-      {12345, "123.45"}, {5, "0.05"}, {100, "1.00"}, {0, "0.00"}, {std::nullopt, "—"},
-      // The sign apart: truncating each part towards zero would lose it under a rouble.
-      {-5, "-0.05"}, {-150, "-1.50"},
-      {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08"},
-      {std::numeric_limits<std::int64_t>::max(), "92233720368547758.07"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.want);
-    EXPECT_EQ(price_text(c.minor), c.want);
-  }
-}
 
 TEST(CatalogCard, SizeLabelIsSizeAndColourOrTheArticle) {
   struct Case {

@@ -47,21 +47,21 @@ TEST_F(SignInScreen, EnterInThePasswordFieldSubmits) {
   EXPECT_EQ(sign_in->code.view(), "");
   EXPECT_TRUE(main_busy(app()));
   // The fields keep what was typed.
-  EXPECT_EQ(app().sign_in.password.view(), "пароль 1");
+  EXPECT_EQ(sign_in_of(app()).password.view(), "пароль 1");
 }
 
 TEST_F(SignInScreen, EnterInTheLoginFieldDoesNotSubmit) {
   type_into("##login", "kassir");
   ui_.press_enter();
   EXPECT_TRUE(sent_to_main().empty());
-  EXPECT_EQ(app().sign_in.login, "kassir");
+  EXPECT_EQ(sign_in_of(app()).login, "kassir");
   EXPECT_FALSE(main_busy(app()));
 }
 
 TEST_F(SignInScreen, EnterInTheCodeFieldSubmitsThePasswordWithItsCode) {
-  app().sign_in.login = "kassir";
-  app().sign_in.password = secret("pw");
-  app().sign_in.code_required = true;
+  sign_in_of(app()).login = "kassir";
+  sign_in_of(app()).password = secret("pw");
+  sign_in_of(app()).code_required = true;
   ui_.frame();
   type_into("##code", "123456");
   ui_.press_enter();
@@ -73,8 +73,8 @@ TEST_F(SignInScreen, EnterInTheCodeFieldSubmitsThePasswordWithItsCode) {
 }
 
 TEST_F(SignInScreen, AYandexTwoFactorStepShowsOnlyTheCodeAndConfirmsTheChallenge) {
-  app().sign_in.yandex_challenge = secret("challenge-1");
-  app().sign_in.code_required = true;
+  sign_in_of(app()).yandex_challenge = secret("challenge-1");
+  sign_in_of(app()).code_required = true;
   ui_.frame();
   EXPECT_EQ(field("##login").GetArea(), 0.0f);
   EXPECT_EQ(field("##password").GetArea(), 0.0f);
@@ -108,29 +108,29 @@ TEST_F(SignInScreen, WhileTheWorkerIsBusyTheFormIgnoresClicksAndTyping) {
   type_into("##password", "secret");
   ui_.press_enter();
   EXPECT_TRUE(sent_to_main().empty());
-  EXPECT_TRUE(app().sign_in.password.empty());
+  EXPECT_TRUE(sign_in_of(app()).password.empty());
 }
 
 TEST_F(SignInScreen, TheYandexButtonDropsThePendingStepsAndKeepsTheLogin) {
-  app().sign_in.login = "kassir";
-  app().sign_in.password = secret("pw");
-  app().sign_in.code = secret("12");
-  app().sign_in.code_required = true;
-  app().sign_in.yandex_challenge = secret("challenge-1");
+  sign_in_of(app()).login = "kassir";
+  sign_in_of(app()).password = secret("pw");
+  sign_in_of(app()).code = secret("12");
+  sign_in_of(app()).code_required = true;
+  sign_in_of(app()).yandex_challenge = secret("challenge-1");
   ui_.frame();
   ui_.click(field("##yandex-sign-in"));
   auto sent = sent_to_main();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(std::holds_alternative<worker::command::SignInYandex>(sent[0]));
-  EXPECT_TRUE(app().sign_in.password.zeroed());
-  EXPECT_TRUE(app().sign_in.code.zeroed());
-  EXPECT_FALSE(app().sign_in.code_required);
-  EXPECT_FALSE(app().sign_in.yandex_challenge);
-  EXPECT_EQ(app().sign_in.login, "kassir");
+  EXPECT_TRUE(sign_in_of(app()).password.zeroed());
+  EXPECT_TRUE(sign_in_of(app()).code.zeroed());
+  EXPECT_FALSE(sign_in_of(app()).code_required);
+  EXPECT_FALSE(sign_in_of(app()).yandex_challenge);
+  EXPECT_EQ(sign_in_of(app()).login, "kassir");
 }
 
 TEST_F(SignInScreen, FieldsStopAtTheirLengthInCharacters) {
-  app().sign_in.code_required = true;
+  sign_in_of(app()).code_required = true;
   ui_.frame();
   struct Case {
     std::string_view id;
@@ -148,18 +148,18 @@ TEST_F(SignInScreen, FieldsStopAtTheirLengthInCharacters) {
     SCOPED_TRACE(c.id);
     type_into(c.id, c.typed.c_str());
   }
-  EXPECT_EQ(app().sign_in.login, std::string(256, 'l'));
-  EXPECT_EQ(app().sign_in.password.view(), std::string(4096, 'p'));
-  EXPECT_EQ(app().sign_in.code.view(), cyrillic_65.substr(0, 64 * 2));
+  EXPECT_EQ(sign_in_of(app()).login, std::string(256, 'l'));
+  EXPECT_EQ(sign_in_of(app()).password.view(), std::string(4096, 'p'));
+  EXPECT_EQ(sign_in_of(app()).code.view(), cyrillic_65.substr(0, 64 * 2));
 }
 
 TEST_F(SignInScreen, ShowingThePasswordChangesOnlyItsMasking) {
   type_into("##password", "pw");
   ui_.click(ui_.item("central", text::password_show));
-  EXPECT_TRUE(app().sign_in.show_password);
-  EXPECT_EQ(app().sign_in.password.view(), "pw");
+  EXPECT_TRUE(sign_in_of(app()).show_password);
+  EXPECT_EQ(sign_in_of(app()).password.view(), "pw");
   ui_.click(ui_.item("central", text::password_hide));
-  EXPECT_FALSE(app().sign_in.show_password);
+  EXPECT_FALSE(sign_in_of(app()).show_password);
   EXPECT_TRUE(sent_to_main().empty());
 }
 

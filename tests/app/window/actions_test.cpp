@@ -28,11 +28,11 @@ TEST_F(Senders, TheMainChannelTakesTwoCommands) {
 }
 
 TEST_F(Senders, ACatalogueRefreshNeedsAStore) {
-  const auto last = app().catalogue_kept.last_auto_refresh;
+  const auto last = catalogue_kept_of(app()).last_auto_refresh;
   monotonic_ += std::chrono::seconds(5);
   request_catalog_refresh(app());
   EXPECT_TRUE(main_commands().empty());
-  EXPECT_EQ(app().catalogue_kept.last_auto_refresh, last);
+  EXPECT_EQ(catalogue_kept_of(app()).last_auto_refresh, last);
   EXPECT_FALSE(catalogue_of(app()).import_started.has_value());
 }
 
@@ -40,7 +40,7 @@ TEST_F(Senders, ARefusedRefreshShowsWhyInTheImportLine) {
   app().selected_store = 3;
   app().workers->main.commands = Sender<worker::MainCommand>();  // the worker is gone
   request_catalog_refresh(app());
-  EXPECT_EQ(app().catalogue_kept.last_auto_refresh, monotonic_);
+  EXPECT_EQ(catalogue_kept_of(app()).last_auto_refresh, monotonic_);
   EXPECT_FALSE(catalogue_of(app()).import_progress.has_value());
   EXPECT_FALSE(catalogue_of(app()).import_started.has_value());
   EXPECT_EQ(catalogue_of(app()).import_error, kMainBusy);

@@ -25,7 +25,7 @@ TEST_F(EventPump, SessionStartTakesTheAccountsStoreAndAsksForTheFirstImport) {
     ASSERT_TRUE(add_customer(store, Customer{0, "Анна", "", ""}));
     ASSERT_TRUE(save_group_catalog(store, kGroupCatalogKey, false));
   }
-  app().sign_in.password = Secret(std::string_view("пароль"));
+  sign_in_of(app()).password = Secret(std::string_view("пароль"));
   start_session();
 
   EXPECT_EQ(app().status_text, "");  // the import request that followed emptied it
@@ -33,9 +33,9 @@ TEST_F(EventPump, SessionStartTakesTheAccountsStoreAndAsksForTheFirstImport) {
   EXPECT_EQ(app().selected_store, 3u);
   EXPECT_EQ(cart_of(app()).lines, valid_intent().draft.lines);
   ASSERT_EQ(cart_of(app()).customers.size(), 1u);
-  EXPECT_FALSE(app().catalogue_kept.group_catalog);
+  EXPECT_FALSE(catalogue_kept_of(app()).group_catalog);
   EXPECT_TRUE(app().local_store.has_value());
-  EXPECT_TRUE(app().sign_in.password.zeroed());
+  EXPECT_TRUE(sign_in_of(app()).password.zeroed());
   ASSERT_EQ(labels_of(app()).templates.size(), 1u);  // the built-in one
   EXPECT_FALSE(labels_of(app()).templates[0].id.has_value());
   // Nothing was ever imported on this workstation: the import starts at once.
@@ -122,19 +122,19 @@ TEST_F(EventPump, SignInAnswers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    app().sign_in.login = "cashier@shop.ru";
-    app().sign_in.password = Secret(std::string_view("пароль"));
-    app().sign_in.code_required = false;
-    app().sign_in.yandex_challenge.reset();
+    sign_in_of(app()).login = "cashier@shop.ru";
+    sign_in_of(app()).password = Secret(std::string_view("пароль"));
+    sign_in_of(app()).code_required = false;
+    sign_in_of(app()).yandex_challenge.reset();
     main_event(SignInFinished{fail(c.error)});
-    EXPECT_EQ(app().sign_in.password.view() == "пароль", c.password_kept);
-    EXPECT_EQ(app().sign_in.code_required, c.code_required);
-    EXPECT_EQ(app().sign_in.yandex_challenge.has_value(), c.challenge);
+    EXPECT_EQ(sign_in_of(app()).password.view() == "пароль", c.password_kept);
+    EXPECT_EQ(sign_in_of(app()).code_required, c.code_required);
+    EXPECT_EQ(sign_in_of(app()).yandex_challenge.has_value(), c.challenge);
     if (c.challenge) {
-      EXPECT_EQ(app().sign_in.yandex_challenge->view(), "вызов");
+      EXPECT_EQ(sign_in_of(app()).yandex_challenge->view(), "вызов");
     }
     EXPECT_EQ(app().status_text, c.status);
-    EXPECT_EQ(app().sign_in.login, "cashier@shop.ru");
+    EXPECT_EQ(sign_in_of(app()).login, "cashier@shop.ru");
     EXPECT_FALSE(app().sale_scope.has_value());
   }
 }

@@ -118,11 +118,11 @@ TEST_F(FrameRulesTest, TheAutomaticRefreshRunsEveryFiveMinutesWhileTheWorkerIsFr
 TEST_F(FrameRulesTest, WithoutAStoreTheRefreshIsCheckedAgainEachFrame) {
   settings_of(app()).auto_refresh = true;
   app().selected_store.reset();
-  const auto last = app().catalogue_kept.last_auto_refresh;
+  const auto last = catalogue_kept_of(app()).last_auto_refresh;
   monotonic_ += 400s;
   frame();
   EXPECT_TRUE(main_commands().empty());
-  EXPECT_EQ(app().catalogue_kept.last_auto_refresh, last);
+  EXPECT_EQ(catalogue_kept_of(app()).last_auto_refresh, last);
   EXPECT_FALSE(catalogue_of(app()).import_started.has_value());
 }
 

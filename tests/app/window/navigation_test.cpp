@@ -3,8 +3,10 @@
 
 #include <functional>
 
+#include "app/core/texts.hpp"
 #include "app/headless_ui.hpp"
 #include "app/screen_fixture.hpp"
+#include "app/sign_in/texts.hpp"
 #include "app/window/retail_window.hpp"
 #include "app/window/texts.hpp"
 

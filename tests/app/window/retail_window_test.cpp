@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/core/texts.hpp"
 #include "app/headless_ui.hpp"
 #include "app/screen_fixture.hpp"
 #include "app/window/texts.hpp"

@@ -44,11 +44,11 @@ std::vector<Field> fields() {
       FIELD(session->payment.checkout_busy, true),
       FIELD(session->cash_register.fiscal_busy, true),
       FIELD(session->labels.print_busy, true),
-      FIELD(sign_in.password, Secret(std::string_view("пароль кассира"))),
-      FIELD(sign_in.code, Secret(std::string_view("123456"))),
-      FIELD(sign_in.show_password, true),
-      FIELD(sign_in.code_required, true),
-      FIELD(sign_in.yandex_challenge, Secret(std::string_view("challenge"))),
+      FIELD(kept->sign_in.password, Secret(std::string_view("пароль кассира"))),
+      FIELD(kept->sign_in.code, Secret(std::string_view("123456"))),
+      FIELD(kept->sign_in.show_password, true),
+      FIELD(kept->sign_in.code_required, true),
+      FIELD(kept->sign_in.yandex_challenge, Secret(std::string_view("challenge"))),
       FIELD(session->catalogue.catalog, Catalog::build({product})),
       {"catalogue build", [=](RetailApp& a) { catalogue_of(a).build.emplace(std::vector<Product>{product}); },
        [](const RetailApp& a, const RetailApp& b) { return catalogue_of(a).build.has_value() == catalogue_of(b).build.has_value(); }},
@@ -138,8 +138,8 @@ std::vector<Field> fields() {
 // What a session keeps across its reset.
 std::vector<Field> kept_fields() {
   return {
-      FIELD(sign_in.login, "cashier@shop.ru"),
-      FIELD(catalogue_kept.group_catalog, false),
+      FIELD(kept->sign_in.login, "cashier@shop.ru"),
+      FIELD(kept->catalogue.group_catalog, false),
       FIELD(main_commands_out, 0u),
   };
 }
@@ -158,7 +158,7 @@ TEST_F(SessionReset, EveryFieldReturnsToItsSignedOutValue) {
     ASSERT_FALSE(field.same(app(), fresh)) << "the touch must change the field";
   }
   for (const Field& field : kept_fields()) field.touch(app());
-  const std::string login = app().sign_in.login;
+  const std::string login = sign_in_of(app()).login;
 
   reset_session_state(app());
 
@@ -166,8 +166,8 @@ TEST_F(SessionReset, EveryFieldReturnsToItsSignedOutValue) {
     SCOPED_TRACE(field.name);
     EXPECT_TRUE(field.same(app(), fresh));
   }
-  EXPECT_EQ(app().sign_in.login, login);
-  EXPECT_FALSE(app().catalogue_kept.group_catalog);
+  EXPECT_EQ(sign_in_of(app()).login, login);
+  EXPECT_FALSE(catalogue_kept_of(app()).group_catalog);
   EXPECT_FALSE(main_busy(app()));
   EXPECT_FALSE(app().local_store.has_value());
 }
@@ -195,11 +195,11 @@ TEST_F(SessionReset, TheSignedOutValues) {
       {"empty status line", [](const RetailApp& a) { return a.status_text.empty(); }},
       {"empty sign-in form",
        [](const RetailApp& a) {
-         const SignInForm& f = a.sign_in;
+         const SignInForm& f = sign_in_of(a);
          return f.login.empty() && f.password.empty() && f.code.empty() && !f.show_password && !f.code_required &&
                 !f.yandex_challenge;
        }},
-      {"grouped catalogue", [](const RetailApp& a) { return a.catalogue_kept.group_catalog; }},
+      {"grouped catalogue", [](const RetailApp& a) { return catalogue_kept_of(a).group_catalog; }},
       {"catalogue: no products, never imported, nothing typed or collapsed, no import, no refresh",
        [](const RetailApp& a) {
          const CatalogueState& c = catalogue_of(a);
@@ -271,15 +271,15 @@ TEST_F(SessionReset, TheSignedOutValues) {
 }
 
 TEST_F(SessionReset, WipesTheTypedSecretsInTheirBuffers) {
-  app().sign_in.password = Secret(std::string_view("очень длинный пароль кассира"));
-  app().sign_in.code = Secret(std::string_view("123456"));
+  sign_in_of(app()).password = Secret(std::string_view("очень длинный пароль кассира"));
+  sign_in_of(app()).code = Secret(std::string_view("123456"));
   register_of(app()).operator_password = Secret(std::string_view("30"));
   reset_session_state(app());
-  EXPECT_TRUE(app().sign_in.password.empty());
-  EXPECT_TRUE(app().sign_in.password.zeroed());
-  EXPECT_TRUE(app().sign_in.code.zeroed());
+  EXPECT_TRUE(sign_in_of(app()).password.empty());
+  EXPECT_TRUE(sign_in_of(app()).password.zeroed());
+  EXPECT_TRUE(sign_in_of(app()).code.zeroed());
   EXPECT_TRUE(register_of(app()).operator_password.zeroed());
-  EXPECT_FALSE(app().sign_in.yandex_challenge.has_value());
+  EXPECT_FALSE(sign_in_of(app()).yandex_challenge.has_value());
 }
 
 TEST_F(SessionReset, RaisesBothGenerationsAndPublishesThem) {

@@ -1,21 +1,27 @@
 #pragma once
-// The state of the main window. Everything here belongs to the window's thread: the workers see
-// nothing of it but their channels, the print worker's generation cell and the photo worker's
-// settings slot.
+// The window's core: its state and the actions any feature may call. Everything here belongs to
+// the window's thread: the workers see nothing of it but their channels, the print worker's
+// generation cell and the photo worker's settings slot.
 //
 // Three parts: what lives as long as the window (the workers, the clocks, the section, the
 // selected store, the main worker's commands out, the generations, the session's scope and
-// store connection, the status line, what the catalogue keeps between sessions); the sign-in
-// form; and the `Session`, one slice per feature (window/session.hpp), which the session reset
-// replaces by value. Each field has one owner: a screen writes only its own form and dialog
-// fields and asks its feature's actions for everything else (HACKING.md, "The window's state").
-// A feature reaches its slice through its accessor (`cart_of(app)`, declared in its own header),
-// so that this header, which every screen includes, names no feature's state but the sign-in
-// form's and the catalogue's kept fields.
+// store connection, the status line); the features' fields that outlive a session (`Kept`: the
+// sign-in form, whose typed login stays, and the catalogue's kept view); and the `Session`, one
+// slice per feature, which the session reset replaces by value. Each field has one owner: a
+// screen writes only its own form and dialog fields and asks its feature's actions for
+// everything else (HACKING.md, "The window's state").
+//
+// `Kept` and `Session` are defined by the window above the features (window/session.hpp), the
+// one floor that sees them all, so that this header, which every feature includes, names none
+// of them: a feature reaches its fields through the accessor its own header declares
+// (`cart_of(app)`, `sign_in_of(app)`). For the same reason the actions below that touch every
+// feature (entering a store, the session's reset, the locks of the store choice and the
+// sign-out) are declared here and defined there (window/actions.cpp, window/session.cpp).
 //
 // The window has a session exactly while `sale_scope` is present; it appears only through the
 // session start of the event pump and disappears only through `reset_session_state`.
-// `check_state` (window/state_check.hpp) asserts these rules after every frame.
+// `check_state` (window/state_check.hpp) checks the rules it lists after every frame of a build
+// with assertions.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,9 +30,11 @@
 #include <string>
 
 #include "api/sale_scope.hpp"
-#include "app/catalogue/kept.hpp"
-#include "app/sign_in/sign_in.hpp"
 #include "store/local_store.hpp"
+
+namespace brovik {
+class SignInError;
+}
 
 namespace brovik::platform {
 class Texture;
@@ -36,6 +44,7 @@ namespace brovik::app {
 
 struct WorkerLinks;
 struct Session;
+struct Kept;
 
 // The section shown in the central area; the values are the navigation's order.
 enum class Section : std::uint8_t { Selling = 0, Products, Returns, Shift, Orders, SettingsPage, Account };
@@ -81,11 +90,9 @@ struct RetailApp {
   std::optional<api::SaleScope> sale_scope;
   std::optional<LocalStore> local_store;
 
-  // The catalogue's own fields that outlive a session.
-  CatalogueKept catalogue_kept;
-
-  // ---- The sign-in form; the login typed stays across sessions ----
-  SignInForm sign_in;
+  // ---- The features' fields that outlive a session (the sign-in form, whose login typed
+  // stays, and the catalogue's kept view); never null ----
+  std::unique_ptr<Kept> kept;
 
   // ---- The session's slices, replaced by value by the session reset; never null ----
   std::unique_ptr<Session> session;
@@ -127,7 +134,12 @@ void set_status_line(RetailApp& app, std::string line);
 
 // ---- The window's own actions ----
 
-// Sends `SignOut`; the session ends when the worker's `SignedOut` is applied.
+// The sign-out waits while a main command or a payment is outstanding, so that no answer
+// arrives for a session that is gone.
+bool sign_out_locked(const RetailApp& app);
+
+// Sends `SignOut`, refused (false, nothing sent) while locked; the session ends when the worker's
+// `SignedOut` is applied.
 bool sign_out(RetailApp& app);
 
 // The store choice is closed while a main or register command or a payment is outstanding,
