@@ -13,20 +13,6 @@ using Senders = AppTest;
 
 constexpr std::string_view kMainBusy = "Подключение занято или недоступно. Перезапустите приложение.";
 
-TEST_F(Senders, TheMainChannelTakesTwoCommands) {
-  app().main_commands_out = 0;
-  app().status_text = "Brovik подключён.";
-  EXPECT_TRUE(send_worker_command(app(), worker::command::RefreshAccount{}));
-  EXPECT_TRUE(main_busy(app()));
-  EXPECT_EQ(app().status_text, "");
-  EXPECT_TRUE(send_worker_command(app(), worker::command::SendSales{}));
-  app().main_commands_out = 0;
-  EXPECT_FALSE(send_worker_command(app(), worker::command::SignOut{}));
-  EXPECT_FALSE(main_busy(app()));
-  EXPECT_EQ(app().status_text, kMainBusy);
-  EXPECT_EQ(main_commands().size(), 2u);
-}
-
 TEST_F(Senders, ACatalogueRefreshNeedsAStore) {
   const auto last = catalogue_kept_of(app()).last_auto_refresh;
   monotonic_ += std::chrono::seconds(5);

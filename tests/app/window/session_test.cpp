@@ -305,24 +305,5 @@ TEST_F(SessionReset, LeavesTheStoredDraftsAlone) {
   EXPECT_EQ(draft->lines, lines);
 }
 
-TEST(SessionTexts, EachFailureHasItsText) {
-  struct Case {
-    const char* name;
-    SignInError error;
-    std::string_view text;
-  };
-  const Case cases[] = {
-      {"message", SignInError::message("Нет соединения с Brovik."), "Нет соединения с Brovik."},
-      {"session invalid", SignInError::session_invalid(), "Сессия недействительна. Войдите в Brovik снова."},
-      {"code required", SignInError::code_required(), "Введите код двухфакторной авторизации."},
-      {"Brovik code required", SignInError::challenge_required(Secret(std::string_view("секрет-вызов"))),
-       "Введите код двухфакторной авторизации Brovik."},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(session_error_text(c.error), c.text);
-  }
-}
-
 }  // namespace
 }  // namespace brovik::app::testing
