@@ -47,7 +47,7 @@ bool install_built_catalogue(RetailApp& app) {
 }
 
 void request_catalog_refresh(RetailApp& app) {
-  if (!app.selected_store) return;
+  if (!app.selected_store || main_busy(app)) return;
   CatalogueState& catalogue = catalogue_of(app);
   const auto now = app.clock.monotonic();
   app.catalogue_kept.last_auto_refresh = now;
@@ -60,6 +60,8 @@ void request_catalog_refresh(RetailApp& app) {
     catalogue.import_error = app.status_text;
   }
 }
+
+void clear_picker_query(RetailApp& app) { catalogue_of(app).picker_query.clear(); }
 
 void apply_import_progress(RetailApp& app, const api::ImportProgress& progress) {
   catalogue_of(app).import_progress = progress;

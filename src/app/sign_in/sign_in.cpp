@@ -17,6 +17,8 @@ void forget_sign_in(SignInForm& form) {
 }
 
 void submit_sign_in(RetailApp& app) {
+  // One sign-in at a time: the answer to the first would land on the form of the second.
+  if (main_busy(app)) return;
   // The fields keep what was typed: a refused or failed attempt is corrected, not retyped.
   const SignInForm& form = app.sign_in;
   if (form.yandex_challenge) {
@@ -27,6 +29,8 @@ void submit_sign_in(RetailApp& app) {
 }
 
 void start_yandex_sign_in(RetailApp& app) {
+  // Refused before the form is wiped: what was typed stays for the answer still to come.
+  if (main_busy(app)) return;
   SignInForm& form = app.sign_in;
   form.password.erase();
   form.code.erase();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/cart/cart.hpp"
+#include "app/look/filled_line.hpp"
 #include "app/payment/payment.hpp"
 #include "app/product_card/product_card.hpp"
 #include "app/register/register.hpp"
@@ -30,11 +31,19 @@ bool send_worker_command(RetailApp& app, worker::MainCommand command, WhenRefuse
   return true;
 }
 
-bool sign_out(RetailApp& app) { return send_worker_command(app, worker::command::SignOut{}); }
+bool sign_out(RetailApp& app) {
+  // The session's end would drop the answer still out, and a payment must reach its checkout.
+  if (main_busy(app) || payment_in_progress(app)) return false;
+  return send_worker_command(app, worker::command::SignOut{});
+}
 
 std::optional<std::uint64_t> first_store_of(const api::SaleScope& scope) {
   if (scope.warehouses.empty()) return std::nullopt;
   return scope.warehouses.front().id;
+}
+
+const char* store_name(const api::Warehouse& store) {
+  return store.name && !store.name->empty() ? store.name->c_str() : text::unnamed_store.data();
 }
 
 bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id) {
@@ -43,12 +52,18 @@ bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id) {
     return false;
   }
   // The cart is the new store's draft, or empty without a store; a draft that cannot be read
-  // leaves everything at the old store.
+  // leaves everything at the old store. The line names the store: when a lost store is left,
+  // the store that failed is not the one the cashier had.
   Draft draft;
   if (warehouse_id) {
     auto loaded = load_draft(*app.local_store, static_cast<std::int64_t>(*warehouse_id));
     if (!loaded) {
-      set_status_line(app, session_error_text(loaded.error()));
+      std::string_view name = text::unnamed_store;
+      if (app.sale_scope)
+        for (const api::Warehouse& store : app.sale_scope->warehouses)
+          if (store.id == *warehouse_id) name = store_name(store);
+      set_status_line(app, std::string(filled_line(text::store_draft_unreadable, name,
+                                                   session_error_text(loaded.error()))));
       return false;
     }
     draft = std::move(loaded).value();
@@ -73,7 +88,9 @@ void leave_lost_store(RetailApp& app) {
   const auto& stores = app.sale_scope->warehouses;
   if (std::any_of(stores.begin(), stores.end(), [&](const api::Warehouse& w) { return w.id == *app.selected_store; }))
     return;
-  (void)enter_store(app, first_store_of(*app.sale_scope));
+  // Nothing of the dropped store may stay: when the first store cannot be entered either, the
+  // window is left for no store, which always can be, and the failure stays in the status line.
+  if (!enter_store(app, first_store_of(*app.sale_scope))) (void)enter_store(app, std::nullopt);
 }
 
 void end_session(RetailApp& app, std::string line) {

@@ -30,6 +30,7 @@ inline constexpr std::string_view section_settings = "Настройки";
 inline constexpr std::string_view current_store = "Текущий магазин";
 inline constexpr std::string_view store_choice_prompt = "Выберите магазин";
 inline constexpr std::string_view unnamed_store = "Без названия";
+inline constexpr std::string_view store_draft_unreadable = "Черновик магазина «{}» не прочитан: {}";
 inline constexpr std::string_view no_own_stores = "Нет доступных собственных складов. Проверьте права в Brovik.";
 inline constexpr std::string_view catalogue_count = "В каталоге: {} товаров";
 inline constexpr std::string_view catalogue_updated = "Обновлено: {}";
