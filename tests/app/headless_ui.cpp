@@ -6,6 +6,7 @@
 
 #include "app/look/theme.hpp"
 #include "app/look/widgets.hpp"
+#include "app/window/state_check.hpp"
 #include "platform/ui_fonts.hpp"
 
 namespace brovik::app {
@@ -41,6 +42,13 @@ HeadlessUi::HeadlessUi() : context_(ImGui::CreateContext(&window_fonts())) {
 }
 
 HeadlessUi::~HeadlessUi() { ImGui::DestroyContext(context_); }
+
+void HeadlessUi::draw_with(const RetailApp& app, std::function<void()> draw) {
+  draw_ = [&app, draw = std::move(draw)] {
+    draw();
+    check_state(app);
+  };
+}
 
 void HeadlessUi::frame() {
   ImGui::SetCurrentContext(context_);

@@ -11,6 +11,8 @@
 
 namespace brovik::app {
 
+struct RetailApp;
+
 class HeadlessUi {
  public:
   HeadlessUi();
@@ -20,6 +22,9 @@ class HeadlessUi {
 
   // What every following frame draws.
   void draw_with(std::function<void()> draw) { draw_ = std::move(draw); }
+  // The same over the window's state `app`, whose rules each frame checks after drawing, as the
+  // window does (`check_state`).
+  void draw_with(const RetailApp& app, std::function<void()> draw);
   void frame();
 
   // The toolkit window whose name starts with `name` (a child's name is its parent's, "/", its

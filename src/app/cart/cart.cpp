@@ -16,6 +16,7 @@
 #include "model/text_helpers.hpp"
 #include "store/customers.hpp"
 #include "store/drafts.hpp"
+#include "store/texts.hpp"
 
 namespace brovik::app {
 namespace {
@@ -30,6 +31,14 @@ std::optional<std::int64_t> draft_key(const RetailApp& app) {
 void take_back_to_stored(RetailApp& app, std::int64_t store_id, const SignInError& refusal) {
   if (auto stored = load_draft(*app.local_store, store_id)) take_draft(cart_of(app), std::move(stored).value());
   set_status_line(app, session_error_text(refusal));
+}
+
+// The payment holds the cart from its preparation on, while the store freezes the draft only
+// once the checkout is recorded: before that, the cart refuses a change itself.
+bool refused_while_locked(RetailApp& app) {
+  if (!cart_locked(app)) return false;
+  set_status_line(app, std::string(text::draft_frozen_by_checkout));
+  return true;
 }
 
 }  // namespace
@@ -121,6 +130,7 @@ void empty_cart(CartState& cart) {
 }
 
 void save_cart_draft(RetailApp& app, std::vector<CartLine> lines) {
+  if (refused_while_locked(app)) return;
   const auto key = draft_key(app);
   if (!key) return set_status_line(app, std::string(text::session_invalid));
   CartState& cart = cart_of(app);
@@ -131,6 +141,7 @@ void save_cart_draft(RetailApp& app, std::vector<CartLine> lines) {
 }
 
 void add_product_to_cart(RetailApp& app, Product product) {
+  if (refused_while_locked(app)) return;
   show_in_card(card_of(app), product);
   request_product_photo(app, product);
   std::vector<CartLine> lines = cart_of(app).lines;
@@ -139,6 +150,7 @@ void add_product_to_cart(RetailApp& app, Product product) {
 }
 
 void scan_barcode(RetailApp& app) {
+  if (refused_while_locked(app)) return;
   std::string& code = cart_of(app).scan_input;
   auto found = catalogue_of(app).catalog->find_by_barcode(code);
   if (!found) {
@@ -152,7 +164,7 @@ void scan_barcode(RetailApp& app) {
 
 void choose_customer(RetailApp& app, std::optional<Customer> customer) {
   CartState& cart = cart_of(app);
-  if (customer == cart.customer) return;
+  if (customer == cart.customer || refused_while_locked(app)) return;
   const auto key = draft_key(app);
   if (!key) return set_status_line(app, std::string(text::session_invalid));
   if (auto saved = save_draft(*app.local_store, *key, cart.lines, customer); !saved)
@@ -161,6 +173,7 @@ void choose_customer(RetailApp& app, std::optional<Customer> customer) {
 }
 
 void add_new_customer(RetailApp& app) {
+  if (refused_while_locked(app)) return;
   if (!app.local_store) return set_status_line(app, std::string(text::session_invalid));
   CartState& cart = cart_of(app);
   NewCustomerForm& form = cart.new_customer;
@@ -181,6 +194,7 @@ void add_new_customer(RetailApp& app) {
 }
 
 void clear_cart(RetailApp& app) {
+  if (refused_while_locked(app)) return;
   save_cart_draft(app, {});
   cart_of(app).clear_cart_confirm = false;
 }

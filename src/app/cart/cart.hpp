@@ -90,7 +90,8 @@ std::uint64_t item_count(std::span<const CartLine> lines);
 // no price or the product leaves signed 64 bits.
 std::optional<std::int64_t> line_total(const CartLine& line);
 
-// The cart's contents and customer cannot change while a payment is prepared, recorded or run.
+// The cart's contents and customer cannot change while a payment is prepared, recorded or run:
+// every action below that would change them is then refused with the frozen draft's text.
 bool cart_locked(const RetailApp& app);
 
 // The cash button takes a click: the cart has lines, nothing is in progress, the main worker is

@@ -178,7 +178,7 @@ void show_sale_scan_row(RetailApp& app) {
   ImGui::SameLine();
   if (plus_button(look.height)) {
     cart.add_products_open = true;
-    catalogue_of(app).picker_query.clear();
+    clear_picker_query(app);
   }
   // Said where the cashier looks while scanning, not only in the status bar.
   if (!cart.scan_failure.empty()) text(cart.scan_failure, {.colour = colour::error_text.u32(), .wrap = true});

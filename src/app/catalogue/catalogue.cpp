@@ -42,7 +42,7 @@ bool install_built_catalogue(RetailApp& app) {
 }
 
 void request_catalog_refresh(RetailApp& app) {
-  if (!app.selected_store) return;
+  if (!app.selected_store || main_busy(app)) return;
   CatalogueState& catalogue = catalogue_of(app);
   const auto now = app.clock.monotonic();
   catalogue_kept_of(app).last_auto_refresh = now;
@@ -55,6 +55,8 @@ void request_catalog_refresh(RetailApp& app) {
     catalogue.import_error = app.status_text;
   }
 }
+
+void clear_picker_query(RetailApp& app) { catalogue_of(app).picker_query.clear(); }
 
 void apply_import_progress(RetailApp& app, const api::ImportProgress& progress) {
   catalogue_of(app).import_progress = progress;

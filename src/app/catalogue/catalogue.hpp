@@ -77,8 +77,12 @@ void install_opened_catalogue(RetailApp& app, OpenedCatalogue opened);
 // features (`install_new_catalogue`, window/frame_rules.hpp).
 bool install_built_catalogue(RetailApp& app);
 
-// Starts an import of the selected store's catalogue; nothing without a selected store.
+// Starts an import of the selected store's catalogue; nothing without a selected store, nor
+// while a main worker command is out (an import would wait behind it with its instants set).
 void request_catalog_refresh(RetailApp& app);
+
+// The picker "Добавить товары в продажу" opens on the whole catalogue: its search is emptied.
+void clear_picker_query(RetailApp& app);
 
 // The main worker's import events: a progress notice, the finished import of the session's
 // account (the products to build, the refreshed scope; true when taken, false for another

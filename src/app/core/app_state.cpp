@@ -80,6 +80,10 @@ bool session_ended_by(RetailApp& app, const SignInError& error) {
 
 void take_refreshed_scope(RetailApp& app, api::SaleScope scope) { app.sale_scope = std::move(scope); }
 
+const char* store_name(const api::Warehouse& store) {
+  return store.name && !store.name->empty() ? store.name->c_str() : text::unnamed_store.data();
+}
+
 std::optional<std::uint64_t> first_store_of(const api::SaleScope& scope) {
   if (scope.warehouses.empty()) return std::nullopt;
   return scope.warehouses.front().id;

@@ -20,8 +20,8 @@
 //
 // The window has a session exactly while `sale_scope` is present; it appears only through the
 // session start of the event pump and disappears only through `reset_session_state`.
-// `check_state` (window/state_check.hpp) checks the rules it lists after every frame of a build
-// with assertions.
+// `check_state` (window/state_check.hpp) checks this and the state's other rules after every
+// frame's rules and after its drawing, in a build with assertions.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -150,18 +150,23 @@ bool store_choice_locked(const RetailApp& app);
 // account lost): the store's draft replaces the cart, and each feature replaces what it holds
 // for a store by value (the card's figures, the register panel, the sale settings); a recorded
 // checkout found is taken up again on the sale screen. False, and nothing changed but the
-// status line, when the store's draft cannot be read.
+// status line, which names the store, when the store's draft cannot be read (the store's file
+// or a stored draft that does not decode: it is left as it is, and read again at the next try).
 bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id);
 
 // The store a session starts on, and leaves a lost store for: the scope's first (none without).
 std::optional<std::uint64_t> first_store_of(const api::SaleScope& scope);
 
+// A store's name as the store list shows it: its own, or "Без названия".
+const char* store_name(const api::Warehouse& store);
+
 // The store choice of the navigation. Choosing the selected store again, or choosing while the
 // choice is locked, changes nothing.
 void choose_store(RetailApp& app, std::uint64_t warehouse_id);
 
-// A frame rule: a selected store that a refreshed scope no longer lists is left for the
-// scope's first store (or none) as soon as the store choice is open.
+// A frame rule: a selected store that a refreshed scope no longer lists is left as soon as the
+// store choice is open, for the scope's first store, or for none when the scope has none or the
+// first store's draft cannot be read (which the status line then says, once).
 void leave_lost_store(RetailApp& app);
 
 // The navigation buttons: refused (false) while a payment is in progress.

@@ -1,7 +1,7 @@
 #pragma once
-// The core's texts: the session's and the main worker's status lines, and the sections' names,
-// which the navigation shows and each section's screen takes as its heading. Keep them byte for
-// byte, "ё" included.
+// The core's texts: the session's and the main worker's status lines, the stores' lines, and the
+// sections' names, which the navigation shows and each section's screen takes as its heading.
+// Keep them byte for byte, "ё" included.
 #include <string_view>
 
 namespace brovik::text {
@@ -12,6 +12,10 @@ inline constexpr std::string_view session_connected = "Brovik подключён
 inline constexpr std::string_view signed_out = "Вы вышли из Brovik. Черновики сохранены локально.";
 inline constexpr std::string_view signed_out_locally = "Локальный выход выполнен. Отзыв сессии на сервере не подтверждён.";
 inline constexpr std::string_view session_expired = "Срок сессии истёк. Войдите снова; черновик сохранён.";
+
+// ---- stores ----
+inline constexpr std::string_view unnamed_store = "Без названия";
+inline constexpr std::string_view store_draft_unreadable = "Черновик магазина «{}» не прочитан: {}";
 
 // ---- sections ----
 inline constexpr std::string_view section_selling = "Продажа";

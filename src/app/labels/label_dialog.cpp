@@ -1,6 +1,6 @@
 // The label dialog's window: the product, the template and its size, the printer, the copies
-// and the three buttons. While a print command is out the form takes no clicks, so that the
-// window keeps one command outstanding at a time.
+// and the three buttons. While a print command is out the form is greyed; the labels' actions
+// refuse it all the same.
 #include <imgui.h>
 
 #include <string>
@@ -14,10 +14,6 @@
 namespace brovik::app {
 namespace {
 
-constexpr double kWidthMinMm = 10.0;
-constexpr double kWidthMaxMm = 210.0;
-constexpr double kHeightMinMm = 10.0;
-constexpr double kHeightMaxMm = 297.0;
 constexpr std::uint16_t kCopiesMin = 1;
 constexpr std::uint16_t kCopiesMax = 100;
 constexpr float kDialogWidth = 510.0f;
@@ -48,13 +44,13 @@ void size_row(LabelsState& labels) {
   text(text::label_size_label, {});
   ImGui::SameLine();
   ImGui::SetNextItemWidth(90.0f);
-  bool changed = ImGui::DragScalar("##label-width", ImGuiDataType_Double, &width, 0.1f, &kWidthMinMm, &kWidthMaxMm,
+  bool changed = ImGui::DragScalar("##label-width", ImGuiDataType_Double, &width, 0.1f, &kLabelWidthMm.min, &kLabelWidthMm.max,
                                    "%.1f", ImGuiSliderFlags_AlwaysClamp);
   ImGui::SameLine();
   text(text::label_size_times, {});
   ImGui::SameLine();
   ImGui::SetNextItemWidth(90.0f);
-  changed |= ImGui::DragScalar("##label-height", ImGuiDataType_Double, &height, 0.1f, &kHeightMinMm, &kHeightMaxMm,
+  changed |= ImGui::DragScalar("##label-height", ImGuiDataType_Double, &height, 0.1f, &kLabelHeightMm.min, &kLabelHeightMm.max,
                                "%.1f", ImGuiSliderFlags_AlwaysClamp);
   if (changed) resize_label_template(labels, width, height);
 }

@@ -139,6 +139,7 @@ const labels::LabelTemplate* chosen_template(const LabelsState& labels) {
 }
 
 void resize_label_template(LabelsState& labels, double width_mm, double height_mm) {
+  if (labels.print_busy || !kLabelWidthMm.holds(width_mm) || !kLabelHeightMm.holds(height_mm)) return;
   if (chosen_template(labels) == nullptr) return;
   labels::LabelTemplate& chosen = labels.templates[labels.chosen->place];
   if (chosen.width == width_mm && chosen.height == height_mm) return;
@@ -172,7 +173,7 @@ void close_label_dialog(RetailApp& app) {
 }
 
 void choose_label_template(LabelsState& labels, TemplateChoice choice) {
-  if (labels.chosen == choice) return;
+  if (labels.print_busy || labels.chosen == choice) return;
   labels.chosen = choice;
   labels.rendered_pdf.reset();
 }
@@ -183,6 +184,11 @@ void render_label(RetailApp& app) {
 
 void print_label(RetailApp& app) {
   LabelsState& labels = labels_of(app);
+  // Refused before the choice is saved, as the sender would refuse the print.
+  if (labels.print_busy) {
+    labels.status = text::print_worker_busy;
+    return;
+  }
   if (labels.rendered_pdf) return print_rendered_label(app);
   auto command = render_command(labels);
   // The print follows the render only when the render went: a refused one must not leave a
@@ -238,7 +244,8 @@ bool send_print_command(RetailApp& app, printing::PrintCommand command, LabelScr
     status = text::session_invalid;
     return false;
   }
-  if (app.workers->print.commands.try_send({app.session_generation, std::move(command)}) != TrySend::Sent) {
+  if (labels.print_busy ||
+      app.workers->print.commands.try_send({app.session_generation, std::move(command)}) != TrySend::Sent) {
     status = text::print_worker_busy;
     return false;
   }

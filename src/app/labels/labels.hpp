@@ -84,15 +84,29 @@ std::optional<TemplateChoice> preselected_template(const std::vector<labels::Lab
 // The chosen template in the list; none when nothing is chosen or the list lacks it.
 const labels::LabelTemplate* chosen_template(const LabelsState& labels);
 
+// The sizes, in millimetres, a template may be given in the dialog: its drag values' limits,
+// and what `resize_label_template` takes.
+struct LabelSizeRange {
+  double min = 0;
+  double max = 0;
+  bool holds(double mm) const { return mm >= min && mm <= max; }
+};
+inline constexpr LabelSizeRange kLabelWidthMm{10.0, 210.0};
+inline constexpr LabelSizeRange kLabelHeightMm{10.0, 297.0};
+
 // The dialog's size row: the chosen template's size for this session's labels (the account's
-// templates are not saved back); a label rendered at the old size is dropped.
+// templates are not saved back); a label rendered at the old size is dropped. A size out of
+// range, or any while a print command is out (its answer is the label of the size it was
+// sent with), changes nothing.
 void resize_label_template(LabelsState& labels, double width_mm, double height_mm);
 
 // "Напечатать на принтере" is offered only for a printer the print worker last listed.
 bool print_allowed(const LabelsState& labels);
 
 // The dialog: opened for a product (refused while a print command is out), closed, a template
-// chosen (the rendered label no longer shows it), and its three buttons.
+// chosen (the rendered label no longer shows it), and its three buttons. While a print command
+// is out a template is not chosen, and the render and the print are refused as their sender
+// refuses (below), nothing saved.
 void print_product_label(RetailApp& app, const Product& product);
 void close_label_dialog(RetailApp& app);
 void choose_label_template(LabelsState& labels, TemplateChoice choice);
@@ -109,7 +123,9 @@ void follow_pdf_opening(RetailApp& app);
 bool pdf_opening_pending(const LabelsState& labels);
 
 // The print worker's one sender, true when the command went; and the print of the rendered
-// label with the current choice. A refusal, and later the answer, show on `from`.
+// label with the current choice. A refusal, and later the answer, show on `from`. One command
+// is out at a time: a second is refused as a full channel is, so that the first answer clears
+// a busy mark that no other command still holds.
 bool send_print_command(RetailApp& app, printing::PrintCommand command, LabelScreen from = LabelScreen::Dialog);
 void print_rendered_label(RetailApp& app);
 void save_print_settings_ui(RetailApp& app, LabelScreen from = LabelScreen::Dialog);

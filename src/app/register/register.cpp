@@ -76,11 +76,18 @@ void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation) {
 }
 
 void change_register_kind(RegisterState& till, fiscal::FiscalKind kind) {
+  if (till.fiscal_busy) return;
   if (choose_register_kind(till.config, kind)) till.state.reset();
 }
 
 void save_register_connection(RetailApp& app) {
   RegisterState& till = register_of(app);
+  // The command out answers for the connection it was sent with, which stays the stored one
+  // until its answer.
+  if (till.fiscal_busy) {
+    till.status = std::string(text::register_wait_previous);
+    return;
+  }
   till.state.reset();
   // The connection belongs to the store it was loaded for; until the panel has followed a
   // store change it is saved for none.

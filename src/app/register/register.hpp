@@ -42,7 +42,8 @@ void send_fiscal_command(RetailApp& app, fiscal::FiscalOperation operation);
 // The equipment settings' connection form: another register family chosen (the state shown
 // was the other register's), and "Сохранить подключение", which checks the connection and the
 // session and stores the connection for the store it was loaded for. Either way the shown state
-// is forgotten; the outcome is the register status.
+// is forgotten; the outcome is the register status. Both are refused while a register command
+// is out, as the form is greyed then.
 void change_register_kind(RegisterState& till, fiscal::FiscalKind kind);
 void save_register_connection(RetailApp& app);
 

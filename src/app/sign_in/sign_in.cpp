@@ -18,6 +18,8 @@ void forget_sign_in(SignInForm& form) {
 }
 
 void submit_sign_in(RetailApp& app) {
+  // One sign-in at a time: the answer to the first would land on the form of the second.
+  if (main_busy(app)) return;
   // The fields keep what was typed: a refused or failed attempt is corrected, not retyped.
   const SignInForm& form = sign_in_of(app);
   if (form.yandex_challenge) {
@@ -28,6 +30,8 @@ void submit_sign_in(RetailApp& app) {
 }
 
 void start_yandex_sign_in(RetailApp& app) {
+  // Refused before the form is wiped: what was typed stays for the answer still to come.
+  if (main_busy(app)) return;
   SignInForm& form = sign_in_of(app);
   form.password.erase();
   form.code.erase();

@@ -32,11 +32,12 @@ const SignInForm& sign_in_of(const RetailApp& app);
 void forget_sign_in(SignInForm& form);
 
 // `SignIn` with copies of the login, password and code, or `ConfirmYandex` with the pending
-// challenge and the code; nothing is checked on the screen.
+// challenge and the code; nothing is checked on the screen. Refused, and nothing written,
+// while a main worker command is out.
 void submit_sign_in(RetailApp& app);
 
 // Forgets the password, the code and any pending two-factor step, then asks for a Yandex
-// sign-in.
+// sign-in. Refused, the form untouched, while a main worker command is out.
 void start_yandex_sign_in(RetailApp& app);
 
 // A sign-in that did not start a session: a code is asked for, a Brovik challenge came, or the

@@ -147,7 +147,7 @@ void sign_in_form(RetailApp& app) {
   space(7.0f);
   submitted |= styled_button(text::sign_in_button.data(), ImVec2(ImGui::GetContentRegionAvail().x, 43.0f));
   ImGui::EndDisabled();
-  if (submitted && !main_busy(app)) submit_sign_in(app);
+  if (submitted) submit_sign_in(app);
 
   space(8.0f);
   divider();
@@ -155,7 +155,7 @@ void sign_in_form(RetailApp& app) {
   ImGui::BeginDisabled(main_busy(app));
   const bool yandex = yandex_button();
   ImGui::EndDisabled();
-  if (yandex && !main_busy(app)) start_yandex_sign_in(app);
+  if (yandex) start_yandex_sign_in(app);
 
   if (main_busy(app)) {
     spinner();

@@ -8,7 +8,9 @@
 
 #include "app/cart/cart.hpp"
 #include "app/core/app_state.hpp"
+#include "app/core/texts.hpp"
 #include "app/core/workers.hpp"
+#include "app/look/filled_line.hpp"
 #include "app/payment/payment.hpp"
 #include "app/product_card/product_card.hpp"
 #include "app/register/register.hpp"
@@ -17,6 +19,7 @@
 
 namespace brovik::app {
 
+// The session's end would drop the answer still out, and a payment must reach its checkout.
 bool sign_out_locked(const RetailApp& app) { return main_busy(app) || payment_in_progress(app); }
 
 bool sign_out(RetailApp& app) {
@@ -30,12 +33,18 @@ bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id) {
     return false;
   }
   // The cart is the new store's draft, or empty without a store; a draft that cannot be read
-  // leaves everything at the old store.
+  // leaves everything at the old store. The line names the store: when a lost store is left,
+  // the store that failed is not the one the cashier had.
   Draft draft;
   if (warehouse_id) {
     auto loaded = load_draft(*app.local_store, static_cast<std::int64_t>(*warehouse_id));
     if (!loaded) {
-      set_status_line(app, session_error_text(loaded.error()));
+      std::string_view name = text::unnamed_store;
+      if (app.sale_scope)
+        for (const api::Warehouse& store : app.sale_scope->warehouses)
+          if (store.id == *warehouse_id) name = store_name(store);
+      set_status_line(app, std::string(filled_line(text::store_draft_unreadable, name,
+                                                   session_error_text(loaded.error()))));
       return false;
     }
     draft = std::move(loaded).value();
@@ -58,7 +67,9 @@ void leave_lost_store(RetailApp& app) {
   const auto& stores = app.sale_scope->warehouses;
   if (std::any_of(stores.begin(), stores.end(), [&](const api::Warehouse& w) { return w.id == *app.selected_store; }))
     return;
-  (void)enter_store(app, first_store_of(*app.sale_scope));
+  // Nothing of the dropped store may stay: when the first store cannot be entered either, the
+  // window is left for no store, which always can be, and the failure stays in the status line.
+  if (!enter_store(app, first_store_of(*app.sale_scope))) (void)enter_store(app, std::nullopt);
 }
 
 bool store_choice_locked(const RetailApp& app) { return main_busy(app) || register_of(app).fiscal_busy || payment_in_progress(app); }

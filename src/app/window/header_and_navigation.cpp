@@ -60,11 +60,6 @@ void section_button(RetailApp& app, const SectionButton& button) {
   ImGui::PopStyleColor(2);
 }
 
-// The name shown for a store in the list.
-const char* listed_name(const api::Warehouse& store) {
-  return store.name && !store.name->empty() ? store.name->c_str() : text::unnamed_store.data();
-}
-
 // The closed list reads the current store's name; without one, the invitation to choose.
 const char* chosen_name(const RetailApp& app) {
   if (!app.selected_store) return text::store_choice_prompt.data();
@@ -95,7 +90,7 @@ void store_choice(RetailApp& app) {
       const auto& store = app.sale_scope->warehouses[i];
       const bool selected = app.selected_store == store.id;
       ImGui::PushID(static_cast<int>(i));
-      if (ImGui::Selectable(listed_name(store), selected) && !selected) clicked = store.id;
+      if (ImGui::Selectable(store_name(store), selected) && !selected) clicked = store.id;
       ImGui::PopID();
     }
     ImGui::EndCombo();

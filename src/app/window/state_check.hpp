@@ -1,7 +1,9 @@
 #pragma once
 // The rules the window's state keeps between frames, checked as the workers check theirs: after
 // each frame's events and actions and after its drawing, in every build without NDEBUG (the
-// tests' builds among them). A broken rule is a fault of the window's code, never of its input.
+// tests' builds among them). A broken rule is a fault of the window's code: whatever the input
+// (a worker's answer, a refreshed scope, what the store's file holds, an unreadable draft among
+// it), the code keeps the rules.
 #include <optional>
 #include <string_view>
 

@@ -16,7 +16,6 @@ inline constexpr std::string_view status_idle = "Все изменения ко�
 // ---- navigation ----
 inline constexpr std::string_view current_store = "Текущий магазин";
 inline constexpr std::string_view store_choice_prompt = "Выберите магазин";
-inline constexpr std::string_view unnamed_store = "Без названия";
 inline constexpr std::string_view no_own_stores = "Нет доступных собственных складов. Проверьте права в Brovik.";
 inline constexpr std::string_view catalogue_count = "В каталоге: {} товаров";
 inline constexpr std::string_view catalogue_updated = "Обновлено: {}";

@@ -19,7 +19,7 @@ class CartPanel : public ::testing::Test, public SignedInWindow {
  protected:
   CartPanel() {
     sign_in();
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
     ui_.frame();
   }
   void store_cart(std::vector<CartLine> lines, std::optional<Customer> customer = std::nullopt) {

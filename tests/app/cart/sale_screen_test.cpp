@@ -34,7 +34,7 @@ class SaleScreen : public ::testing::Test, public SignedInWindow {
         Catalog::build({with_code(10, "Футболка", "4600000000011"), with_code(11, "Носки", "4600000000028")});
     // As the window's frame does before drawing: the photos drawn in the last frame become those
     // drawn before.
-    ui_.draw_with([this] {
+    ui_.draw_with(app(), [this] {
       begin_photo_frame(photos_of(app()));
       draw_frame(app(), false);
     });

@@ -65,7 +65,7 @@ class CatalogueScreen : public ::testing::Test, public SignedInWindow {
     sign_in();
     app().section = Section::Products;
     catalogue_of(app()).catalog = Catalog::build(catalogue());
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
     ui_.frame();
   }
 

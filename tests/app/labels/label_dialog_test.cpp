@@ -144,7 +144,7 @@ class LabelDialog : public AppTest {
     print_product_label(app(), in_category(2));
     if (auto asked = sent()) answer(printing::PrintKind::ListPrinters, printing::PrintersListed{{"Этикетки"}});
     labels().print_settings.printer = "Этикетки";
-    ui_.draw_with([this] { draw_label_dialog(app(), ImVec2(254.0f, 104.0f)); });
+    ui_.draw_with(app(), [this] { draw_label_dialog(app(), ImVec2(254.0f, 104.0f)); });
     ui_.frame();
   }
   void click(std::string_view label) { ui_.click(ui_.item(text::label_dialog_title, label)); }
@@ -251,6 +251,9 @@ TEST_F(LabelDialog, TheTemplatePickedIsTheOneRenderedThroughImports) {
        {price_tag, unnumbered_edited}},
       {"the second of two with one identifier", {small, large}, 2, {large, small}, 1, {small}},
       {"the second of two alike but for the size", {price_tag, wide}, 2, {newer, price_tag, wide}, 3, {price_tag}},
+      // The identifier names the template only while it names one in both lists.
+      {"unique in the old list, twice in the new", {small, newer}, 1, {large, small}, 2, {large, wide}},
+      {"twice in the old list, unique in the new", {small, large}, 2, {large, small}, 1, {newer, small}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,7 +367,15 @@ TEST_F(LabelDialog, NoLabelCommandLeavesOnceTheSessionEnded) {
   const Moment moments[] = {
       {"a second before the end", [&](RetailApp&) { unix_now_ = end - 1; }, true},
       {"the second of the end", [&](RetailApp&) { unix_now_ = end; }, false},
-      {"signed out", [](RetailApp& a) { a.sale_scope.reset(); }, false},
+      // What the session's end leaves outside the slices, with the dialog still drawn.
+      {"signed out",
+       [](RetailApp& a) {
+         a.sale_scope.reset();
+         a.local_store.reset();
+         a.selected_store.reset();
+         a.section = Section::Account;
+       },
+       false},
   };
   const api::SaleScope scope = *app().sale_scope;
   for (const auto& command : commands)
@@ -382,6 +393,11 @@ TEST_F(LabelDialog, NoLabelCommandLeavesOnceTheSessionEnded) {
         EXPECT_FALSE(labels().print_after_render);
       }
       unix_now_ = kNow;
+      if (!app().sale_scope) {
+        app().local_store.emplace(account_store());
+        app().selected_store = scope.warehouses.front().id;
+        app().section = Section::Selling;
+      }
       app().sale_scope = scope;
       labels_of(app()).print_busy = false;
       labels().print_after_render = false;

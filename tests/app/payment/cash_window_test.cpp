@@ -42,7 +42,7 @@ class PaymentWindows : public ::testing::Test, public SignedInWindow {
     start_cash_payment(app());
     ASSERT_TRUE(payment_of(app()).checkout_busy);
     ASSERT_EQ(sent_to_checkout().size(), 1u);
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
     // A window appears fitted to its contents and centred from its second frame on.
     ui_.frame();
     ui_.frame();

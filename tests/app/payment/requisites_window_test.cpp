@@ -36,7 +36,7 @@ class RequisitesWindow : public ::testing::Test, public SignedInWindow {
     ASSERT_TRUE(set_checkout_phase(store, intent_.operation_id, CheckoutPhase::Paid, CheckoutPhase::FiscalPending));
     ASSERT_TRUE(enter_store(app(), kStore));
     ASSERT_EQ(pays().size(), 1u) << "the recorded checkout is taken up at the session's start";
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
     answer(requisites_wanted(42));
   }
 

@@ -19,7 +19,7 @@ class PhotoLabelScreens : public ::testing::Test, public SignedInWindow {
  protected:
   PhotoLabelScreens() {
     sign_in();
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
     ui_.frame();
   }
 

@@ -17,7 +17,7 @@ class ShiftScreen : public ::testing::Test, public SignedInWindow {
     app().section = Section::Shift;
     register_of(app()).config.serial = "00106712345";
     register_of(app()).config.cashier = "Иванова";
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
     ui_.frame();
   }
   void click(std::string_view label) { ui_.click(ui_.item("central", label)); }

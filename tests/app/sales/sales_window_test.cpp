@@ -42,7 +42,7 @@ class SalesWindow : public ::testing::Test, public SignedInWindow {
  protected:
   void SetUp() override {
     sign_in();
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
   }
 
   // A sale of the selected store waiting in the outbox, as the checkout worker stores it.

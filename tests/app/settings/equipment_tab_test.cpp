@@ -9,6 +9,7 @@
 #include "app/payment/texts.hpp"
 #include "app/register/texts.hpp"
 #include "app/screen_fixture.hpp"
+#include "app/settings/settings.hpp"
 #include "app/settings/texts.hpp"
 #include "app/window/frame_rules.hpp"
 #include "app/window/retail_window.hpp"
@@ -27,7 +28,7 @@ class EquipmentTab : public ::testing::Test, public SignedInWindow {
     sign_in();
     app().section = Section::SettingsPage;
     settings_of(app()).tab = 1;
-    ui_.draw_with([this] {
+    ui_.draw_with(app(), [this] {
       poll_worker_events(app());
       draw_frame(app(), false);
     });
@@ -309,20 +310,20 @@ TEST_F(EquipmentTab, TheAccountTabSwitchesTheAutomaticCatalogueRefresh) {
 
 // The refresh belongs to a session: signed out, the account tab's switch takes no click.
 TEST_F(EquipmentTab, TheAutomaticRefreshSwitchIsOffLimitsWhileSignedOut) {
-  // The settings section drawn by itself, as it draws whatever the session.
-  ui_.draw_with([this] {
+  // The settings section drawn by itself, as it draws whatever the session (the router shows
+  // it only in a session).
+  ui_.draw_with(app(), [this] {
     ImGui::Begin("central");
-    show_central_section(app());
+    show_settings_section(app());
     ImGui::End();
   });
-  settings_of(app()).tab = 0;
-  const api::SaleScope scope = *app().sale_scope;
   for (const bool signed_in : {false, true}) {
     SCOPED_TRACE(signed_in ? "signed in" : "signed out");
     if (signed_in)
-      app().sale_scope = scope;
+      sign_in();
     else
-      app().sale_scope.reset();
+      end_session(app(), {});
+    settings_of(app()).tab = 0;
     ui_.frame();
     click(text::auto_refresh_catalogue);
     EXPECT_EQ(settings_of(app()).auto_refresh, signed_in);

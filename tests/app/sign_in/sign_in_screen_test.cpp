@@ -18,7 +18,7 @@ class SignInScreen : public ::testing::Test, public SignedInWindow {
  protected:
   SignInScreen() {
     app().main_commands_out = 0;
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
     ui_.frame();
   }
   ImRect field(std::string_view id) { return ui_.item("central", id); }

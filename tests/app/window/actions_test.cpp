@@ -24,6 +24,7 @@ TEST_F(Senders, ACatalogueRefreshNeedsAStore) {
 
 TEST_F(Senders, ARefusedRefreshShowsWhyInTheImportLine) {
   app().selected_store = 3;
+  app().main_commands_out = 0;
   app().workers->main.commands = Sender<worker::MainCommand>();  // the worker is gone
   request_catalog_refresh(app());
   EXPECT_EQ(catalogue_kept_of(app()).last_auto_refresh, monotonic_);

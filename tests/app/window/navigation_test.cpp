@@ -19,7 +19,7 @@ class SignedInFrame : public ::testing::Test, public SignedInWindow {
  protected:
   SignedInFrame() {
     sign_in();
-    ui_.draw_with([this] { draw_frame(app(), false); });
+    ui_.draw_with(app(), [this] { draw_frame(app(), false); });
     ui_.frame();
   }
   ImRect section_button(Section section, std::string_view label) {
@@ -37,7 +37,7 @@ class SignedInFrame : public ::testing::Test, public SignedInWindow {
 };
 
 TEST_F(SignedInFrame, SignedOutFramesHaveNoNavigation) {
-  app().sale_scope.reset();
+  end_session(app(), {});
   ui_.frame();
   EXPECT_EQ(ui_.window("navigation"), nullptr);
   EXPECT_NE(ui_.window("central"), nullptr);
@@ -96,7 +96,7 @@ TEST_F(SignedInFrame, TheSignOutButtonSendsSignOut) {
 
 TEST_F(SignedInFrame, AnExpiredSessionShowsOnlyTheSessionCheck) {
   app().section = Section::Account;
-  ui_.draw_with([this] { draw_frame(app(), true); });
+  ui_.draw_with(app(), [this] { draw_frame(app(), true); });
   ui_.frame();
   EXPECT_NE(ui_.window("navigation"), nullptr);
   EXPECT_EQ(ui_.item("central", text::sign_out_button).GetArea(), 0.0f);

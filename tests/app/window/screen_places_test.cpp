@@ -20,7 +20,7 @@ class ScreenPlaces : public ::testing::Test, public SignedInWindow {
  protected:
   ScreenPlaces() {
     sign_in();
-    ui_.draw_with([this] {
+    ui_.draw_with(app(), [this] {
       begin_photo_frame(photos_of(app()));
       draw_frame(app(), false);
     });
