@@ -6,7 +6,8 @@
 # takes one more of it, opens the shift, pays in cash with change, sees the sale sent in
 # "Продажи и отправка в Brovik", looks at a photo in "Фотография товара", prints a label on the
 # demo's label printer, signs out and in again and finds the cart kept, then sells in the
-# demo's second store too. Driven by xdotool at the places window_layout.sh names, waiting for
+# demo's second store too (the demo's two-factor sign-in is first found given the same register
+# connection in both stores). Driven by xdotool at the places window_layout.sh names, waiting for
 # what the window draws; the verdicts come from the store file, the register's state, the web
 # stand-in's request log and the printed label's PDF, never from pixels. Screenshots of every
 # step go to ARTIFACTS.
@@ -159,6 +160,18 @@ pay_cash_with_change() {
 
 # Closes a floating window, clicking its close button until its title bar is gone.
 close_floating() { click_until "$1 closes" "$2" "$3" not_drawn "${floating_title[@]}" "$floating_title_fill"; }
+
+# The demo's two-factor sign-in (user 7002) sells too: its own store file holds, for both
+# stores, the very register connection and sale settings the demo cashier's does.
+for store in 11 12; do
+  for key in "fiscal_config_$store" "checkout_settings_$store"; do
+    cashiers=$(query "SELECT value FROM metadata WHERE key='$key'")
+    second=$(/usr/bin/sqlite3 "file:$XDG_DATA_HOME/Brovik.retail/5001-7002/retail.sqlite?mode=ro" \
+      "SELECT value FROM metadata WHERE key='$key'" 2>/dev/null) || true
+    [ -n "$cashiers" ] && [ "$second" = "$cashiers" ] ||
+      fail "the two-factor account's $key is «$second», not the demo cashier's «$cashiers»"
+  done
+done
 
 LD_PRELOAD="$(program_preload "$program")" "$program" >"$work/program.out" 2>&1 &
 program_pid=$!

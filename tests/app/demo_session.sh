@@ -4,10 +4,10 @@
 # loopback: the stand-in web service with the demo account, its catalogue and photos (served on
 # 127.0.0.1, the one address the photo seam admits) and a Yandex ID page; the stand-in ATOL
 # register, registered to the INN of the catalogue's organisation (its library, state file and
-# call log); a data folder of its own with both demo stores connected to that register; an
-# unlocked gnome-keyring on a session bus of its own for the saved session; and a CUPS server of
-# its own with the label printer «Brovik-Labels», each of whose printed jobs is kept as a PDF
-# file in FOLDER/labels.
+# call log); a data folder of its own with both demo stores connected to that register for both
+# of the account's demo sign-ins; an unlocked gnome-keyring on a session bus of its own for the
+# saved session; and a CUPS server of its own with the label printer «Brovik-Labels», each of
+# whose printed jobs is kept as a PDF file in FOLDER/labels.
 #
 #   tests/app/demo_session.sh FOLDER ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL COMMAND [ARG...]
 #
@@ -142,10 +142,14 @@ if [ "$register" = viki ]; then
   serial=0491000000001
 fi
 
-# The demo cashier (account 5001, user 7001) works at «Тверская, 12» (11) and «Невский, 48»
-# (12); both are connected to the stand-in register, whose factory number is its default.
-for store in 11 12; do
-  "$register_tool" 5001 7001 "$store" "$connection" "$serial" "Демо Кассир"
+# Both sign-ins of the demo account (5001), the demo cashier (user 7001) and the two-factor one
+# (user 7002), work at «Тверская, 12» (11) and «Невский, 48» (12). Each user keeps a store file
+# of its own, so each is given both stores connected to the stand-in register, whose factory
+# number is its default.
+for user in 7001 7002; do
+  for store in 11 12; do
+    "$register_tool" 5001 "$user" "$store" "$connection" "$serial" "Демо Кассир"
+  done
 done
 
 export DEMO_LABEL_PRINTER=Brovik-Labels

@@ -6,8 +6,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace brovik::app {
 
@@ -37,6 +40,18 @@ class HeadlessUi {
   // The centre of a toolkit window's title-bar close button, where the toolkit puts it: one
   // font size square and its frame padding at the right of the bar.
   ImVec2 close_button(std::string_view window_name) const;
+
+  // What the last frame drew, rasterised on the processor as the window's renderer draws it:
+  // every triangle of its draw lists inside its clip rectangle, the vertices' colours times the
+  // font atlas's texels (any other texture taken as white), blended over black. Pixels are
+  // points: the headless display has no scaling.
+  struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<ImU32> pixels;  // row by row, opaque
+    ImU32 at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  };
+  Picture picture() const;
 
   // Moves the pointer there, presses and releases the left button, a frame for each.
   void click(ImVec2 at);

@@ -20,6 +20,8 @@
 #include <fstream>
 
 #include <functional>
+#include <iterator>
+#include <string>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -119,46 +121,65 @@ void keep_gl_driver_loaded() {
 
 // twm on the test's display, placing windows itself (it would otherwise wait for a click),
 // ready once it holds the root window's redirection: without a window manager nothing
-// minimises a window or restores it.
+// minimises a window or restores it. Its error output is kept in a file of the test's, so that
+// a twm that did not get there says why.
 class WindowManager {
  public:
-  WindowManager() {
+  WindowManager() : errors_(folder_.path() / "twm-errors") {
     const auto rc = folder_.path() / "twmrc";
     // Xvfb has only its built-in "fixed" font.
     std::ofstream(rc) << "RandomPlacement\nNoGrabServer\n"
                       << "TitleFont \"fixed\"\nResizeFont \"fixed\"\nMenuFont \"fixed\"\nIconFont \"fixed\"\n"
                       << "IconManagerFont \"fixed\"\n";
-    const std::string args[] = {"-f", rc.string()};
-    auto started = ChildProcess::start("/usr/bin/twm", args, ProcessGroup::Own);
-    if (!started) return;
+    const std::string args[] = {"-c", "exec /usr/bin/twm -f \"$1\" 2>\"$2\"", "twm", rc.string(), errors_.string()};
+    auto started = ChildProcess::start("/bin/sh", args, ProcessGroup::Own);
+    if (!started) {
+      problem_ = "twm could not be started: error " + std::to_string(started.error());
+      return;
+    }
     process_ = std::make_unique<ChildProcess>(std::move(started).value());
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return;
-    const auto old = XSetErrorHandler([](Display*, XErrorEvent*) {
-      taken = true;
-      return 0;
-    });
-    for (int i = 0; i < 400 && !ready_; ++i) {
-      taken = false;
-      XSelectInput(display, DefaultRootWindow(display), SubstructureRedirectMask);
-      XSync(display, False);
-      ready_ = taken;
-      if (!ready_) {
-        XSelectInput(display, DefaultRootWindow(display), NoEventMask);
-        XSync(display, False);
+    if (display == nullptr) {
+      problem_ = "the display could not be opened";
+      return;
+    }
+    // The redirection is read from the root window's event masks, never tried by selecting it:
+    // a test holding it for a moment is "another window manager" to a twm starting in that
+    // moment, which then gives up, and a loaded machine stretches the moment. What bounds the
+    // wait is twm ending; the time only catches a twm that hangs.
+    const auto give_up = std::chrono::steady_clock::now() + 120s;
+    while (problem_.empty()) {
+      XWindowAttributes root{};
+      if (XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+          (root.all_event_masks & SubstructureRedirectMask) != 0) {
+        ready_ = true;
+        break;
+      }
+      const auto ended = process_->has_ended();
+      if (!ended || *ended) {
+        problem_ = "twm ended before it managed the screen";
+      } else if (std::chrono::steady_clock::now() > give_up) {
+        problem_ = "twm did not manage the screen within 120 s";
+      } else {
         std::this_thread::sleep_for(50ms);
       }
     }
-    XSetErrorHandler(old);
     XCloseDisplay(display);
   }
   bool ok() const { return ready_; }
+  // Why it is not ready, with what twm said.
+  std::string failure() const {
+    std::ifstream file(errors_);
+    const std::string said((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return problem_ + "; twm's error output: \"" + said + "\"";
+  }
 
  private:
-  static inline bool taken = false;
   brovik::testing::TempFolder folder_;
+  std::filesystem::path errors_;
   std::unique_ptr<ChildProcess> process_;
   bool ready_ = false;
+  std::string problem_;
 };
 
 // The window's clear colour where no panel covers it.
@@ -370,7 +391,7 @@ TEST_F(WindowTest, TexturesHoldTheirPixelsAndGoWithTheirLastReference) {
 TEST_F(WindowTest, ActivationFromAnotherThreadShowsRestoresAndFocusesTheWindow) {
   ASSERT_TRUE(display_.ok());
   WindowManager manager;
-  ASSERT_TRUE(manager.ok()) << "twm did not start";
+  ASSERT_TRUE(manager.ok()) << manager.failure();
   struct Case {
     const char* name;
     void (*away)(GLFWwindow*);

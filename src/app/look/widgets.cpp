@@ -231,7 +231,7 @@ Frame::~Frame() {
   ImGui::Dummy(ImVec2(outer_max.x - outer_min_.x, outer_max.y - outer_min_.y));
 }
 
-void spinner() {
+void spinner(ImU32 stroke) {
   const float height = ImGui::GetTextLineHeight();
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(ImVec2(height, height));
@@ -239,7 +239,7 @@ void spinner() {
   const float start = static_cast<float>(ImGui::GetTime()) * 6.0f;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->PathArcTo(centre, height * 0.4f, start, start + 4.5f, 16);
-  draw->PathStroke(ImGui::GetColorU32(colour::accent.u32()), 0, 2.0f);
+  draw->PathStroke(ImGui::GetColorU32(stroke), 0, 2.0f);
   spinner_frame = ImGui::GetFrameCount();
 }
 

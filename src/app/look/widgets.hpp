@@ -88,8 +88,10 @@ class Frame {
   float saved_content_max_ = 0.0f;
 };
 
-// A small turning arc on one text line: something is being waited for.
-void spinner();
+// A small turning arc on one text line: something is being waited for. Its stroke has to stand
+// out from the fill it is drawn on: the accent does on the window's light panels; on the header,
+// which the accent fills, the header's own text colour does.
+void spinner(ImU32 stroke = colour::accent.u32());
 // Whether a spinner was drawn in the current frame: the window then draws again soon, so that
 // it turns.
 bool spinner_drawn();

@@ -129,7 +129,7 @@ void show_header(RetailApp& app) {
   text(text::early_version, version);
   if (main_busy(app)) {
     ImGui::SameLine();
-    spinner();
+    spinner(version.colour);
   }
 }
 
