@@ -116,8 +116,9 @@ void show_receipt_requisites_dialog(RetailApp& app) {
   text((TextLine::start() << text::requisites_document_prefix << form.document_number).view(), look::kBold);
   AmountLine total_line;
   text(amount_line(total_line, text::requisites_total_prefix, intent.total_minor), look::kBold);
+  // The store as the account names it ("Магазин «Тверская, 12»"), on a line of its own.
   if (const std::string_view store = checkout_store_name(app, intent.warehouse_id); !store.empty())
-    text((TextLine::start() << text::requisites_store_prefix << store).view(), {.wrap = true});
+    text(store, {.wrap = true});
   space(6);
   field_pair(text::requisites_sign_label, "##fiscal_sign", form.fiscal_sign, text::requisites_sign_hint,
              text::requisites_sign_again_label, "##fiscal_sign_again", form.fiscal_sign_again, kFiscalSignMaxChars);

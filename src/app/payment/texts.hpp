@@ -61,7 +61,6 @@ inline constexpr std::string_view requisites_explained =
     "с него фискальный признак (ФП) и номер смены, каждый дважды, чтобы сохранить продажу и передать её в Brovik.";
 inline constexpr std::string_view requisites_document_prefix = "Номер документа (ФД): ";
 inline constexpr std::string_view requisites_total_prefix = "Сумма чека: ";
-inline constexpr std::string_view requisites_store_prefix = "Магазин: ";
 inline constexpr std::string_view requisites_sign_label = "Фискальный признак (ФП)";
 inline constexpr std::string_view requisites_sign_hint = "Цифры после «ФП» на чеке";
 inline constexpr std::string_view requisites_sign_again_label = "ФП ещё раз";
