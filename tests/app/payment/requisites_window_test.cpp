@@ -6,13 +6,13 @@
 #include <array>
 
 #include "app/headless_ui.hpp"
+#include "app/payment/pending_checkout.hpp"
 #include "app/payment/texts.hpp"
 #include "app/screen_fixture.hpp"
 #include "app/window/retail_window.hpp"
 #include "base/texts.hpp"
 #include "model/texts.hpp"
 #include "store/checkout/checkouts.hpp"
-#include "store/drafts.hpp"
 
 namespace brovik::app {
 namespace {
@@ -31,11 +31,8 @@ class RequisitesWindow : public ::testing::Test, public SignedInWindow {
  protected:
   void SetUp() override {
     sign_in();
-    LocalStore& store = *app().local_store;
-    ASSERT_TRUE(save_draft(store, kStore, intent_.draft.lines, intent_.draft.customer));
-    ASSERT_TRUE(begin_checkout(store, intent_));
-    ASSERT_TRUE(set_checkout_phase(store, intent_.operation_id, CheckoutPhase::Prepared, CheckoutPhase::Paid));
-    ASSERT_TRUE(set_checkout_phase(store, intent_.operation_id, CheckoutPhase::Paid, CheckoutPhase::FiscalPending));
+    record_pending_checkout(*app().local_store, kStore, intent_);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(enter_store(app(), kStore));
     ASSERT_EQ(pays().size(), 1u) << "the recorded checkout is taken up at the session's start";
     ui_.draw_with([this] { draw_frame(app(), false); });

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <limits>
 
+#include "app/payment/pending_checkout.hpp"
 #include "app/payment/texts.hpp"
 #include "app/screen_fixture.hpp"
 #include "base/texts.hpp"
 #include "store/checkout/checkouts.hpp"
-#include "store/drafts.hpp"
 #include "support/temp_folder.hpp"
 
 namespace brovik::app {
@@ -25,11 +25,8 @@ class SaleLine : public ::testing::Test, public SignedInWindow {
  protected:
   void SetUp() override {
     sign_in();
-    LocalStore& store = *app().local_store;
-    ASSERT_TRUE(save_draft(store, kStore, intent_.draft.lines, intent_.draft.customer));
-    ASSERT_TRUE(begin_checkout(store, intent_));
-    ASSERT_TRUE(set_checkout_phase(store, intent_.operation_id, CheckoutPhase::Prepared, CheckoutPhase::Paid));
-    ASSERT_TRUE(set_checkout_phase(store, intent_.operation_id, CheckoutPhase::Paid, CheckoutPhase::FiscalPending));
+    record_pending_checkout(*app().local_store, kStore, intent_);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(enter_store(app(), kStore));
     ASSERT_TRUE(taken_by_worker());
     answer(fail(SignInError::message(text::register_result_unknown)));
