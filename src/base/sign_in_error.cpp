@@ -13,6 +13,7 @@ std::string_view SignInError::display() const {
     std::string_view operator()(const CodeRequired&) const { return text::code_required; }
     std::string_view operator()(const ChallengeRequired&) const { return text::challenge_required; }
     std::string_view operator()(const RequisitesRequired&) const { return text::receipt_requisites_required; }
+    std::string_view operator()(const RegisterSettling&) const { return text::register_result_unknown; }
   };
   return std::visit(Visitor{}, kind_);
 }

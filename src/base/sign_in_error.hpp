@@ -55,7 +55,16 @@ class SignInError {
     std::uint64_t document_number = 0;
     friend bool operator==(const RequisitesRequired&, const RequisitesRequired&) = default;
   };
-  using Kind = std::variant<Message, SessionInvalid, CodeRequired, ChallengeRequired, RequisitesRequired>;
+  // The register's outcome of an operation that got no answer is unknown, and the service it is
+  // reached through may still carry the operation out: nothing tells what it did before
+  // `readable_from` (Unix seconds), when the register may be read. Shown as an unknown result
+  // wherever the moment is not said.
+  struct RegisterSettling {
+    std::uint64_t readable_from = 0;
+    friend bool operator==(const RegisterSettling&, const RegisterSettling&) = default;
+  };
+  using Kind = std::variant<Message, SessionInvalid, CodeRequired, ChallengeRequired, RequisitesRequired,
+                            RegisterSettling>;
 
   static SignInError message(std::string_view text) { return SignInError(Message{std::string(text)}); }
   // The one failure of data that does not have the form it should.
@@ -67,6 +76,9 @@ class SignInError {
   }
   static SignInError requisites_required(std::uint64_t document_number) {
     return SignInError(RequisitesRequired{document_number});
+  }
+  static SignInError register_settling(std::uint64_t readable_from) {
+    return SignInError(RegisterSettling{readable_from});
   }
 
   const Kind& kind() const { return kind_; }

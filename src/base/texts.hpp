@@ -14,6 +14,10 @@ inline constexpr std::string_view session_invalid = "Сессия недейст
 inline constexpr std::string_view code_required = "Введите код двухфакторной авторизации.";
 inline constexpr std::string_view challenge_required = "Введите код двухфакторной авторизации Brovik.";
 
+// ---- a register operation without a confirmed outcome ----
+inline constexpr std::string_view register_result_unknown =
+    "Результат операции на кассе неизвестен. Не повторяйте её: сначала проверьте смену и документы на самой кассе.";
+
 // ---- a receipt the register made without telling its requisites ----
 inline constexpr std::string_view receipt_requisites_required =
     "Касса напечатала чек, но не сообщила его фискальный признак. Введите ФП и номер смены с напечатанного чека.";

@@ -43,6 +43,8 @@ struct Failed {
   // The register made this operation's receipt, numbered so, and only the cashier can read its
   // requisites.
   std::optional<std::uint64_t> requisites_for;
+  // Nothing was read: the register's service may still carry the operation out until then.
+  std::optional<std::uint64_t> readable_from;
 };
 
 using Outcome = Result<std::optional<Receipt>, Failed>;
@@ -52,6 +54,11 @@ Failure<Failed> unsettled(std::string_view text) { return fail(Failed{std::strin
 Failure<Failed> unknown_result() { return unsettled(text::register_result_unknown); }
 Failure<Failed> requisites_wanted(std::uint64_t document) {
   return fail(Failed{std::string(text::receipt_requisites_required), true, document});
+}
+Failure<Failed> still_settling(std::uint64_t readable_from) {
+  Failed failed{std::string(text::register_result_unknown), true};
+  failed.readable_from = readable_from;
+  return fail(std::move(failed));
 }
 
 bool matches(const Record& row, const ReceiptJob& job, const std::string& hash) {
@@ -153,9 +160,11 @@ class ReceiptChild {
     std::optional<fiscal::SettleWait> wait;
     if (!row.answered) wait = fiscal::unanswered_settle_wait(intent().config.kind);
     if (wait) {
-      auto passed = settle_time_passed(row, wait->settle);
-      if (!passed) return fail(std::move(passed).error());
-      if (!*passed) return unknown_result();  // nothing is sent, nothing is read
+      const std::uint64_t now = platform::unix_now_secs();
+      if (now > kMaxOccurredAt) return unknown_result();  // a clock that cannot be read proves no wait
+      auto readable = readable_from(row, wait->settle, now);
+      if (!readable) return fail(std::move(readable).error());
+      if (now < *readable) return still_settling(*readable);  // nothing is sent, nothing is read
     }
     auto found = fiscal::reconcile_on_device(intent(), recorded);
     if (!found) return unsettled(found.error());
@@ -207,21 +216,20 @@ class ReceiptChild {
     return keep(receipt);
   }
 
-  // Whether the settle time has passed since the row's document command went out. A row
-  // without its sending time (an earlier version's), or with one the clock has since gone back
-  // past, gets the present time, so that the wait counts from a moment known not to be early.
-  Result<bool, Failed> settle_time_passed(const Record& row, std::chrono::milliseconds settle) {
-    const std::uint64_t now = platform::unix_now_secs();
-    if (now > kMaxOccurredAt) return false;  // a clock that cannot be read proves no wait
-    if (!row.sent_at || *row.sent_at > now) {
+  // The first second at which the register may be read: the settle time after the row's
+  // document command went out, in whole seconds rounded up, and strictly past it (two readings
+  // a second apart may be only moments apart). A row without its sending time (an earlier
+  // version's), or with one the clock has since gone back past, gets the present time, so that
+  // the wait counts from a moment known not to be early.
+  Result<std::uint64_t, Failed> readable_from(const Record& row, std::chrono::milliseconds settle, std::uint64_t now) {
+    std::uint64_t sent = row.sent_at.value_or(now);
+    if (!row.sent_at || sent > now) {
       if (auto stamped = fiscal::restamp_device_receipt_sent(journal_, row.operation, now); !stamped)
         return fail(Failed{std::move(stamped).error(), true});
-      return false;
+      sent = now;
     }
-    // In whole seconds rounded up, and strictly past: two readings a second apart may be only
-    // moments apart.
     const auto whole = static_cast<std::uint64_t>(std::chrono::ceil<std::chrono::seconds>(settle).count());
-    return now - *row.sent_at > whole;
+    return sent + whole + 1;
   }
 
   // A row with the register's receipt: it is the answer, once its paper is out.
@@ -297,8 +305,11 @@ ProblemKind problem_of(const Failed& failed) {
 }
 
 ReceiptReply reply_of(Outcome outcome) {
-  if (!outcome) return ReceiptReply{problem_of(outcome.error()), std::nullopt, false, outcome.error().requisites_for};
-  return ReceiptReply{std::nullopt, std::move(*outcome), true, std::nullopt};
+  if (!outcome) {
+    const Failed& failed = outcome.error();
+    return ReceiptReply{problem_of(failed), std::nullopt, false, failed.requisites_for, failed.readable_from};
+  }
+  return ReceiptReply{std::nullopt, std::move(*outcome), true, std::nullopt, std::nullopt};
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "checkout/receipt_job.hpp"
 
+#include "base/texts.hpp"
 #include "checkout/texts.hpp"
 #include "fiscal/sale.hpp"
 #include "fiscal/texts.hpp"
+#include "model/sale.hpp"
 #include "model/secret_json.hpp"
 #include "model/texts.hpp"
 #include "platform/child_job.hpp"
@@ -44,6 +46,15 @@ ReceiptJobResult requisites_wanted(const ReceiptReply& reply, ReceiptAction acti
   return fail(SignInError::requisites_required(*reply.document));
 }
 
+// An unknown result the child did not read, because the register's service may still carry the
+// operation out, tells from when the register may be read; a moment past the stored times'
+// range tells nothing.
+ReceiptJobResult unknown_until(const ReceiptReply& reply, ReceiptAction action, std::string_view failed) {
+  const bool printing = action == ReceiptAction::Print || action == ReceiptAction::Resume;
+  if (!printing || *reply.readable_from > kMaxOccurredAt) return refuse(failed);
+  return fail(SignInError::register_settling(*reply.readable_from));
+}
+
 bool supported(fiscal::FiscalKind kind) { return kind == fiscal::FiscalKind::Atol || kind == fiscal::FiscalKind::Dreamkas; }
 
 ReceiptJobResult run(const platform::ChildCommand& command, const Intent& intent, ReceiptAction action,
@@ -62,6 +73,7 @@ ReceiptJobResult run(const platform::ChildCommand& command, const Intent& intent
   if (!reply) return refuse(failed);
   if (!reply->ok) {
     if (reply->problem == ProblemKind::Requisites) return requisites_wanted(*reply, action, failed);
+    if (reply->problem == ProblemKind::Unknown && reply->readable_from) return unknown_until(*reply, action, failed);
     return refuse(reply->problem ? problem_text(*reply->problem) : failed);
   }
   if (reply->receipt) {

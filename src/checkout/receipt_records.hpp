@@ -41,12 +41,15 @@ struct ReceiptJob {
 
 // The child writes `ok` true without a problem on success (with or without a receipt), and
 // `ok` false with a problem and no receipt on failure; with the problem Requisites, `document`
-// is the number of the receipt whose requisites are wanted.
+// is the number of the receipt whose requisites are wanted. An Unknown with `readable_from`
+// was not read at all: the register's service may still carry the operation out until then
+// (Unix seconds).
 struct ReceiptReply {
   std::optional<ProblemKind> problem;
   std::optional<Receipt> receipt;
   bool ok = false;
   std::optional<std::uint64_t> document;
+  std::optional<std::uint64_t> readable_from;
   friend bool operator==(const ReceiptReply&, const ReceiptReply&) = default;
 };
 
@@ -138,16 +141,20 @@ struct RecordSpec<checkout::ReceiptReply> {
       optional("receipt", &checkout::ReceiptReply::receipt),
       required("ok", &checkout::ReceiptReply::ok),
   };
-  // Only the reply that names a receipt carries its number.
+  // Only the reply that names a receipt carries its number, and only the one that waits for the
+  // register's service the moment it may be read.
   static constexpr LaterMember<std::uint64_t> document{"document"};
+  static constexpr LaterMember<std::uint64_t> readable_from{"readable_from"};
 
   template <class R>
   static bool read_unknown(R& r, checkout::ReceiptReply& reply, std::string_view key) {
+    if (key == readable_from.key) return readable_from.read(r, reply.readable_from, key);
     return document.read(r, reply.document, key);
   }
   template <class W>
   static void write_extra(W& w, const checkout::ReceiptReply& reply) {
     document.write(w, reply.document);
+    readable_from.write(w, reply.readable_from);
   }
 };
 

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <optional>
 
+#include "base/texts.hpp"
 #include "fiscal/journal.hpp"
 #include "fiscal/shift.hpp"
 #include "fiscal/texts.hpp"

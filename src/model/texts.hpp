@@ -35,8 +35,6 @@ inline constexpr std::string_view cashier_missing = "Укажите кассир
 // ---- fiscal register ----
 inline constexpr std::string_view register_no_valid_answer =
     "Касса не ответила корректно. Проверьте драйвер, подключение и заводской номер.";
-inline constexpr std::string_view register_result_unknown =
-    "Результат операции на кассе неизвестен. Не повторяйте её: сначала проверьте смену и документы на самой кассе.";
 inline constexpr std::string_view register_config_invalid =
     "Проверьте заводской номер кассы, порт и реквизиты кассира.";
 inline constexpr std::string_view evotor_address_not_local = "Для Эвотор укажите локальный IPv4-адрес кассы.";

@@ -4,13 +4,16 @@
 # tests/app/demo_session.sh with the demo's VikiDriver register (DEMO_REGISTER=viki). The cashier
 # scans a product and pays in cash; the service holds the purchase past the client's time-out
 # (shortened through BROVIK_TEST_DEADLINES, as is the settle time) and prints it later, so the
-# payment ends as an unknown result. Once the service has printed and the settle time has
-# passed, "Проверить результат и продолжить" reads the register, which shows the receipt by its
-# number alone, and the window asks for its requisites. The window is killed and started again:
-# the restored session comes back to the same form. The cashier types the fiscal sign and the
-# shift number from the register's paper; the sale is stored, sent to the web service and shown
-# in the sales window. Checked in the register's state, the store, the journal and the web
-# service's log, never by pixels; screenshots go to ARTIFACTS.
+# payment ends as an unknown result. "Проверить результат и продолжить" pressed during the settle
+# time reads nothing and says from what time the register can be read. Once the service has
+# printed and the settle time has passed, the same button reads the register, which shows the
+# receipt by its number alone, and the window asks for its requisites, with the sale's total and
+# store to match the paper with. The cashier types the fiscal sign twice with a slip of the hand
+# in the second: nothing is sent. The window is killed and started again: the restored session
+# comes back to the same form. The cashier types the fiscal sign and the shift number from the
+# register's paper, each twice; the sale is stored once, sent to the web service and shown in
+# the sales window. Checked in the register's state, the store, the journal and the logs of the
+# web service and the register's, never by pixels; screenshots go to ARTIFACTS.
 #
 #   tests/app/late_receipt_window_test.sh PROGRAM ATOL_LIBRARY REGISTER_CONNECTION_TOOL PRIVATE_PRINTER_TOOL CLOSE_WINDOW_TOOL
 #     ARTIFACTS
@@ -25,20 +28,31 @@ window_test_steps "$@"
 source "$here/cash_sale_steps.sh"
 journal_db="$XDG_DATA_HOME/Brovik.retail/device-journal.sqlite3"
 # The purchase's client gives up after 2 s; the service carries the purchase out 5 s after it
-# came. The settle time is 3 s, and the test waits for the service before it asks: the reading
-# then finds the receipt made.
-export BROVIK_TEST_DEADLINES="device-http=2000,viki-settle=3000,viki-settle-recheck=300"
+# came. The settle time is 20 s: a check made before it ends reads nothing; the test waits for
+# the service and past the settle time before it asks again, and the reading then finds the
+# receipt made.
+settle=30
+export BROVIK_TEST_DEADLINES="device-http=2000,viki-settle=${settle}000,viki-settle-recheck=300"
 
 register() { register_state "$VIKI_STATE" "$1"; }
 register_is() { [ "$(register "$1")" = "$2" ]; }
 
-# How many purchases the service was sent, and whether it has carried out every one it held.
+# How many purchases the service was sent, how many times the register was read, and whether
+# the service has carried out every purchase it held.
 purchases() { grep -c '"path": "/documents/purchase"' "$VIKI_LOG" 2>/dev/null || true; }
+readings() { grep -c '"path": "/values"' "$VIKI_LOG" 2>/dev/null || true; }
 service_caught_up() { [ "$(grep -c '"acts_after"' "$VIKI_LOG" || true)" = "$(grep -c '"held_for"' "$VIKI_LOG" || true)" ]; }
 
-# Whether the window "Реквизиты чека" is drawn (its fiscal sign field's white where the sale
-# screen has none), only so that the cashier's clicks land on it.
-requisites_window_shown() { [ "$(pixel "${requisites_sign[@]}")" = '#FFFFFF' ]; }
+# Whether the window "Реквизиты чека" is drawn (its title bar's colour, with or without the
+# keyboard, and its fiscal sign field's white where the sale screen has none; a screen drawn
+# while a restarted window restores its session may be white there too), only so that the
+# cashier's clicks land on it.
+requisites_window_shown() {
+  local title
+  title=$(pixel "${requisites_title[@]}")
+  [ "$title" = "$floating_title_fill" ] || [ "$title" = "$focused_title_fill" ] || return 1
+  [ "$(pixel "${requisites_sign_face[@]}")" = '#FFFFFF' ]
+}
 
 start_program
 sign_in_demo_cashier
@@ -67,8 +81,22 @@ sleep 3
 shot "$artifacts/unknown-result.png"
 query_is "SELECT phase FROM checkouts" FiscalPending || fail "the unknown result leaves the checkout waiting for its receipt"
 
+# During the settle time the cashier asks: nothing is read, and the line names the time from
+# which the register can be read.
+sent_at=$(/usr/bin/sqlite3 -cmd ".timeout 5000" "file:$journal_db?mode=ro" \
+  "SELECT json_extract(payload, '$.sent_at') FROM device_receipts")
+[ -n "$sent_at" ] || fail "the journal keeps the time the purchase went out"
+read_before=$(readings)
+click "${check_and_continue[@]}"
+sleep 3
+shot "$artifacts/settle-wait.png"
+[ "$(date +%s)" -le $((sent_at + settle)) ] || fail "the check during the settle time came too late to show its wait"
+[ "$(readings)" = "$read_before" ] || fail "a check during the settle time read the register"
+query_is "SELECT phase FROM checkouts" FiscalPending || fail "a check during the settle time changed the checkout"
+[ "$(purchases)" = 1 ] || fail "the service was sent $(purchases) purchases"
+
 # Past the settle time the cashier asks again: the register shows the receipt by its number.
-sleep 4
+while [ "$(date +%s)" -le $((sent_at + settle + 1)) ]; do sleep 0.5; done
 ask_again() {
   click "${check_and_continue[@]}"
   end=$((SECONDS + 30))
@@ -80,6 +108,36 @@ requisites_window_shown || fail "the requisites form is offered"
 sleep 0.5
 shot "$artifacts/requisites-form.png"
 [ "$(purchases)" = 1 ] || fail "the service was sent $(purchases) purchases"
+read_after_form=$(readings)
+
+# The requisites typed off the register's paper, each twice, into the fields at PLACES (the
+# sign, the sign again, the shift, the shift again).
+sign=$(register fiscal_sign)
+shift_number=$(register shift)
+type_into() {
+  click "$1" "$2"
+  clear_field
+  type_text "$3"
+}
+type_twice() {
+  type_into "${requisites_sign[@]}" "$1"
+  type_into "${requisites_sign_again[@]}" "$2"
+  type_into "${requisites_shift[@]}" "$3"
+  type_into "${requisites_shift_again[@]}" "$4"
+  sleep 0.3
+}
+
+# A slip of the hand in the second fiscal sign, one digit off: refused in the window, nothing
+# sent, nothing stored.
+slip=$(/usr/bin/python3 -c 'import sys; s = sys.argv[1]; print(s[:-1] + str((int(s[-1]) + 1) % 10))' "$sign")
+type_twice "$sign" "$slip" "$shift_number" "$shift_number"
+click "${requisites_submit[@]}"
+sleep 3
+shot "$artifacts/requisites-slip-refused.png"
+query_is "SELECT count(*) FROM sales" 0 || fail "a fiscal sign typed twice differently stored the sale"
+query_is "SELECT phase FROM checkouts" FiscalPending || fail "a fiscal sign typed twice differently moved the checkout"
+requisites_window_shown || fail "the form stays open after the slip"
+[ "$(readings)" = "$read_after_form" ] || fail "the slip sent a receipt job that read the register"
 
 # Killed and started again: the restored session takes the checkout up and the form comes back.
 kill -KILL "$program_pid"
@@ -90,17 +148,8 @@ wait_until "the restored session comes back to the requisites form" 120 requisit
 sleep 0.5
 shot "$artifacts/requisites-form-restarted.png"
 
-# The requisites typed off the register's paper.
-sign=$(register fiscal_sign)
-shift_number=$(register shift)
 type_requisites() {
-  click "${requisites_sign[@]}"
-  clear_field
-  type_text "$sign"
-  click "${requisites_shift[@]}"
-  clear_field
-  type_text "$shift_number"
-  sleep 0.3
+  type_twice "$sign" "$sign" "$shift_number" "$shift_number"
   shot "$artifacts/requisites-typed.png"
   click "${requisites_submit[@]}"
   end=$((SECONDS + 30))
@@ -128,4 +177,4 @@ sleep 1
 shot "$artifacts/sales-window.png"
 
 close_and_wait
-echo "PASS: printed after the time-out, read by its number after the settle time, the requisites form again after a restart, typed from the paper: one document, one sale, sent"
+echo "PASS: printed after the time-out, nothing read during the settle time, read by its number after it, a slip in the second fiscal sign refused with nothing sent, the requisites form again after a restart, typed twice from the paper: one document, one sale, sent"

@@ -53,11 +53,19 @@ label_dialog_print_face=(268 452)
 label_dialog_print_idle='#66CAF1'
 label_dialog_print_ready='#00A7E7'
 # The cart panel's "Проверить результат и продолжить" under a recorded checkout's unknown result,
-# and the window "Реквизиты чека", its top a quarter down the window: its two fields and its button.
+# and the window "Реквизиты чека", its top a quarter down the window: its four fields (the fiscal
+# sign and the shift number, each beside its field typed again), its button, a point of the first
+# field beyond its hint (white once the window is drawn) and one of its title bar.
 check_and_continue=(1106 511)
-requisites_sign=(640 371)
-requisites_shift=(640 444)
-requisites_submit=(607 495)
+requisites_sign=(522 440)
+requisites_sign_again=(758 440)
+requisites_shift=(522 514)
+requisites_shift_again=(758 514)
+requisites_submit=(578 570)
+requisites_sign_face=(628 440)
+requisites_title=(460 222)
+# A floating window's title bar while it has the keyboard.
+focused_title_fill='#E0F0F8'
 # The product card's "В корзину" (for a product whose name takes one line), and a point of its
 # face outside its text with the face's colour once the card shows a product.
 card_to_cart=(997 390)

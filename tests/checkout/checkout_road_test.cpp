@@ -16,6 +16,7 @@
 #include <random>
 #include <thread>
 
+#include "base/texts.hpp"
 #include "checkout/checkout_fixture.hpp"
 #include "fiscal/fiscal_job.hpp"
 #include "model/json/json.hpp"

@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "base/texts.hpp"
 #include "checkout/receipt_fixture.hpp"
 #include "model/texts.hpp"
 #include "platform/test_seams.hpp"

@@ -11,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include "base/texts.hpp"
 #include "checkout/receipt_job.hpp"
 #include "fiscal/journal.hpp"
 #include "fiscal/sale.hpp"

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "base/texts.hpp"
 #include "checkout/receipt_job.hpp"
 #include "checkout/texts.hpp"
 #include "fiscal/texts.hpp"
@@ -172,6 +173,50 @@ TEST_F(ReceiptParentTest, ARequisitesReplyNamesTheReceiptOfAPrintOnly) {
     if (c.document) {
       ASSERT_NE(kind, nullptr) << result.error().display();
       EXPECT_EQ(kind->document_number, *c.document);
+    } else {
+      EXPECT_EQ(kind, nullptr);
+      EXPECT_EQ(result.error().display(), c.text);
+    }
+  }
+}
+
+// An unknown result the child did not read, the register's service having its time, tells from
+// when the register can be read; only a print's, and only a moment a stored time can be.
+TEST_F(ReceiptParentTest, AnUnreadUnknownResultTellsWhenTheRegisterCanBeRead) {
+  const std::string C(text::register_no_valid_answer), U(text::register_result_unknown);
+  struct Case {
+    std::string name, reply;
+    A action;
+    std::optional<std::uint64_t> readable_from;
+    std::string text;  // otherwise the failure's
+  };
+  const auto waiting = [](std::string_view moment) {
+    return R"({"problem":"Unknown","receipt":null,"ok":false,"readable_from":)" + std::string(moment) + "}";
+  };
+  const Case cases[] = {
+      {"resuming", waiting("1767000181"), A::Resume, 1'767'000'181u, {}},
+      {"printing", waiting("1767000181"), A::Print, 1'767'000'181u, {}},
+      {"the last moment a stored time can be", waiting("4102444800"), A::Resume, 4'102'444'800u, {}},
+      {"past it", waiting("4102444801"), A::Resume, std::nullopt, U},
+      {"not a number", R"({"problem":"Unknown","ok":false,"readable_from":"1767000181"})", A::Resume, std::nullopt,
+       U},
+      {"while checking", waiting("1767000181"), A::Preflight, std::nullopt, C},
+      {"while acknowledging", waiting("1767000181"), A::Ack, std::nullopt, U},
+      {"beside another problem", R"({"problem":"OpenShift","ok":false,"readable_from":1767000181})", A::Resume,
+       std::nullopt, std::string(text::open_shift_before_payment)},
+      {"without it: the unknown result as before", R"({"problem":"Unknown","receipt":null,"ok":false})", A::Resume,
+       std::nullopt, U},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    child_.answer(c.reply, 0);
+    auto result = run(c.action);
+    ASSERT_FALSE(result);
+    const auto* kind = std::get_if<SignInError::RegisterSettling>(&result.error().kind());
+    if (c.readable_from) {
+      ASSERT_NE(kind, nullptr) << result.error().display();
+      EXPECT_EQ(kind->readable_from, *c.readable_from);
+      EXPECT_EQ(result.error().display(), U) << "an unknown result wherever the moment is not said";
     } else {
       EXPECT_EQ(kind, nullptr);
       EXPECT_EQ(result.error().display(), c.text);

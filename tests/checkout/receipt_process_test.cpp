@@ -86,7 +86,7 @@ TEST(ReceiptChildProcess, ReadsARequestUpToItsCap) {
   EXPECT_TRUE(at_cap->ok);
   const auto past_cap = run_child(request + std::string(266'241 - request.size(), ' '));
   ASSERT_TRUE(past_cap);
-  EXPECT_EQ(*past_cap, (ReceiptReply{ProblemKind::Connection, std::nullopt, false, std::nullopt}));
+  EXPECT_EQ(*past_cap, (ReceiptReply{ProblemKind::Connection, std::nullopt, false, std::nullopt, std::nullopt}));
 }
 
 TEST(ReceiptChildProcess, ARegisterWithoutASaleDriverIsRefusedBeforeTheJournal) {
@@ -96,7 +96,7 @@ TEST(ReceiptChildProcess, ARegisterWithoutASaleDriverIsRefusedBeforeTheJournal) 
   in.config.host = "127.0.0.1";
   const auto reply = run_child(request_text(in, A::Print));
   ASSERT_TRUE(reply);
-  EXPECT_EQ(*reply, (ReceiptReply{ProblemKind::Connection, std::nullopt, false, std::nullopt}));
+  EXPECT_EQ(*reply, (ReceiptReply{ProblemKind::Connection, std::nullopt, false, std::nullopt, std::nullopt}));
   EXPECT_FALSE(std::filesystem::exists(f.data_folder()));
 }
 

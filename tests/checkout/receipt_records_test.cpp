@@ -15,12 +15,16 @@ constexpr std::string_view kReceiptText =
     R"("fiscal_sign":"0352612345","shift_number":4},"occurred_at":1767000123,"printed":true})";
 
 TEST(ReceiptReplyForm, WritesCompactlyWithNullForNothing) {
-  EXPECT_EQ(json::to_json(ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt}).value(),
+  EXPECT_EQ(json::to_json(ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt, std::nullopt}).value(),
             R"({"problem":null,"receipt":)" + std::string(kReceiptText) + R"(,"ok":true})");
-  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::OpenDocument, std::nullopt, false, std::nullopt}).value(),
+  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::OpenDocument, std::nullopt, false, std::nullopt, std::nullopt}).value(),
             R"({"problem":"OpenDocument","receipt":null,"ok":false})");
-  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::Requisites, std::nullopt, false, 42}).value(),
+  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::Requisites, std::nullopt, false, 42, std::nullopt}).value(),
             R"({"problem":"Requisites","receipt":null,"ok":false,"document":42})");
+  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::Unknown, std::nullopt, false, std::nullopt, 1767000181}).value(),
+            R"({"problem":"Unknown","receipt":null,"ok":false,"readable_from":1767000181})");
+  EXPECT_EQ(json::to_json(ReceiptReply{ProblemKind::Unknown, std::nullopt, false, std::nullopt, std::nullopt}).value(),
+            R"({"problem":"Unknown","receipt":null,"ok":false})");
 }
 
 TEST(ReceiptReplyForm, ReadsTheChildsRepliesAndRefusesEveryBreach) {
@@ -36,18 +40,25 @@ TEST(ReceiptReplyForm, ReadsTheChildsRepliesAndRefusesEveryBreach) {
     std::optional<ReceiptReply> expected;
   };
   const Case cases[] = {
-      {"printed", printed, ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt}},
-      {"printed, array forms", receipt_array, ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt}},
-      {"preflight passed", R"({"ok":true})", ReceiptReply{std::nullopt, std::nullopt, true, std::nullopt}},
+      {"printed", printed, ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt, std::nullopt}},
+      {"printed, array forms", receipt_array, ReceiptReply{std::nullopt, kReceiptRecord, true, std::nullopt, std::nullopt}},
+      {"preflight passed", R"({"ok":true})", ReceiptReply{std::nullopt, std::nullopt, true, std::nullopt, std::nullopt}},
       {"failure with a problem and an unknown key", R"({"ok":false,"problem":"OpenShift","detail":"x"})",
-       ReceiptReply{ProblemKind::OpenShift, std::nullopt, false, std::nullopt}},
+       ReceiptReply{ProblemKind::OpenShift, std::nullopt, false, std::nullopt, std::nullopt}},
       {"problem as a one-key object", R"({"problem":{"Tax":null},"receipt":null,"ok":false})",
-       ReceiptReply{ProblemKind::Tax, std::nullopt, false, std::nullopt}},
-      {"followed by white space", "{\"ok\":true}\r\n", ReceiptReply{std::nullopt, std::nullopt, true, std::nullopt}},
+       ReceiptReply{ProblemKind::Tax, std::nullopt, false, std::nullopt, std::nullopt}},
+      {"followed by white space", "{\"ok\":true}\r\n", ReceiptReply{std::nullopt, std::nullopt, true, std::nullopt, std::nullopt}},
       {"requisites wanted for a document", R"({"problem":"Requisites","receipt":null,"ok":false,"document":7})",
-       ReceiptReply{ProblemKind::Requisites, std::nullopt, false, 7}},
+       ReceiptReply{ProblemKind::Requisites, std::nullopt, false, 7, std::nullopt}},
       {"the three values of an earlier reply as an array", R"(["Unknown",null,false])",
-       ReceiptReply{ProblemKind::Unknown, std::nullopt, false, std::nullopt}},
+       ReceiptReply{ProblemKind::Unknown, std::nullopt, false, std::nullopt, std::nullopt}},
+      {"the moment the register can be read", R"({"problem":"Unknown","receipt":null,"ok":false,"readable_from":9})",
+       ReceiptReply{ProblemKind::Unknown, std::nullopt, false, std::nullopt, 9}},
+      {"the moment before the number", R"({"readable_from":9,"document":7,"problem":"Unknown","ok":false})",
+       ReceiptReply{ProblemKind::Unknown, std::nullopt, false, 7, 9}},
+      {"the moment not a number", R"({"problem":"Unknown","ok":false,"readable_from":"9"})", std::nullopt},
+      {"the moment twice", R"({"problem":"Unknown","ok":false,"readable_from":9,"readable_from":9})", std::nullopt},
+      {"the moment negative", R"({"problem":"Unknown","ok":false,"readable_from":-9})", std::nullopt},
       {"document not a number", R"({"problem":"Requisites","ok":false,"document":"7"})", std::nullopt},
       {"document twice", R"({"problem":"Requisites","ok":false,"document":7,"document":7})", std::nullopt},
       {"ok missing", R"({"problem":"Unknown"})", std::nullopt},

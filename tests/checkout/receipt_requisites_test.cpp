@@ -163,5 +163,55 @@ TEST(ReceiptRequisites, OnlyTwoReadingsAlikeSettleAnUnansweredPurchase) {
   }
 }
 
+// During the settle time nothing is read, and the reply says from when the register can be:
+// the settle time after the purchase went out, in whole seconds rounded up, and strictly past.
+// A sending time the clock has gone back past counts from the check itself.
+TEST(ReceiptRequisites, DuringTheSettleTimeTheReplySaysFromWhenTheRegisterCanBeRead) {
+  struct Case {
+    std::string name;
+    std::string deadlines;
+    std::uint64_t after_sending;  // seconds
+    bool sent_in_the_future = false;
+  };
+  const Case cases[] = {
+      {"the workstation's ten minutes", "receipt-job=90000", 601},
+      {"five minutes and a half second", "viki-settle=300500", 302},
+      {"a sending time ahead of the clock", "viki-settle=300000", 301, true},
+  };
+  ReceiptJobFixture f(Driver::Viki);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.reset();
+    // The service prints the purchase and drops the connection before it answers.
+    f.stand_in().set_knobs(R"({"/documents/purchase":{"drop":"after"}})");
+    EXPECT_FALSE(f.run(A::Print));
+    f.stand_in().set_knobs("{}");
+    if (c.sent_in_the_future) {
+      auto journal = f.journal();
+      ASSERT_TRUE(fiscal::restamp_device_receipt_sent(journal, f.intent().operation_id, 4'000'000'000));
+    }
+    const auto sent_at = f.row()->sent_at;
+    ASSERT_TRUE(sent_at);
+    const std::size_t readings = f.stand_in().logged(R"("path": "/values")");
+    testing::ScopedEnv settle("BROVIK_TEST_DEADLINES", c.deadlines);
+    const auto before = static_cast<std::uint64_t>(std::time(nullptr));
+    const auto result = f.run(A::Resume);
+    const auto after = static_cast<std::uint64_t>(std::time(nullptr));
+    ASSERT_FALSE(result);
+    const auto* settling = std::get_if<SignInError::RegisterSettling>(&result.error().kind());
+    ASSERT_NE(settling, nullptr) << result.error().display();
+    if (c.sent_in_the_future) {
+      EXPECT_GE(settling->readable_from, before + c.after_sending);
+      EXPECT_LE(settling->readable_from, after + c.after_sending);
+      EXPECT_EQ(f.row()->sent_at, settling->readable_from - c.after_sending) << "the row counts from the check";
+    } else {
+      EXPECT_EQ(settling->readable_from, *sent_at + c.after_sending);
+    }
+    EXPECT_EQ(f.stand_in().logged(R"("path": "/values")"), readings) << "the register was read";
+    EXPECT_EQ(f.row_state(), Row::Unsettled);
+    EXPECT_EQ(f.documents(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace brovik::checkout

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "base/texts.hpp"
 #include "fiscal/atol/atol_driver.hpp"
 #include "fiscal/texts.hpp"
 #include "model/json/json.hpp"

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "base/texts.hpp"
 #include "fiscal/fiscal_job.hpp"
 #include "fiscal/journal.hpp"
 #include "fiscal/texts.hpp"

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/texts.hpp"
 #include "model/texts.hpp"
 #include "support/counted_redraws.hpp"
 

@@ -111,7 +111,7 @@ void show_payment_buttons(const RetailApp& app, PanelClicks& clicks) {
     }
   }
   if (payment_of(app).checkout_busy) spinner();
-  if (!payment.status.empty()) text(payment.status, {.wrap = true});
+  if (const std::string_view line = sale_line(app); !line.empty()) text(line, {.wrap = true});
 }
 
 void show_outbox_button(const RetailApp& app, PanelClicks& clicks) {

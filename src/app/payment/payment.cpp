@@ -2,20 +2,25 @@
 // and the store's recorded checkout followed when the account or the store changes. An event
 // of an ended session is released without touching anything, not even the busy mark: the reset
 // has already set the state it belongs to.
+#include <cstdio>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "api/account.hpp"
 #include "app/cart/cart.hpp"
 #include "app/core/app_state.hpp"
 #include "app/core/workers.hpp"
+#include "app/look/filled_line.hpp"
 #include "app/payment/payment.hpp"
 #include "app/payment/texts.hpp"
 #include "app/register/register.hpp"
 #include "app/sales/sales.hpp"
 #include "base/limits.hpp"
 #include "base/texts.hpp"
+#include "model/sale.hpp"
 #include "model/text_helpers.hpp"
+#include "platform/local_time.hpp"
 #include "store/drafts.hpp"
 #include "store/settings.hpp"
 
@@ -52,12 +57,19 @@ void reload_checkout_state(RetailApp& app) {
 void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
   PaymentState& payment = payment_of(app);
   payment_of(app).checkout_busy = false;
+  payment.settling_until.reset();
   if (event.preflight) {
     payment.preflight_passed = event.result.has_value();
     payment.status = event.result ? std::string(text::preflight_passed) : session_error_text(event.result.error());
     return;
   }
-  if (!event.result) {
+  const auto* settling =
+      event.result ? nullptr : std::get_if<SignInError::RegisterSettling>(&event.result.error().kind());
+  if (settling != nullptr) {
+    SettleWaitLine wait = settle_wait_line(settling->readable_from);
+    payment.status = std::move(wait.sentence);
+    if (wait.until != 0) payment.settling_until = wait.until;
+  } else if (!event.result) {
     payment.status = session_error_text(event.result.error());
   } else if (const auto& sale = *event.result) {
     payment.status =
@@ -182,8 +194,36 @@ void drain_checkout_events(RetailApp& app) {
   }
 }
 
+std::string_view sale_line(const RetailApp& app) {
+  const PaymentState& payment = payment_of(app);
+  if (payment.settling_until && app.clock.unix_seconds() >= *payment.settling_until)
+    return text::register_result_unknown;
+  return payment.status;
+}
+
+std::optional<std::chrono::milliseconds> sale_line_changes_in(const RetailApp& app) {
+  const PaymentState& payment = payment_of(app);
+  const std::uint64_t now = app.clock.unix_seconds();
+  if (!payment.settling_until || now >= *payment.settling_until) return std::nullopt;
+  return std::chrono::seconds(*payment.settling_until - now);
+}
+
+SettleWaitLine settle_wait_line(std::uint64_t readable_from) {
+  // Said in whole minutes, so the minute named is the first one in which the register can be
+  // read throughout; every zone's offset is whole minutes.
+  const std::uint64_t until = readable_from + (60 - readable_from % 60) % 60;
+  const auto local = until <= kMaxOccurredAt ? platform::local_time(static_cast<std::int64_t>(until)) : std::nullopt;
+  if (!local) return {std::string(text::register_result_unknown), 0};
+  char time[8];
+  std::snprintf(time, sizeof time, "%02d:%02d", local->hour, local->minute);
+  return {std::string(filled_line(text::register_settle_wait, std::string_view(time))), until};
+}
+
 bool enter_payment_store(RetailApp& app) {
   PaymentState& payment = payment_of(app);
+  // The sale's line of the store left, whatever it said, is not this store's.
+  payment.status.clear();
+  payment.settling_until.reset();
   std::optional<CheckoutScope> key;
   if (app.sale_scope && app.selected_store)
     key = CheckoutScope{app.sale_scope->client_id, app.sale_scope->user_id, *app.selected_store};

@@ -3,6 +3,7 @@
 // becomes an intent after a fresh account check, the checkout worker checks the register and
 // then pays or cancels; every step's outcome is the payment's own status line.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,10 @@ struct RequisitesForm {
   std::uint64_t document_number = 0;  // shown, not typed
   std::string fiscal_sign;
   std::string shift_number;
+  // Each typed a second time: the sale keeps what is sent for good, and nothing can check it
+  // against the register, so a slip of the hand must come twice alike to get through.
+  std::string fiscal_sign_again;
+  std::string shift_number_again;
   bool sent = false;  // the last Pay carried the typed values
   friend bool operator==(const RequisitesForm&, const RequisitesForm&) = default;
 };
@@ -60,6 +65,9 @@ struct PaymentState {
   bool checkout_busy = false;
   bool preflight_passed = false;
   std::string status;  // the sale's: the cash window and the cart panel show it
+  // The register of the recorded checkout may not be read before this moment (Unix seconds, the
+  // whole minute `status` names); the cart panel says so until then (`sale_line`).
+  std::optional<std::uint64_t> settling_until;
   // The equipment tab's line under the sale settings form, which shows no sale's text.
   std::string settings_status;
   bool cancel_dialog_open = false;
@@ -124,9 +132,23 @@ void confirm_cancel_preparation(RetailApp& app);
 // The checkout worker's events waiting now.
 void drain_checkout_events(RetailApp& app);
 
+// The sale's line as the cart panel shows it: `status`, except once the register's wait that it
+// names is over, when the result is unknown again until the next check reads the register.
+std::string_view sale_line(const RetailApp& app);
+// How long until `sale_line` changes by the clock alone; none when it does not.
+std::optional<std::chrono::milliseconds> sale_line_changes_in(const RetailApp& app);
+// The sentence of an unknown result that the register cannot tell before `readable_from` (Unix
+// seconds): the local time, in whole minutes rounded up, from which it can, and that minute.
+struct SettleWaitLine {
+  std::string sentence;
+  std::uint64_t until = 0;
+};
+SettleWaitLine settle_wait_line(std::uint64_t readable_from);
+
 // The payment's part of entering a store (core/app_state.hpp, `enter_store`): the store's
-// sale settings and their form replaced by value, the requisites typed for another store
-// dropped, and a recorded checkout taken up again at once (true then: the window shows the sale).
+// sale settings and their form replaced by value, the requisites typed for another store and
+// the sale's line of another store's sale dropped, and a recorded checkout taken up again at
+// once (true then: the window shows the sale and its line).
 bool enter_payment_store(RetailApp& app);
 
 
@@ -137,8 +159,9 @@ bool enter_payment_store(RetailApp& app);
 // with any other answer.
 void take_requisites_answer(PaymentState& payment, const Result<std::optional<Sale>, SignInError>& result);
 // What the form holds, when it reads as the requisites of a receipt: the fiscal sign and the
-// shift number as digits (white space around them dropped), held to the rules of any receipt's.
-std::optional<checkout::PrintedRequisites> typed_requisites(const RequisitesForm& form);
+// shift number as digits (white space around them dropped), held to the rules of any receipt's,
+// each typed twice alike. Otherwise the sentence that says what to correct.
+Result<checkout::PrintedRequisites, std::string_view> typed_requisites(const RequisitesForm& form);
 // "Сохранить реквизиты и завершить продажу": the typed requisites go with `Pay`, or the status
 // line says why not.
 void submit_receipt_requisites(RetailApp& app);

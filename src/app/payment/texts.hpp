@@ -55,19 +55,33 @@ inline constexpr std::string_view continue_sale = "Продолжить прод
 
 // A receipt the register made without telling its requisites: the window "Реквизиты чека"
 inline constexpr std::string_view requisites_title = "Реквизиты чека";
+// Filled with the receipt's number and its total.
 inline constexpr std::string_view requisites_explained =
-    "Чек зарегистрирован на кассе. Перепишите с напечатанного чека фискальный признак (ФП) и номер смены, "
-    "чтобы сохранить продажу и передать её в Brovik.";
+    "Касса зарегистрировала чек, но не сообщила его реквизиты. Возьмите чек с ФД {} на сумму {} и перепишите "
+    "с него фискальный признак (ФП) и номер смены, каждый дважды, чтобы сохранить продажу и передать её в Brovik.";
 inline constexpr std::string_view requisites_document_prefix = "Номер документа (ФД): ";
+inline constexpr std::string_view requisites_total_prefix = "Сумма чека: ";
 inline constexpr std::string_view requisites_sign_label = "Фискальный признак (ФП)";
 inline constexpr std::string_view requisites_sign_hint = "Цифры после «ФП» на чеке";
+inline constexpr std::string_view requisites_sign_again_label = "ФП ещё раз";
 inline constexpr std::string_view requisites_shift_label = "Номер смены";
 inline constexpr std::string_view requisites_shift_hint = "Цифры после «Смена» на чеке";
+inline constexpr std::string_view requisites_shift_again_label = "Номер смены ещё раз";
+inline constexpr std::string_view requisites_again_hint = "Ещё раз с чека";
 inline constexpr std::string_view requisites_submit = "Сохранить реквизиты и завершить продажу";
 inline constexpr std::string_view requisites_invalid =
     "Проверьте реквизиты: ФП — от 1 до 32 цифр, номер смены — число от 1 до 4294967295.";
+inline constexpr std::string_view requisites_sign_mismatch =
+    "ФП в двух полях не совпадает. Сверьте оба поля с чеком. Ничего не отправлено.";
+inline constexpr std::string_view requisites_shift_mismatch =
+    "Номер смены в двух полях не совпадает. Сверьте оба поля с чеком. Ничего не отправлено.";
 inline constexpr std::string_view requisites_refused =
     "Реквизиты не приняты. Сверьте ФП и номер смены с напечатанным чеком.";
 inline constexpr std::string_view completing_from_requisites = "Сохраняем продажу по реквизитам чека…";
+
+// A register that may still carry out an operation left without an answer: filled with the
+// local time from which its result can be read.
+inline constexpr std::string_view register_settle_wait =
+    "Касса ещё может выполнить эту операцию. Результат можно проверить после {}.";
 
 }  // namespace brovik::text

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/texts.hpp"
 #include "fiscal/atol_abi.h"
 #include "fiscal/texts.hpp"
 #include "model/texts.hpp"
