@@ -24,8 +24,7 @@ std::string page_query(std::uint64_t page) {
 }
 
 bool own_store(const SaleScope& scope, std::uint64_t warehouse_id) {
-  return std::any_of(scope.warehouses.begin(), scope.warehouses.end(),
-                     [&](const Warehouse& w) { return w.id == warehouse_id; });
+  return scope_store(scope, warehouse_id) != nullptr;
 }
 
 SignInError failure(std::string_view text) { return SignInError::message(text); }

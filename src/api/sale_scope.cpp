@@ -69,6 +69,12 @@ SaleScope build_sale_scope(const ApplicationData& data, std::uint64_t expires_at
   return scope;
 }
 
+const Warehouse* scope_store(const SaleScope& scope, std::uint64_t warehouse_id) {
+  for (const Warehouse& store : scope.warehouses)
+    if (store.id == warehouse_id) return &store;
+  return nullptr;
+}
+
 bool has_cashier_role(const std::vector<std::string>& roles) {
   const auto any = [&](std::initializer_list<std::string_view> names) {
     return std::any_of(roles.begin(), roles.end(), [&](const std::string& role) {

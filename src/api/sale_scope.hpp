@@ -28,6 +28,9 @@ struct SaleScope {
 
 SaleScope build_sale_scope(const ApplicationData& data, std::uint64_t expires_at);
 
+// The account's own store of that id; null when the scope lists none.
+const Warehouse* scope_store(const SaleScope& scope, std::uint64_t warehouse_id);
+
 // False when any role is "FULFILLMENT_CLIENT"; else true when one is "API", "USER", "ADMIN"
 // or "WAREHOUSE"; exact and case-sensitive.
 bool has_cashier_role(const std::vector<std::string>& roles);

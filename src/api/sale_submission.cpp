@@ -38,8 +38,7 @@ Result<T, SignInError> read_answer(Result<ServiceReply, SignInError> reply) {
 }
 
 bool has_warehouse(const SaleScope& scope, std::uint64_t warehouse_id) {
-  return std::any_of(scope.warehouses.begin(), scope.warehouses.end(),
-                     [&](const Warehouse& w) { return w.id == warehouse_id; });
+  return scope_store(scope, warehouse_id) != nullptr;
 }
 
 // Posts the due sales one by one. Whatever happens to one sale, its attempt has been

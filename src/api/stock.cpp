@@ -16,9 +16,7 @@ constexpr std::string_view kStockPath = "api/wms/stock/find";
 constexpr std::size_t kMaxLocationBytes = 4096;
 
 bool request_admitted(const SaleScope& scope, std::uint64_t warehouse_id, const std::vector<std::uint64_t>& ids) {
-  const bool own_store = std::any_of(scope.warehouses.begin(), scope.warehouses.end(),
-                                     [&](const Warehouse& w) { return w.id == warehouse_id; });
-  return own_store && !ids.empty() && ids.size() <= kMaxStockProductIds &&
+  return scope_store(scope, warehouse_id) != nullptr && !ids.empty() && ids.size() <= kMaxStockProductIds &&
          std::all_of(ids.begin(), ids.end(), [](std::uint64_t id) { return valid_id(id); });
 }
 

@@ -94,10 +94,8 @@ void field_pair(std::string_view label, const char* id, std::string& value, std:
 
 // The name of the checkout's store, as the account names it; empty when it has none.
 std::string_view checkout_store_name(const RetailApp& app, std::uint64_t store) {
-  if (!app.sale_scope) return {};
-  for (const auto& warehouse : app.sale_scope->warehouses)
-    if (warehouse.id == store && warehouse.name) return *warehouse.name;
-  return {};
+  const api::Warehouse* listed = app.sale_scope ? api::scope_store(*app.sale_scope, store) : nullptr;
+  return listed != nullptr && listed->name ? std::string_view(*listed->name) : std::string_view();
 }
 
 }  // namespace

@@ -21,12 +21,6 @@ namespace {
 
 using Refusal = std::string;
 
-bool store_in_scope(const api::SaleScope& scope, std::uint64_t store) {
-  for (const auto& warehouse : scope.warehouses)
-    if (warehouse.id == store) return true;
-  return false;
-}
-
 // The cart's lines with the catalogue's organisation, brand and marking; the cart's own price
 // and quantity stay. A product the catalogue no longer holds ends the sale.
 Result<std::vector<CartLine>, Refusal> lines_from_catalogue(const RetailApp& app) {
@@ -74,7 +68,7 @@ Result<Intent, Refusal> build_intent(RetailApp& app) {
     return fail(Refusal(text::previous_operation_running));
   const std::uint64_t now = app.clock.unix_seconds();
   if (!app.selected_store || !app.sale_scope || !app.sale_scope->cashier_role || app.sale_scope->expires_at <= now ||
-      !store_in_scope(*app.sale_scope, *app.selected_store))
+      api::scope_store(*app.sale_scope, *app.selected_store) == nullptr)
     return fail(Refusal(text::session_invalid));
   const api::SaleScope& scope = *app.sale_scope;
   if (register_of(app).config.kind == fiscal::FiscalKind::Evotor || register_of(app).config.kind == fiscal::FiscalKind::Shtrih)

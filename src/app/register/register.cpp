@@ -34,9 +34,7 @@ std::optional<std::string> fiscal_command_refusal(const RetailApp& app, fiscal::
   if (const auto& admitted = scope.employee_scope.warehouse_ids; admitted && !admitted->contains(store))
     return session_invalid;
   if (!api::scope_unexpired(scope, now)) return session_invalid;
-  if (std::none_of(scope.warehouses.begin(), scope.warehouses.end(),
-                   [&](const api::Warehouse& warehouse) { return warehouse.id == store; }))
-    return session_invalid;
+  if (api::scope_store(scope, store) == nullptr) return session_invalid;
   if (is_shift_operation(operation) && !scope.cashier_role) return std::string(text::register_rights_missing);
   if (auto valid = fiscal::validate_fiscal_config(register_of(app).config); !valid) return valid.error();
   if (register_of(app).config.kind == fiscal::FiscalKind::Shtrih && !ascii_digits(register_of(app).operator_password.view()))

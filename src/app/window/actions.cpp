@@ -1,7 +1,6 @@
 // The core's actions that touch several features, defined here, above them: the sign-out,
 // entering a store (the store choice, a store the account lost), the locks of the store choice
 // and of the navigation.
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,10 +38,8 @@ bool enter_store(RetailApp& app, std::optional<std::uint64_t> warehouse_id) {
   if (warehouse_id) {
     auto loaded = load_draft(*app.local_store, static_cast<std::int64_t>(*warehouse_id));
     if (!loaded) {
-      std::string_view name = text::unnamed_store;
-      if (app.sale_scope)
-        for (const api::Warehouse& store : app.sale_scope->warehouses)
-          if (store.id == *warehouse_id) name = store_name(store);
+      const api::Warehouse* store = app.sale_scope ? api::scope_store(*app.sale_scope, *warehouse_id) : nullptr;
+      const std::string_view name = store != nullptr ? store_name(*store) : text::unnamed_store.data();
       set_status_line(app, std::string(filled_line(text::store_draft_unreadable, name,
                                                    session_error_text(loaded.error()))));
       return false;
@@ -64,9 +61,7 @@ void choose_store(RetailApp& app, std::uint64_t warehouse_id) {
 
 void leave_lost_store(RetailApp& app) {
   if (!app.sale_scope || !app.selected_store || store_choice_locked(app)) return;
-  const auto& stores = app.sale_scope->warehouses;
-  if (std::any_of(stores.begin(), stores.end(), [&](const api::Warehouse& w) { return w.id == *app.selected_store; }))
-    return;
+  if (api::scope_store(*app.sale_scope, *app.selected_store) != nullptr) return;
   // Nothing of the dropped store may stay: when the first store cannot be entered either, the
   // window is left for no store, which always can be, and the failure stays in the status line.
   if (!enter_store(app, first_store_of(*app.sale_scope))) (void)enter_store(app, std::nullopt);

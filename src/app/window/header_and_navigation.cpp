@@ -62,13 +62,8 @@ void section_button(RetailApp& app, const SectionButton& button) {
 
 // The closed list reads the current store's name; without one, the invitation to choose.
 const char* chosen_name(const RetailApp& app) {
-  if (!app.selected_store) return text::store_choice_prompt.data();
-  for (const auto& store : app.sale_scope->warehouses) {
-    if (store.id == *app.selected_store) {
-      return store.name && !store.name->empty() ? store.name->c_str() : text::store_choice_prompt.data();
-    }
-  }
-  return text::store_choice_prompt.data();
+  const api::Warehouse* store = app.selected_store ? api::scope_store(*app.sale_scope, *app.selected_store) : nullptr;
+  return store != nullptr && store->name && !store->name->empty() ? store->name->c_str() : text::store_choice_prompt.data();
 }
 
 // The closed list is 195 points wide, or as wide as the navigation allows when the current

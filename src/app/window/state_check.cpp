@@ -1,6 +1,5 @@
 #include "app/window/state_check.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,9 +16,7 @@ std::optional<std::string_view> broken_state_rule(const RetailApp& app) {
   if (session != app.local_store.has_value()) return "the store connection without the session or the session without it";
   if (app.selected_store) {
     if (!session) return "a selected store without a session";
-    const auto& stores = app.sale_scope->warehouses;
-    const bool listed = std::any_of(stores.begin(), stores.end(),
-                                    [&](const api::Warehouse& w) { return w.id == *app.selected_store; });
+    const bool listed = api::scope_store(*app.sale_scope, *app.selected_store) != nullptr;
     if (!listed && !store_choice_locked(app)) return "a selected store the scope does not list";
   }
   if (!session) {
