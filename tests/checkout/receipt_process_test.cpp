@@ -67,12 +67,16 @@ TEST(ProcessEntry, OnlyTheWholeFirstArgumentChoosesTheReceiptJob) {
       {{"x", "--receipt-job"}, false},
   };
   testing::ScopedEnv no_leak_check("ASAN_OPTIONS", testing::child_asan_options(testing::ChildLeaks::Unchecked));
+  // Without a job the program starts its window: with no display to open it on, it says so and
+  // ends with 1 at once. A display inherited from the desktop the suite runs in would show the
+  // window and keep it open until the job's time limit ended it.
+  testing::ScopedEnv no_display("DISPLAY", std::nullopt);
+  testing::ScopedEnv no_wayland("WAYLAND_DISPLAY", std::nullopt);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "no argument" : c.args[0]);
     auto run = platform::run_child_job(platform::ChildCommand{BROVIK_RETAIL, c.args}, generous_limits(), Secret());
     ASSERT_TRUE(run);
-    // The job answers on its output and ends with 0 whatever it found; without it the program
-    // says on its error output that the window is not built yet and ends with 1.
+    // The job answers on its output and ends with 0 whatever it found.
     EXPECT_EQ(run->exit.code, std::optional<int>(c.receipt_job ? 0 : 1));
     EXPECT_EQ(run->reply.view(), c.receipt_job ? R"({"problem":"Connection","receipt":null,"ok":false})" : "");
   }
