@@ -110,7 +110,8 @@ std::optional<std::string> loopback_origin(std::string_view text) {
   const auto host_port = loopback_host_port(authority);
   if (!host_port) return std::nullopt;
   std::string origin = std::string(kScheme) + host_port->host.text;
-  if (host_port->port && *host_port->port != 443) origin += ":" + std::to_string(*host_port->port);
+  // Appended: GCC 12 warns falsely of an overlapping copy in `":" + text` (-Wrestrict).
+  if (host_port->port && *host_port->port != 443) origin.append(":").append(std::to_string(*host_port->port));
   return origin;
 }
 
@@ -154,7 +155,7 @@ constexpr const AddressSeam* kAddressSeams[] = {&kServiceSeam, &kYandexSeam, &kP
 // A refused seam ends the process on the spot, before anything could reach the built-in
 // address in its place. Nothing is unwound: other threads may be running.
 [[noreturn]] void stop_on_refused(const AddressSeam& seam) {
-  const std::string line = "Error: " + refused_seam_text({seam.variable, seam.form}) + "\n";
+  const std::string line = std::string("Error: ").append(refused_seam_text({seam.variable, seam.form})).append("\n");
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
   std::_Exit(1);

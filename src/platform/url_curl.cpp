@@ -8,6 +8,10 @@
 #include "platform/curl_setup.hpp"
 #include "platform/url.hpp"
 
+// A literal is put before a string by appending to it, never as `"x" + text`: GCC 12 inlines
+// that operator in an optimised build and warns of an overlapping copy that cannot happen
+// (-Wrestrict), a false alarm in the log of every release build.
+
 namespace brovik::platform {
 namespace {
 
@@ -71,7 +75,7 @@ std::optional<std::uint16_t> default_port(std::string_view scheme) {
 
 std::string origin_of(const UrlParts& url) {
   std::string origin = url.scheme + "://" + url.host;
-  if (url.port) origin += ":" + std::to_string(*url.port);
+  if (url.port) origin.append(":").append(std::to_string(*url.port));
   return origin;
 }
 
@@ -154,12 +158,16 @@ bool Url::normalise() {
   const auto user = part(handle_, CURLUPART_USER);
   const auto password = part(handle_, CURLUPART_PASSWORD);
   std::string text = part(handle_, CURLUPART_SCHEME).value_or("") + "://";
-  if (user || password) text += user.value_or("") + (password ? ":" + *password : "") + "@";
+  if (user || password) {
+    text += user.value_or("");
+    if (password) text.append(":").append(*password);
+    text += "@";
+  }
   text += lower;
-  if (const auto port = part(handle_, CURLUPART_PORT)) text += ":" + *port;
+  if (const auto port = part(handle_, CURLUPART_PORT)) text.append(":").append(*port);
   text += encode_high_bytes(path.value_or("/"));
-  if (query) text += "?" + encode_high_bytes(*query);
-  if (fragment) text += "#" + encode_high_bytes(*fragment);
+  if (query) text.append("?").append(encode_high_bytes(*query));
+  if (fragment) text.append("#").append(encode_high_bytes(*fragment));
   return curl_url_set(u, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
 }
 
@@ -228,7 +236,7 @@ bool Url::set_query(std::string_view encoded) {
   if (handle_ == nullptr || encoded.find('\0') != std::string_view::npos) return false;
   if (encoded.empty()) return curl_url_set(as_curlu(handle_), CURLUPART_QUERY, nullptr, 0) == CURLUE_OK;
   // As a reference of a query alone, so that its escapes stay as written.
-  const std::string reference = "?" + std::string(encoded);
+  const std::string reference = std::string("?").append(encoded);
   return curl_url_set(as_curlu(handle_), CURLUPART_URL, reference.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
 }
 

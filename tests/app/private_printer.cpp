@@ -74,7 +74,8 @@ class JobKeeper {
       if (kept_.contains(job)) continue;
       const fs::path document = cups_.job_document(job);
       const fs::path kept = folder_ / (printer_ + "-" + std::to_string(job) + ".pdf");
-      const fs::path partial = folder_ / ("." + kept.filename().string() + ".part");
+      // Appended, not `"." + name`: GCC 12 warns falsely of an overlapping copy there (-Wrestrict).
+      const fs::path partial = folder_ / std::string(".").append(kept.filename().string()).append(".part");
       std::error_code error;
       fs::copy_file(document, partial, fs::copy_options::overwrite_existing, error);
       if (!error) fs::rename(partial, kept, error);
