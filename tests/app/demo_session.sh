@@ -43,7 +43,8 @@ fi
 
 # A session bus of our own first, so that the keyring below is the only one the command sees.
 if [ -z "${BROVIK_DEMO_BUS:-}" ]; then
-  exec /usr/bin/dbus-run-session -- /usr/bin/env BROVIK_DEMO_BUS=1 "$0" "$@"
+  exec /usr/bin/dbus-run-session --dbus-daemon="$here/session_bus_daemon.sh" -- \
+    /usr/bin/env BROVIK_DEMO_BUS=1 "$0" "$@"
 fi
 
 folder=$1
