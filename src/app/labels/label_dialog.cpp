@@ -1,6 +1,9 @@
 // The label dialog's window: the product, the template and its size, the printer, the copies
-// and the three buttons. While a print command is out the form is greyed; the labels' actions
-// refuse it all the same.
+// and the three buttons. While a print command is out the form is greyed; the template, the size
+// and the buttons go through the labels' actions, which refuse then all the same. The printer
+// and the copies are the form's own fields, written by their widgets (the equipment settings'
+// printer list is never greyed): a command out holds its own copies of them, and a print that
+// follows a render takes the printer and the copies the form shows when the label comes back.
 #include <imgui.h>
 
 #include <string>
