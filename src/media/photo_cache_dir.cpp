@@ -7,8 +7,6 @@
 namespace brovik::media {
 
 namespace {
-constexpr std::uint32_t kMinMb = 128;
-constexpr std::uint32_t kMaxMb = 8192;
 constexpr std::size_t kMaxDirectoryBytes = 4096;
 constexpr std::uint64_t kMiB = 1'048'576;
 }  // namespace
@@ -16,7 +14,7 @@ constexpr std::uint64_t kMiB = 1'048'576;
 Result<std::optional<PhotoCache>, std::string> photo_cache_dir(const PhotoSettings& settings, std::uint64_t client_id,
                                                                std::uint64_t user_id) {
   // Checked also while caching is off, so that no out-of-bounds record is ever saved.
-  if (settings.max_mb < kMinMb || settings.max_mb > kMaxMb || client_id == 0 || user_id == 0 ||
+  if (settings.max_mb < kMinPhotoCacheMb || settings.max_mb > kMaxPhotoCacheMb || client_id == 0 || user_id == 0 ||
       settings.directory.size() > kMaxDirectoryBytes)
     return fail(std::string(text::photo_settings_invalid));
   if (!settings.enabled) return std::optional<PhotoCache>();

@@ -10,6 +10,10 @@
 
 namespace brovik::media {
 
+// The size limit, in MiB, a photo cache may be given; the settings' limit field is held to it.
+inline constexpr std::uint32_t kMinPhotoCacheMb = 128;
+inline constexpr std::uint32_t kMaxPhotoCacheMb = 8192;
+
 struct PhotoCache {
   std::filesystem::path folder;  // base, "Brovik.retail-photos", then "{client}-{user}"
   std::uint64_t quota = 0;       // bytes

@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::size_t kMaxNameBytes = 512;
 constexpr std::size_t kMaxPrinters = 1'000;
-constexpr std::uint64_t kMaxCopies = 100;
 constexpr std::size_t kMinPdf = 5;
 constexpr std::size_t kMaxPdf = 6'291'456;
 
@@ -74,7 +73,7 @@ bool valid_printer_name(std::string_view name) {
 }
 
 Result<void, SignInError> validate_print_request(std::string_view pdf, std::uint64_t copies) {
-  if (copies < 1 || copies > kMaxCopies || pdf.size() < kMinPdf || pdf.size() > kMaxPdf || !pdf.starts_with("%PDF-"))
+  if (copies < kMinCopies || copies > kMaxCopies || pdf.size() < kMinPdf || pdf.size() > kMaxPdf || !pdf.starts_with("%PDF-"))
     return fail(not_confirmed());
   return {};
 }

@@ -18,8 +18,13 @@ namespace brovik::printing {
 // U+007F to U+009F): a name that cannot be mistaken for an option or hide in a list.
 bool valid_printer_name(std::string_view name);
 
-// Copies 1 to 100; a PDF of 5 to 6,291,456 bytes beginning with "%PDF-". The printer message
-// otherwise. The print worker checks before it starts a child, the child checks again.
+// The copies one print may ask for; the label dialog's copies field is held to them too.
+inline constexpr std::uint16_t kMinCopies = 1;
+inline constexpr std::uint16_t kMaxCopies = 100;
+
+// Copies kMinCopies to kMaxCopies; a PDF of 5 to 6,291,456 bytes beginning with "%PDF-". The
+// printer message otherwise. The print worker checks before it starts a child, the child checks
+// again.
 Result<void, SignInError> validate_print_request(std::string_view pdf, std::uint64_t copies);
 
 // The parent: the child's checked reply, or the printer message ("Данные имеют

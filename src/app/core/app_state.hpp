@@ -1,7 +1,8 @@
 #pragma once
-// The window's core: its state and the actions any feature may call. Everything here belongs to
-// the window's thread: the workers see nothing of it but their channels, the print worker's
-// generation cell and the photo worker's settings slot.
+// The window's core: its state, the actions any feature may call and the window's own actions,
+// most of which only the window's shell calls (below). Everything here belongs to the window's
+// thread: the workers see nothing of it but their channels, the print worker's generation cell
+// and the photo worker's settings slot.
 //
 // Three parts: what lives as long as the window (the workers, the clocks, the section, the
 // selected store, the main worker's commands out, the generations, the session's scope and
@@ -16,7 +17,9 @@
 // of them: a feature reaches its fields through the accessor its own header declares
 // (`cart_of(app)`, `sign_in_of(app)`). For the same reason the actions below that touch every
 // feature (entering a store, the session's reset, the locks of the store choice and the
-// sign-out) are declared here and defined there (window/actions.cpp, window/session.cpp).
+// sign-out) are declared here and defined there (window/actions.cpp, window/session.cpp), and
+// so is `RetailApp`'s constructor: the core's own `end_session` and `create_retail_app`
+// (core/workers.hpp) are made of calls into the shell.
 //
 // The window has a session exactly while `sale_scope` is present; it appears only through the
 // session start of the event pump and disappears only through `reset_session_state`.
@@ -133,6 +136,9 @@ bool session_of(const RetailApp& app, const api::SaleScope& scope);
 void set_status_line(RetailApp& app, std::string line);
 
 // ---- The window's own actions ----
+// The sign-out and its lock are the account screen's (the sign-in feature); the rest only the
+// window's shell calls: its header and navigation, its frame's rules, the session's start and
+// the state's check.
 
 // The sign-out waits while a main command or a payment is outstanding, so that no answer
 // arrives for a session that is gone.

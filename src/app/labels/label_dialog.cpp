@@ -1,6 +1,9 @@
 // The label dialog's window: the product, the template and its size, the printer, the copies
-// and the three buttons. While a print command is out the form is greyed; the labels' actions
-// refuse it all the same.
+// and the three buttons. While a print command is out the form is greyed; the template, the size
+// and the buttons go through the labels' actions, which refuse then all the same. The printer
+// and the copies are the form's own fields, written by their widgets (the equipment settings'
+// printer list is never greyed): a command out holds its own copies of them, and a print that
+// follows a render takes the printer and the copies the form shows when the label comes back.
 #include <imgui.h>
 
 #include <string>
@@ -10,12 +13,11 @@
 #include "app/labels/texts.hpp"
 #include "app/look/widgets.hpp"
 #include "labels/template_checks.hpp"
+#include "printing/printer_job.hpp"
 
 namespace brovik::app {
 namespace {
 
-constexpr std::uint16_t kCopiesMin = 1;
-constexpr std::uint16_t kCopiesMax = 100;
 constexpr float kDialogWidth = 510.0f;
 
 void template_combo(LabelsState& labels, const Product& product) {
@@ -88,8 +90,8 @@ void show_label_dialog(RetailApp& app) {
   text(text::label_copies_label, {});
   ImGui::SameLine();
   ImGui::SetNextItemWidth(90.0f);
-  ImGui::DragScalar("##label-copies", ImGuiDataType_U16, &labels.copies, 1.0f, &kCopiesMin, &kCopiesMax, "%u",
-                    ImGuiSliderFlags_AlwaysClamp);
+  ImGui::DragScalar("##label-copies", ImGuiDataType_U16, &labels.copies, 1.0f, &printing::kMinCopies,
+                    &printing::kMaxCopies, "%u", ImGuiSliderFlags_AlwaysClamp);
   space(10.0f);
   const bool render = ImGui::Button(text::label_render.data());
   ImGui::SameLine();

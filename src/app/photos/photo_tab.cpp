@@ -16,8 +16,6 @@ namespace brovik::app {
 namespace {
 
 constexpr std::size_t kFolderMaxChars = 4096;
-constexpr std::uint32_t kLimitMinMb = 128;
-constexpr std::uint32_t kLimitMaxMb = 8192;
 constexpr float kFolderFieldWidth = 530.0f;
 
 // The folder the edited settings resolve to for the session's account and user.
@@ -46,8 +44,8 @@ void show_photo_settings(RetailApp& app) {
   text(text::photo_limit_label, {});
   ImGui::SameLine();
   ImGui::SetNextItemWidth(120.0f);
-  ImGui::DragScalar("##photo-limit", ImGuiDataType_U32, &form.max_mb, 1.0f, &kLimitMinMb, &kLimitMaxMb, "%u",
-                    ImGuiSliderFlags_AlwaysClamp);
+  ImGui::DragScalar("##photo-limit", ImGuiDataType_U32, &form.max_mb, 1.0f, &media::kMinPhotoCacheMb,
+                    &media::kMaxPhotoCacheMb, "%u", ImGuiSliderFlags_AlwaysClamp);
   text(text::photo_folder_note, look::kWeakSmallWrapped);
   ImGui::EndDisabled();
   if (styled_button(text::photo_settings_save.data())) save_photo_settings_ui(app);

@@ -96,7 +96,7 @@ void reset_session_state(RetailApp& app) {
   // Nothing of the previous cashier survives but the login: the typed secrets, the two-factor
   // prompt, the shown password; and the status line starts afresh (a caller writes its own).
   forget_sign_in(sign_in_of(app));
-  app.status_text.clear();
+  set_status_line(app, {});
 }
 
 }  // namespace brovik::app

@@ -280,17 +280,19 @@ TEST_F(LabelDialog, TheTemplatePickedIsTheOneRenderedThroughImports) {
   }
 }
 
+// A value typed into one of the size row's fields, and the template's size it is to become.
+struct TypedLabelSize {
+  const char* field;
+  const char* typed;
+  double labels::LabelTemplate::*size;
+  double value;
+};
+
 // A label rendered at one size is never printed after the size changed: the next print renders
 // again, at the new size.
 TEST_F(LabelDialog, ASizeChangeDropsTheRenderedLabel) {
-  struct Case {
-    const char* field;
-    const char* typed;
-    double labels::LabelTemplate::*size;
-    double value;
-  };
-  const Case cases[] = {{"##label-width", "70", &labels::LabelTemplate::width, 70},
-                        {"##label-height", "50", &labels::LabelTemplate::height, 50}};
+  const TypedLabelSize cases[] = {{"##label-width", "70", &labels::LabelTemplate::width, 70},
+                                  {"##label-height", "50", &labels::LabelTemplate::height, 50}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     close_label_dialog(app());
@@ -309,6 +311,29 @@ TEST_F(LabelDialog, ASizeChangeDropsTheRenderedLabel) {
     EXPECT_TRUE(labels().print_after_render);
     labels_of(app()).print_busy = false;
     labels().print_after_render = false;
+  }
+}
+
+// The size row takes every size from 10 × 10 to 210 × 297 mm, both ends included: a size typed
+// at an end is the template's, and one typed beyond it is held to that end.
+TEST_F(LabelDialog, TheSizeTakesBothEndsOfItsRange) {
+  constexpr auto kWidth = &labels::LabelTemplate::width;
+  constexpr auto kHeight = &labels::LabelTemplate::height;
+  const TypedLabelSize cases[] = {
+      {"##label-width", "10", kWidth, 10},     {"##label-width", "9.9", kWidth, 10},
+      {"##label-width", "210", kWidth, 210},   {"##label-width", "210.1", kWidth, 210},
+      {"##label-height", "10", kHeight, 10},   {"##label-height", "9.9", kHeight, 10},
+      {"##label-height", "297", kHeight, 297}, {"##label-height", "297.1", kHeight, 297},
+  };
+  open_dialog();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    resize_label_template(labels(), 50, 40);  // away from every end
+    ui_.frame();
+    ui_.type_value(ui_.item(text::label_dialog_title, c.field), c.typed);
+    const labels::LabelTemplate* chosen = chosen_template(labels());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->*c.size, c.value);
   }
 }
 

@@ -171,6 +171,28 @@ TEST_F(PhotoLabelScreens, ThePhotoBlockTakesNoInputWhileCachingIsOff) {
     }
 }
 
+// The limit typed is held to 128 to 8192 MB, and each size it holds is one the save takes.
+TEST_F(PhotoLabelScreens, ThePhotoLimitHoldsWhatTheSaveTakes) {
+  constexpr std::string_view kTab = "central/settings-scroll";
+  app().section = Section::SettingsPage;
+  settings_of(app()).tab = 2;
+  photos_of(app()).form.enabled = true;
+  ui_.frame();
+  struct Case {
+    const char* typed;
+    std::uint32_t held;
+  };
+  const Case cases[] = {{"128", 128}, {"8193", 8192}, {"127", 128}, {"8192", 8192}, {"2048", 2048}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ui_.type_value(ui_.item(kTab, "##photo-limit"), c.typed);
+    EXPECT_EQ(photos_of(app()).form.max_mb, c.held);
+    click(kTab, text::photo_settings_save);
+    EXPECT_EQ(app().status_text, text::photo_settings_saved);
+    EXPECT_EQ(photos_of(app()).settings.max_mb, c.held);
+  }
+}
+
 class LabelDialogScreen : public PhotoLabelScreens {
  protected:
   LabelDialogScreen() {

@@ -1,18 +1,20 @@
 // Each action keeps its own guard, whatever its widget shows: called in the state in which its
 // widget is greyed (a command out, a payment in progress, a size out of range), it sends nothing
-// on any worker's channel, changes no busy mark and leaves the form as it was; it says only what
-// its refusal says.
+// on any worker's channel, changes no busy mark, saves nothing and leaves the form and the card
+// as they were; it says only what its refusal says.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
 #include "app/app_fixture.hpp"
+#include "store/settings.hpp"
 
 namespace brovik::app::testing {
 namespace {
 
-// What a refused action must leave as it was: the forms and choices the guarded actions write.
+// What a refused action must leave as it was: the forms and choices the guarded actions write,
+// the product the card shows and the print settings the account's store holds.
 struct Form {
   std::string login, password, code;
   bool yandex_pending = false;
@@ -27,8 +29,17 @@ struct Form {
   std::size_t customers = 0;
   fiscal::FiscalKind register_kind{};
   bool importing = false;
+  std::optional<Product> in_card;
+  std::optional<printing::PrintSettings> saved_print_settings;
   friend bool operator==(const Form&, const Form&) = default;
 };
+
+std::optional<printing::PrintSettings> saved_print_settings_of(RetailApp& app) {
+  if (!app.local_store) return std::nullopt;
+  auto saved = load_print_settings(*app.local_store, kPrintSettingsKey);
+  if (!saved) return std::nullopt;
+  return std::move(saved).value();
+}
 
 Form form_of(RetailApp& app) {
   const SignInForm& sign_in = sign_in_of(app);
@@ -38,7 +49,14 @@ Form form_of(RetailApp& app) {
               sign_in.yandex_challenge.has_value(), labels.templates, labels.chosen, labels.print_settings,
               labels.rendered_pdf, labels.print_after_render, cart.lines, cart.customer, cart.scan_input,
               cart.customers.size(), register_of(app).config.kind,
-              catalogue_of(app).import_started.has_value()};
+              catalogue_of(app).import_started.has_value(), card_of(app).product, saved_print_settings_of(app)};
+}
+
+// A product of the catalogue whose photo the window would ask the photo worker for.
+Product guarded_product() {
+  Product product = sellable_product(10, "Футболка", 15000);
+  product.image_url = "https://img.example/10.jpg";
+  return product;
 }
 
 struct Marks {
@@ -71,8 +89,8 @@ class ActionGuards : public AppTest {
     start_session();
     main_commands();
     app().main_commands_out = 0;
-    set_catalogue({sellable_product(10, "Футболка", 15000)});
-    print_product_label(app(), sellable_product(10, "Футболка", 15000));
+    set_catalogue({guarded_product()});
+    print_product_label(app(), guarded_product());
     (void)peers().print.commands().try_receive();
     labels_of(app()).print_busy = false;
     labels_of(app()).printers = {"Brovik-Labels"};
@@ -87,12 +105,15 @@ class ActionGuards : public AppTest {
     sign_in_of(app()).password = Secret(std::string_view("secret"));
   }
 
+  // Every command channel of the five workers, each read.
   bool nothing_sent() {
     const bool main = main_commands().empty();
+    const bool photo = !peers().media.requests.try_receive().value.has_value();
+    const bool preload = !peers().media.preload.try_receive().value.has_value();
     const bool print = !peers().print.commands().try_receive().value.has_value();
     const bool fiscal = !peers().fiscal.commands().try_receive().value.has_value();
     const bool checkout = !peers().checkout.commands().try_receive().value.has_value();
-    return main && print && fiscal && checkout;
+    return main && photo && preload && print && fiscal && checkout;
   }
 };
 
@@ -135,7 +156,7 @@ TEST_F(ActionGuards, AnActionRefusedByItsGuardSendsNothingAndChangesNothing) {
       {"higher than 297 mm", true, nothing, [](RetailApp& a) { resize_label_template(labels_of(a), 50.0, 297.1); }},
       {"catalogue refresh while a main command is out", true, main_out, [](RetailApp& a) { request_catalog_refresh(a); }},
       {"product added during a payment", true, paying,
-       [](RetailApp& a) { add_product_to_cart(a, sellable_product(10, "Футболка", 15000)); }, Line::Status, kFrozen},
+       [](RetailApp& a) { add_product_to_cart(a, guarded_product()); }, Line::Status, kFrozen},
       {"code scanned during a payment", true, paying, [](RetailApp& a) { scan_barcode(a); }, Line::Status, kFrozen},
       {"lines edited during a payment", true, paying, [](RetailApp& a) { save_cart_draft(a, {}); }, Line::Status, kFrozen},
       {"cart cleared during a payment", true, paying, [](RetailApp& a) { clear_cart(a); }, Line::Status, kFrozen},
