@@ -110,7 +110,7 @@ class ReceiptChild {
   // No row: the driver calls back at the boundary, and the row written there precedes
   // anything the register does.
   Outcome print_new() {
-    bool journaled = false;
+    std::optional<Record> journaled;  // the row as written, and marked once its answer is noted
     SaleRequest request;
     request.mode = SaleMode::Print;
     request.before_first_document = [&](const DocumentStart& start) -> Result<void, std::string> {
@@ -125,18 +125,32 @@ class ReceiptChild {
       record.last_document = start.last_document;
       record.sent_at = platform::unix_now_secs();  // not answered until the answer is noted
       if (auto inserted = fiscal::insert_device_receipt(journal_, record); !inserted) return inserted;
-      journaled = true;
+      journaled = std::move(record);
       platform::fault_point(platform::fault_name::sale_journaled);
       return {};
     };
     request.document_answered = [&]() -> Result<void, std::string> {
-      return fiscal::mark_device_receipt_answered(journal_, intent().operation_id);
+      auto marked = fiscal::mark_device_receipt_answered(journal_, intent().operation_id);
+      if (marked && journaled) journaled->answered = true;
+      return marked;
     };
     auto sold = fiscal::sell_on_device(intent(), request);
-    if (!sold) return fail(Failed{std::move(sold).error(), journaled});
+    if (!sold) return ended_without_receipt(journaled, Failed{std::move(sold).error(), journaled.has_value()});
     assert(journaled && "no document command is sent before the row is written");
-    if (!*sold) return unknown_result();
+    if (!*sold) return ended_without_receipt(journaled, unknown_result().error);
     return keep(**sold);
+  }
+
+  // A print that ended without the register's receipt. While the register's service may still
+  // carry out its document command, the row waits, and the unknown result names the moment from
+  // which the register may be read: the same row under the same rule as the next check of it, so
+  // the cashier learns that moment at once and the check names it again to the second.
+  Outcome ended_without_receipt(const std::optional<Record>& row, Failed failed) {
+    if (!row) return fail(std::move(failed));
+    auto until = settling_until(*row);
+    if (!until) return fail(std::move(until).error());
+    if (*until) return still_settling(**until);
+    return fail(std::move(failed));
   }
 
   // The register's receipt checked and written into the row.
@@ -157,15 +171,10 @@ class ReceiptChild {
     using Found = fiscal::Reconciliation::Outcome;
     if (!row.storage_serial || !row.last_document) return unknown_result();
     const DocumentStart recorded{*row.storage_serial, *row.last_document};
-    std::optional<fiscal::SettleWait> wait;
-    if (!row.answered) wait = fiscal::unanswered_settle_wait(intent().config.kind);
-    if (wait) {
-      const std::uint64_t now = platform::unix_now_secs();
-      if (now > kMaxOccurredAt) return unknown_result();  // a clock that cannot be read proves no wait
-      auto readable = readable_from(row, wait->settle, now);
-      if (!readable) return fail(std::move(readable).error());
-      if (now < *readable) return still_settling(*readable);  // nothing is sent, nothing is read
-    }
+    auto until = settling_until(row);
+    if (!until) return fail(std::move(until).error());
+    if (*until) return still_settling(**until);  // nothing is sent, nothing is read
+    const std::optional<fiscal::SettleWait> wait = settle_wait(row);
     auto found = fiscal::reconcile_on_device(intent(), recorded);
     if (!found) return unsettled(found.error());
     if (wait && found->outcome != Found::Unknown) {
@@ -214,6 +223,27 @@ class ReceiptChild {
     receipt.printed = true;  // the cashier holds the paper
     if (!check_receipt_evidence(receipt, intent().config)) return requisites_wanted(row->unread->document_number);
     return keep(receipt);
+  }
+
+  // What a row waits for before the register's reading may settle it: only a document command
+  // that got no answer, on a register whose service may still carry it out, has a wait.
+  std::optional<fiscal::SettleWait> settle_wait(const Record& row) const {
+    if (row.answered) return std::nullopt;
+    return fiscal::unanswered_settle_wait(intent().config.kind);
+  }
+
+  // The first second at which the register may be read, while that is still to come; none when
+  // the row has no wait or its wait is over.
+  Result<std::optional<std::uint64_t>, Failed> settling_until(const Record& row) {
+    const std::optional<fiscal::SettleWait> wait = settle_wait(row);
+    if (!wait) return std::optional<std::uint64_t>();
+    const std::uint64_t now = platform::unix_now_secs();
+    // A clock that cannot be read proves no wait, and names no moment either.
+    if (now > kMaxOccurredAt) return unknown_result();
+    auto readable = readable_from(row, wait->settle, now);
+    if (!readable) return fail(std::move(readable).error());
+    if (now >= *readable) return std::optional<std::uint64_t>();
+    return std::optional<std::uint64_t>(*readable);
   }
 
   // The first second at which the register may be read: the settle time after the row's

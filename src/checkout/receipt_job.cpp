@@ -47,12 +47,13 @@ ReceiptJobResult requisites_wanted(const ReceiptReply& reply, ReceiptAction acti
 }
 
 // An unknown result the child did not read, because the register's service may still carry the
-// operation out, tells from when the register may be read; a moment past the stored times'
-// range tells nothing.
-ReceiptJobResult unknown_until(const ReceiptReply& reply, ReceiptAction action, std::string_view failed) {
+// operation out, tells from when the register may be read. Only a print's can, and only a moment
+// a stored time can be; any other is the unknown result, as the same reply without the moment.
+ReceiptJobResult unknown_until(const ReceiptReply& reply, ReceiptAction action) {
   const bool printing = action == ReceiptAction::Print || action == ReceiptAction::Resume;
-  if (!printing || *reply.readable_from > kMaxOccurredAt) return refuse(failed);
-  return fail(SignInError::register_settling(*reply.readable_from));
+  const std::uint64_t moment = *reply.readable_from;
+  if (!printing || moment < 1 || moment > kMaxOccurredAt) return refuse(problem_text(ProblemKind::Unknown));
+  return fail(SignInError::register_settling(moment));
 }
 
 bool supported(fiscal::FiscalKind kind) { return kind == fiscal::FiscalKind::Atol || kind == fiscal::FiscalKind::Dreamkas; }
@@ -73,7 +74,7 @@ ReceiptJobResult run(const platform::ChildCommand& command, const Intent& intent
   if (!reply) return refuse(failed);
   if (!reply->ok) {
     if (reply->problem == ProblemKind::Requisites) return requisites_wanted(*reply, action, failed);
-    if (reply->problem == ProblemKind::Unknown && reply->readable_from) return unknown_until(*reply, action, failed);
+    if (reply->problem == ProblemKind::Unknown && reply->readable_from) return unknown_until(*reply, action);
     return refuse(reply->problem ? problem_text(*reply->problem) : failed);
   }
   if (reply->receipt) {

@@ -4,8 +4,9 @@
 # tests/app/demo_session.sh with the demo's VikiDriver register (DEMO_REGISTER=viki). The cashier
 # scans a product and pays in cash; the service holds the purchase past the client's time-out
 # (shortened through BROVIK_TEST_DEADLINES, as is the settle time) and prints it later, so the
-# payment ends as an unknown result. "Проверить результат и продолжить" pressed during the settle
-# time reads nothing and says from what time the register can be read. Once the service has
+# payment ends as an unknown result, which says at once from what time the register can be read.
+# "Проверить результат и продолжить" pressed during the settle time reads nothing and says the
+# same time. Once the service has
 # printed and the settle time has passed, the same button reads the register, which shows the
 # receipt by its number alone, and the window asks for its requisites, with the sale's total and
 # store to match the paper with. The cashier types the fiscal sign twice with a slip of the hand
@@ -28,7 +29,7 @@ window_test_steps "$@"
 source "$here/cash_sale_steps.sh"
 journal_db="$XDG_DATA_HOME/Brovik.retail/device-journal.sqlite3"
 # The purchase's client gives up after 2 s; the service carries the purchase out 5 s after it
-# came. The settle time is 20 s: a check made before it ends reads nothing; the test waits for
+# came. The settle time is 30 s: a check made before it ends reads nothing; the test waits for
 # the service and past the settle time before it asks again, and the reading then finds the
 # receipt made.
 settle=30
@@ -74,18 +75,24 @@ scan_into_cart "$barcode"
 echo '{"/documents/purchase": {"act_after": 5}}' >"$VIKI_KNOBS"
 pay_cash $(((price_minor + 10000) / 100))
 wait_until "the purchase reaches the service" 60 sh -c "[ \"\$(grep -c '\"acts_after\"' '$VIKI_LOG' || true)\" -ge 1 ]"
+read_at_purchase=$(readings)
 echo '{}' >"$VIKI_KNOBS"
 wait_until "the service prints the held purchase" 60 service_caught_up
 register_is sales 1 || fail "the service made $(register sales) sale documents"
-sleep 3
-shot "$artifacts/unknown-result.png"
-query_is "SELECT phase FROM checkouts" FiscalPending || fail "the unknown result leaves the checkout waiting for its receipt"
 
-# During the settle time the cashier asks: nothing is read, and the line names the time from
-# which the register can be read.
+# The payment's own answer, the first unknown result, names at once the time from which the
+# register can be read (the screenshot), within the settle time and without reading the register:
+# "Проверить результат и продолжить" is drawn only once the answer is in.
+wait_until "the payment's answer shows" 60 drawn "${check_and_continue_edge[@]}" "$widget_edge"
+shot "$artifacts/unknown-result.png"
 sent_at=$(/usr/bin/sqlite3 -cmd ".timeout 5000" "file:$journal_db?mode=ro" \
   "SELECT json_extract(payload, '$.sent_at') FROM device_receipts")
 [ -n "$sent_at" ] || fail "the journal keeps the time the purchase went out"
+[ "$(date +%s)" -le $((sent_at + settle)) ] || fail "the first unknown result came too late to show its wait"
+[ "$(readings)" = "$read_at_purchase" ] || fail "the register was read after the purchase went out"
+query_is "SELECT phase FROM checkouts" FiscalPending || fail "the unknown result leaves the checkout waiting for its receipt"
+
+# During the settle time the cashier asks: nothing is read, and the line names the same time.
 read_before=$(readings)
 click "${check_and_continue[@]}"
 sleep 3

@@ -64,6 +64,10 @@ requisites_shift_again=(758 514)
 requisites_submit=(578 570)
 requisites_sign_face=(628 440)
 requisites_title=(460 222)
+# A point of the top edge of "Проверить результат и продолжить", drawn only while no checkout
+# command is out (the checkout's answer is in), and the colour of a widget's edge on the panel.
+check_and_continue_edge=(1106 494)
+widget_edge='#DEE7F1'
 # A floating window's title bar while it has the keyboard.
 focused_title_fill='#E0F0F8'
 # The product card's "В корзину" (for a product whose name takes one line), and a point of its

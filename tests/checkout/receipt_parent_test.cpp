@@ -181,9 +181,11 @@ TEST_F(ReceiptParentTest, ARequisitesReplyNamesTheReceiptOfAPrintOnly) {
 }
 
 // An unknown result the child did not read, the register's service having its time, tells from
-// when the register can be read; only a print's, and only a moment a stored time can be.
+// when the register can be read; only a print's, and only a moment a stored time can be. Any
+// other is the unknown result, as the same reply without the moment. A moment long past is handed
+// on: the window judges it by its own clock when it would name it.
 TEST_F(ReceiptParentTest, AnUnreadUnknownResultTellsWhenTheRegisterCanBeRead) {
-  const std::string C(text::register_no_valid_answer), U(text::register_result_unknown);
+  const std::string U(text::register_result_unknown);
   struct Case {
     std::string name, reply;
     A action;
@@ -198,9 +200,13 @@ TEST_F(ReceiptParentTest, AnUnreadUnknownResultTellsWhenTheRegisterCanBeRead) {
       {"printing", waiting("1767000181"), A::Print, 1'767'000'181u, {}},
       {"the last moment a stored time can be", waiting("4102444800"), A::Resume, 4'102'444'800u, {}},
       {"past it", waiting("4102444801"), A::Resume, std::nullopt, U},
+      {"the first moment a stored time can be", waiting("1"), A::Resume, 1u, {}},
+      {"zero", waiting("0"), A::Resume, std::nullopt, U},
       {"not a number", R"({"problem":"Unknown","ok":false,"readable_from":"1767000181"})", A::Resume, std::nullopt,
        U},
-      {"while checking", waiting("1767000181"), A::Preflight, std::nullopt, C},
+      {"while checking", waiting("1767000181"), A::Preflight, std::nullopt, U},
+      {"while checking, without it", R"({"problem":"Unknown","receipt":null,"ok":false})", A::Preflight,
+       std::nullopt, U},
       {"while acknowledging", waiting("1767000181"), A::Ack, std::nullopt, U},
       {"beside another problem", R"({"problem":"OpenShift","ok":false,"readable_from":1767000181})", A::Resume,
        std::nullopt, std::string(text::open_shift_before_payment)},

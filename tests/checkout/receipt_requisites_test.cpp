@@ -213,5 +213,57 @@ TEST(ReceiptRequisites, DuringTheSettleTimeTheReplySaysFromWhenTheRegisterCanBeR
   }
 }
 
+// The first unknown result of a purchase that got no answer says at once from when the register
+// can be read: the moment the next check names, to the second, both counted from the sending time
+// the journal keeps. A purchase that was answered waits for nothing, and its unknown result names
+// no moment: the next check reads the register at once.
+TEST(ReceiptRequisites, TheFirstUnknownResultNamesTheMomentTheCheckNames) {
+  struct Case {
+    std::string name;
+    std::string knobs;                             // the service during the print
+    std::string deadlines;                         // of the print and the check
+    std::optional<std::uint64_t> after_sending;   // the moment named, in seconds; none: no moment
+  };
+  const Case cases[] = {
+      {"printed, then the connection dropped; the workstation's ten minutes",
+       R"({"/documents/purchase":{"drop":"after"}})", "receipt-job=90000", 601},
+      {"printed, then the connection dropped; five minutes and a half second",
+       R"({"/documents/purchase":{"drop":"after"}})", "viki-settle=300500", 302},
+      {"the connection dropped before printing", R"({"/documents/purchase":{"drop":"before"}})",
+       "receipt-job=90000", 601},
+      {"answered with a server error", R"({"/documents/purchase":{"status":500}})", "receipt-job=90000",
+       std::nullopt},
+  };
+  const auto moment_of = [](const ReceiptJobResult& result) -> std::optional<std::uint64_t> {
+    const auto* settling = result ? nullptr : std::get_if<SignInError::RegisterSettling>(&result.error().kind());
+    if (settling == nullptr) return std::nullopt;
+    return settling->readable_from;
+  };
+  ReceiptJobFixture f(Driver::Viki);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.reset();
+    testing::ScopedEnv settle("BROVIK_TEST_DEADLINES", c.deadlines);
+    f.stand_in().set_knobs(c.knobs);
+    const auto first = f.run(A::Print);
+    f.stand_in().set_knobs("{}");
+    EXPECT_EQ(testing::describe(first), "unknown result");
+    const auto row = f.row();
+    ASSERT_TRUE(row && row->sent_at);
+    if (!c.after_sending) {
+      EXPECT_EQ(moment_of(first), std::nullopt);
+      EXPECT_TRUE(row->answered);
+      continue;
+    }
+    EXPECT_EQ(moment_of(first), *row->sent_at + *c.after_sending);
+    const std::size_t readings = f.stand_in().logged(R"("path": "/values")");
+    const auto check = f.run(A::Resume);
+    EXPECT_EQ(testing::describe(check), "unknown result");
+    EXPECT_EQ(moment_of(check), moment_of(first)) << "the check names another moment";
+    EXPECT_EQ(f.stand_in().logged(R"("path": "/values")"), readings) << "the register was read";
+    EXPECT_EQ(f.row(), row) << "the check changed the row";
+  }
+}
+
 }  // namespace
 }  // namespace brovik::checkout

@@ -66,7 +66,7 @@ void apply_checkout_event(RetailApp& app, checkout::CheckoutEvent event) {
   const auto* settling =
       event.result ? nullptr : std::get_if<SignInError::RegisterSettling>(&event.result.error().kind());
   if (settling != nullptr) {
-    SettleWaitLine wait = settle_wait_line(settling->readable_from);
+    SettleWaitLine wait = settle_wait_line(settling->readable_from, app.clock.unix_seconds());
     payment.status = std::move(wait.sentence);
     if (wait.until != 0) payment.settling_until = wait.until;
   } else if (!event.result) {
@@ -208,7 +208,10 @@ std::optional<std::chrono::milliseconds> sale_line_changes_in(const RetailApp& a
   return std::chrono::seconds(*payment.settling_until - now);
 }
 
-SettleWaitLine settle_wait_line(std::uint64_t readable_from) {
+SettleWaitLine settle_wait_line(std::uint64_t readable_from, std::uint64_t now) {
+  // An answer judged before it came here may name a moment that has passed since: judged again
+  // by the window's own clock, it never names a time gone by.
+  if (readable_from <= now) return {std::string(text::register_result_unknown), 0};
   // Said in whole minutes, so the minute named is the first one in which the register can be
   // read throughout; every zone's offset is whole minutes.
   const std::uint64_t until = readable_from + (60 - readable_from % 60) % 60;

@@ -138,12 +138,15 @@ std::string_view sale_line(const RetailApp& app);
 // How long until `sale_line` changes by the clock alone; none when it does not.
 std::optional<std::chrono::milliseconds> sale_line_changes_in(const RetailApp& app);
 // The sentence of an unknown result that the register cannot tell before `readable_from` (Unix
-// seconds): the local time, in whole minutes rounded up, from which it can, and that minute.
+// seconds): the local time, in whole minutes rounded up, from which it can, and that minute. A
+// moment `now` has reached (zero among them) is no wait: the register can be read now, and the
+// sentence is the unknown result alone, with no minute (`until` 0), as for a moment that cannot
+// be said.
 struct SettleWaitLine {
   std::string sentence;
   std::uint64_t until = 0;
 };
-SettleWaitLine settle_wait_line(std::uint64_t readable_from);
+SettleWaitLine settle_wait_line(std::uint64_t readable_from, std::uint64_t now);
 
 // The payment's part of entering a store (core/app_state.hpp, `enter_store`): the store's
 // sale settings and their form replaced by value, the requisites typed for another store and

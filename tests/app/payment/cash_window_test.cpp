@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_ui.hpp"
+#include "app/payment/pending_checkout.hpp"
 #include "app/payment/texts.hpp"
 #include "app/screen_fixture.hpp"
 #include "app/window/retail_window.hpp"
@@ -300,11 +301,8 @@ TEST_F(CashRules, TheConfirmRecordsTheCheckoutOrShowsWhy) {
     SignedInWindow window;
     window.sign_in();
     RetailApp& a = window.app();
-    ASSERT_TRUE(save_draft(*a.local_store, kStore, intent.draft.lines, intent.draft.customer));
-    payment_of(a).prepared_intent = intent;
-    payment_of(a).preflight_passed = true;
-    payment_of(a).received_input = "2000";
-    register_of(a).operator_password = secret("1234");
+    ready_to_confirm_cash(a, kStore, intent, "2000");
+    if (::testing::Test::HasFatalFailure()) return;
     c.arrange(a);
     confirm_cash_payment(a);
     EXPECT_EQ(payment_of(a).status, c.status);

@@ -1,11 +1,13 @@
 // The sale's line of the cart panel: while the register's service may still carry out an
-// operation left without an answer, a check says from what local time the register can be read,
-// and the line says so until then; and the line is the store's own, so a store entered shows
-// nothing of another store's sale.
+// operation left without an answer, the first unknown result and a check say from what local time
+// the register can be read, and the line says so until then; and the line is the store's own, so
+// a store entered shows nothing of another store's sale.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <limits>
+#include <optional>
+#include <variant>
 
 #include "app/payment/pending_checkout.hpp"
 #include "app/payment/texts.hpp"
@@ -18,6 +20,20 @@ namespace brovik::app {
 namespace {
 
 using brovik::testing::valid_intent;
+
+// A window that has just taken the cash for `intent` (305.00 taken as 500): the checkout recorded
+// by the cash window's confirmation, whose first Pay the worker answers with `result`.
+void first_pay_answered(SignedInWindow& window, const Intent& intent, Result<std::optional<Sale>, SignInError> result) {
+  window.sign_in();
+  RetailApp& app = window.app();
+  ready_to_confirm_cash(app, kStore, intent, "500");
+  if (::testing::Test::HasFatalFailure()) return;
+  confirm_cash_payment(app);
+  auto pay = window.peers().checkout.commands().try_receive().value;
+  ASSERT_TRUE(pay && std::holds_alternative<checkout::PayCommand>(*pay)) << payment_of(app).status;
+  ASSERT_TRUE(window.peers().checkout.answer({std::move(result), app.session_generation, false}));
+  poll_worker_events(app);
+}
 
 // A window whose store holds a checkout waiting for its receipt, taken up as a session start
 // does, whose first Pay found the result unknown.
@@ -78,6 +94,56 @@ TEST_F(SaleLine, ACheckDuringTheSettleTimeNamesTheLocalTimeFromWhichTheRegisterC
     unix_now_ = c.until;
     EXPECT_EQ(sale_line(app()), text::register_result_unknown) << "from the minute named";
     EXPECT_FALSE(sale_line_changes_in(app()));
+  }
+}
+
+// The first unknown result, straight after the cash was taken and the purchase got no answer,
+// names its time as a check does and keeps it until that minute. Whichever answer it is, a moment
+// the window's clock has reached, zero among them, is readable now: the unknown result, with no
+// minute to wait for.
+TEST_F(SaleLine, TheFirstUnknownResultNamesItsTimeAndAMomentReachedNamesNone) {
+  struct Case {
+    const char* name;
+    bool first;  // the Pay the cash window's confirmation sends; otherwise a check's
+    std::uint64_t readable_from;
+    std::string line;
+    std::optional<std::uint64_t> until;  // the minute named
+  };
+  const std::string unknown(text::register_result_unknown);
+  const Case cases[] = {
+      {"the first unknown result", true, kNow + 601,
+       "Касса ещё может выполнить эту операцию. Результат можно проверить после 11:11.", kNow + 660},
+      {"the first, its moment this very second", true, kNow, unknown, std::nullopt},
+      {"the first, a zero moment", true, 0, unknown, std::nullopt},
+      {"a check, its moment the next second", false, kNow + 1,
+       "Касса ещё может выполнить эту операцию. Результат можно проверить после 11:01.", kNow + 60},
+      {"a check, its moment a second past", false, kNow - 1, unknown, std::nullopt},
+      {"a check, a zero moment", false, 0, unknown, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<SignedInWindow> fresh;
+    if (c.first) fresh.emplace();
+    SignedInWindow& window = c.first ? *fresh : *this;
+    window.unix_now_ = kNow;
+    if (c.first) {
+      first_pay_answered(*fresh, intent_, fail(SignInError::register_settling(c.readable_from)));
+    } else {
+      check_again(fail(SignInError::register_settling(c.readable_from)));
+    }
+    if (HasFatalFailure()) return;
+    const RetailApp& app = window.app();
+    EXPECT_EQ(payment_of(app).status, c.line);
+    EXPECT_EQ(sale_line(app), c.line);
+    if (!c.until) {
+      EXPECT_FALSE(sale_line_changes_in(app)) << "no minute to redraw at";
+      continue;
+    }
+    EXPECT_EQ(sale_line_changes_in(app), std::chrono::milliseconds(std::chrono::seconds(*c.until - kNow)));
+    window.unix_now_ = *c.until - 1;
+    EXPECT_EQ(sale_line(app), c.line) << "until the minute named";
+    window.unix_now_ = *c.until;
+    EXPECT_EQ(sale_line(app), unknown) << "from the minute named";
   }
 }
 
