@@ -80,6 +80,7 @@ Result<void, SignInError> render_label_child_main() {
       return font ? std::optional<Secret>(Secret(*font)) : std::nullopt;
     }
     if (body != kJobRequest) return std::nullopt;
+    platform::fault_point(platform::fault_name::render_label_job_requested);
     return job_text;
   };
   setup.message_handlers = {std::string(kReplyHandler)};

@@ -141,6 +141,10 @@ inline constexpr std::string_view checkout_acknowledged = "checkout-acknowledged
 // not yet renamed; and a scan's entry listed, not yet examined.
 inline constexpr std::string_view photo_cache_temporary_written = "photo-cache-temporary-written";
 inline constexpr std::string_view photo_cache_entry_listed = "photo-cache-entry-listed";
+
+// The render child's: the label page has asked for its job and waits for it, unanswered, so
+// the page still needs the child and its web process alike.
+inline constexpr std::string_view render_label_job_requested = "render-label-job-requested";
 }  // namespace fault_name
 
 }  // namespace brovik::platform

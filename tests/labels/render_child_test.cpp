@@ -2,6 +2,7 @@
 // how it ends when the page refuses the job, never answers or its web process dies.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "labels/page_files.hpp"
 #include "labels/render_child.hpp"
@@ -16,7 +18,9 @@
 #include "labels/template_checks.hpp"
 #include "labels/texts.hpp"
 #include "model/json/json.hpp"
+#include "platform/capped_reader.hpp"
 #include "platform/child_process.hpp"
+#include "platform/test_seams.hpp"
 #include "support/processes.hpp"
 #include "support/run_program.hpp"
 #include "support/temp_folder.hpp"
@@ -230,60 +234,57 @@ TEST(RenderChild, APageThatDoesNotAnswerInTimeIsEndedByTheDeadline) {
   EXPECT_EQ(ran.output, "");
 }
 
-// The page's process is killed as a crash would end it, once it is busy with the page (0.6 s of
-// processor time): past its start-up, and well before the page could have answered (the whole
-// page takes several times as long). How the child then ends; none when it did not notice
-// within 20 s, well before its own 35 s deadline.
-std::optional<platform::ChildExit> end_after_web_process_dies() {
+// The page's process is killed as a crash would end it, while the page waits for its job: the
+// child stops where the page asks for it (its fault point, ":stop"), the test kills the web
+// process and lets the child go on. The moment is a fact, not the machine's speed: the page has
+// started and reached the child, and cannot have answered without the job. WebKit has taken the
+// web process in long before (a helper that dies while WebKit still reads its process number
+// from the launch socket ends the whole UI process with a breakpoint trap), so one try tells.
+TEST(RenderChild, AWebProcessThatDiesEndsTheChild) {
+  testing::ScopedEnv held("BROVIK_FAULT_POINT",
+                          std::string(platform::fault_name::render_label_job_requested) + ":1:stop");
   auto child = platform::ChildProcess::start(platform::own_executable().value(), std::vector<std::string>{"--render-label"},
                                              platform::ProcessGroup::Own);
-  if (!child) {
-    ADD_FAILURE() << "the child did not start";
-    return std::nullopt;
-  }
+  ASSERT_TRUE(child.has_value()) << "the child did not start";
   const std::string job = a_label_job();
-  EXPECT_EQ(::write(child->input().get(), job.data(), job.size()), static_cast<ssize_t>(job.size()));
+  ASSERT_EQ(::write(child->input().get(), job.data(), job.size()), static_cast<ssize_t>(job.size()));
   child->input().reset();
 
-  pid_t web_process = 0;
-  const auto give_up = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < give_up) {
-    if (web_process == 0)
-      for (const pid_t pid : testing::children_of(child->pid()))
-        if (testing::command_name(pid).starts_with("WebKitWebProces")) web_process = pid;
-    if (web_process != 0 && testing::cpu_ticks(web_process) >= 60) break;
-    std::this_thread::sleep_for(2ms);
+  // Stopped, or ended first; the child's own 35 s deadline comes before this bound.
+  siginfo_t info{};
+  const auto asked_bound = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < asked_bound) {
+    info = {};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child->pid()), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT), 0);
+    if (info.si_pid != 0) break;
+    std::this_thread::sleep_for(5ms);
   }
-  if (web_process == 0) {
-    ADD_FAILURE() << "no web process started";
-    return std::nullopt;
-  }
-  ::kill(web_process, SIGKILL);
+  ASSERT_EQ(info.si_code, CLD_STOPPED) << "the page never asked for its job";
 
+  std::vector<pid_t> web_processes;
+  for (const pid_t pid : testing::children_of(child->pid()))
+    if (testing::command_name(pid).starts_with("WebKitWebProces")) web_processes.push_back(pid);
+  ASSERT_EQ(web_processes.size(), 1u) << "the page's one web process";
+  ASSERT_EQ(::kill(web_processes.front(), SIGKILL), 0);
+  ASSERT_EQ(::kill(child->pid(), SIGCONT), 0);
+
+  // It notices well before its own deadline.
   const auto bound = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < bound) {
+  bool ended = false;
+  while (!ended && std::chrono::steady_clock::now() < bound) {
     const auto state = child->has_ended();
-    if (state && *state) return child->end();
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(state.has_value());
+    ended = *state;
+    if (!ended) std::this_thread::sleep_for(10ms);
   }
-  return std::nullopt;
-}
-
-// A helper that dies while WebKit is still taking it in (reading its process number from the
-// launch socket) makes WebKit end the whole UI process with a breakpoint trap, which the parent
-// reports alike, as a child that failed. The page's processor time says when the helper is past
-// its start-up, not when the UI process is: on a loaded machine the UI process can lag behind
-// by more than that, so such a run tries again. The child's own end is what is tested.
-TEST(RenderChild, AWebProcessThatDiesEndsTheChild) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    const auto exit = end_after_web_process_dies();
-    ASSERT_TRUE(exit.has_value()) << "the child did not notice";
-    if (exit->signal == SIGTRAP) continue;
-    EXPECT_EQ(exit->code, 1);
-    EXPECT_EQ(exit->signal, std::nullopt);
-    return;
+  ASSERT_TRUE(ended) << "the child did not notice";
+  const platform::ChildExit exit = child->end();
+  EXPECT_EQ(exit.code, 1);
+  EXPECT_EQ(exit.signal, std::nullopt);
+  platform::CappedReader reader(std::move(child->output()), 64 * 1024, platform::Bytes::Plain);
+  while (reader.read_available() == platform::CappedReader::State::Open) {
   }
-  FAIL() << "every try ended while WebKit was still taking its web process in";
+  EXPECT_EQ(reader.take().view(), "");
 }
 
 std::string new_marker() {

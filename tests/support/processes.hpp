@@ -39,21 +39,6 @@ inline std::string command_name(pid_t pid) {
   return name;
 }
 
-// The processor time a process has used so far, in clock ticks (user and system).
-inline long cpu_ticks(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(stat, line)) return -1;
-  const std::size_t paren = line.rfind(')');
-  if (paren == std::string::npos) return -1;
-  std::istringstream rest(line.substr(paren + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 13; ++i) rest >> field;  // state to cmajflt
-  rest >> utime >> stime;
-  return utime + stime;
-}
-
 // The live processes whose environment holds `marker` (as NAME=VALUE).
 inline std::vector<pid_t> processes_marked(const std::string& marker) {
   std::vector<pid_t> found;
