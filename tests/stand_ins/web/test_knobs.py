@@ -176,10 +176,14 @@ class Log(unittest.TestCase):
                          [since + 1, since + 2])
 
     def test_log_file_holds_one_json_line_per_request(self):
-        server.call("GET", "/nowhere")
+        # A line is written when its request ends, and a request held by an earlier test's knob
+        # may end after this one: the request is found by a mark of its own, not as the last line.
+        target = f"/nowhere?mark={time.monotonic_ns()}"
+        server.call("GET", target)
         with open(server.log_file, encoding="utf-8") as f:
-            last = json.loads(f.readlines()[-1])
-        self.assertEqual((last["path"], last["status"]), ("/nowhere", 404))
+            entries = [json.loads(line) for line in f]
+        ours = [(e["path"], e["status"]) for e in entries if e["target"] == target]
+        self.assertEqual(ours, [("/nowhere", 404)])
 
 
 if __name__ == "__main__":
