@@ -41,6 +41,9 @@ void watch_text(const ImDrawList& list, const ImFont* font, float size, ImVec2 a
   if (end == nullptr) end = begin + std::strlen(begin);
   // What the toolkit itself leaves undrawn.
   if (begin == end || (colour & IM_COL32_A_MASK) == 0) return;
+  // A field's value, which scrolls inside the field as the cashier types; its hint does not.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  if ((g.LastItemData.InFlags & ImGuiItemFlags_Inputable) != 0 && colour == ImGui::GetColorU32(ImGuiCol_Text)) return;
   if (font == nullptr) font = list._Data->Font;
   if (size == 0.0f) size = list._Data->FontSize;
   ImVec4 clip = list._CmdHeader.ClipRect;
@@ -55,7 +58,7 @@ void watch_text(const ImDrawList& list, const ImFont* font, float size, ImVec2 a
   // Not drawn: above or below what the window shows.
   if (box.Max.y <= clip.y || box.Min.y >= clip.w) return;
   g_watch->count();
-  const ImGuiWindow* window = ImGui::GetCurrentContext()->CurrentWindow;
+  const ImGuiWindow* window = g.CurrentWindow;
   float past = 0.0f;
   const auto over = [&](float reach, bool vertical, bool far, float edge) {
     if (reach > kSlack && !scrolled_edge(window, vertical, far, edge)) past = ImMax(past, reach);

@@ -12,6 +12,9 @@
 // between two glyphs leaves no trace of its missing end there. A text that ends with an ellipsis
 // ("RenderTextEllipsis") is drawn shortened to what fits, with the ellipsis apart: it is inside.
 //
+// The value of a field is not a text the screen draws: it scrolls inside the field as the
+// cashier types. A field's hint is.
+//
 // A text counts as cut when it reaches more than a pixel past the clip rectangle's left or right
 // edge, or past an edge of its rectangle that is not the edge of a window the cashier can scroll:
 // the rows of a list that go on below its view are there for the scroll bar, a row's own lines

@@ -1,6 +1,6 @@
 // The watch over the texts a headless frame draws (app/cut_texts.hpp): it tells a text cut off at
 // its clip rectangle, whether or not a glyph of it crosses the edge, from one that fits, wraps,
-// ends with an ellipsis or goes on where its window scrolls.
+// ends with an ellipsis, goes on where its window scrolls or is a field's value.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -99,6 +99,16 @@ TEST(CutTextWatch, TellsCutTextsFromTextsThatFit) {
          ImGui::TextUnformatted(line.data(), line.data() + line.size());
          ImGui::PopClipRect();
        }, true},
+      {"a field's hint wider than the field", [&] {
+         char typed[64] = "";
+         ImGui::SetNextItemWidth(120.0f);
+         ImGui::InputTextWithHint("##field", line.data(), typed, sizeof typed);
+       }, true},
+      {"a field's value wider than the field, which scrolls in it", [&] {
+         char typed[64] = "Комплект постельного белья поплин";
+         ImGui::SetNextItemWidth(120.0f);
+         ImGui::InputText("##field", typed, sizeof typed);
+       }, false},
       {"the same line ending with an ellipsis", [&] {
          const ImVec2 at = ImGui::GetCursorScreenPos();
          ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), at, ImVec2(at.x + 120.0f, at.y + 40.0f), at.x + 120.0f,
