@@ -218,6 +218,12 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
          w.sign_in_with_demo();
          w.app().section = Section::Orders;
        }},
+      {"the photo window", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Products;
+         load_photo(w.app(), 100188);
+         open_photo_window(w.app(), *catalogue_of(w.app()).catalog->find(100188));
+       }},
       {"the label dialog with the demo's template and printer", [](SmallestWindow& w) {
          w.sign_in_with_demo();
          w.app().section = Section::Products;
@@ -232,6 +238,16 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
          labels.printers = {"Brovik-Labels"};
          labels.print_settings.printer = "Brovik-Labels";
          print_product_label(w.app(), *catalogue_of(w.app()).catalog->find(100188));
+       }},
+      {"the sales window", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         SalesState& sales = sales_of(w.app());
+         sales.count = 12;
+         sales.recent_sales = {
+             {"2-1777", "155880.00 руб.", "В очереди · попыток 12", static_cast<std::int64_t>(kNow + 600)},
+             {"2-1776", "155880.00 руб.", "В Brovik · заказ 4294967295", 0}};
+         sales.recent_sales_stale = false;
+         sales.sales_window_open = true;
        }},
       {"the cash window", [](SmallestWindow& w) {
          w.sign_in_with_demo();
@@ -253,6 +269,11 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
          poll_worker_events(w.app());
          payment_of(w.app()).status =
              "Номер смены в двух полях не совпадает. Сверьте оба поля с чеком. Ничего не отправлено.";
+       }},
+      {"the products' window of the sale screen", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Selling;
+         cart_of(w.app()).add_products_open = true;
        }},
   };
   for (const Case& c : cases) {
