@@ -288,5 +288,36 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
   }
 }
 
+// The photo, at the largest a photo is kept, is shown whole: the window needs no scrolling.
+TEST(SmallestWindow, TheLargestPhotoIsShownWholeInsideTheMainWindow) {
+  SmallestWindow window;
+  window.sign_in_with_demo();
+  load_photo(window.app(), 100188);
+  open_photo_window(window.app(), *catalogue_of(window.app()).catalog->find(100188));
+  for (int i = 0; i < 3; ++i) window.ui_.frame();
+  const ImGuiWindow* photo = window.ui_.window("Фотография товара");
+  ASSERT_NE(photo, nullptr);
+  EXPECT_LE(photo->Rect().Max.y, 640.0f);
+  EXPECT_EQ(photo->ScrollMax.x, 0.0f);
+  EXPECT_EQ(photo->ScrollMax.y, 0.0f);
+}
+
+// The card's two buttons, side by side where it has room, stay within the card's view.
+TEST(SmallestWindow, TheCardsButtonsStayWithinTheCard) {
+  SmallestWindow window;
+  window.sign_in_with_demo();
+  window.app().section = Section::Products;
+  select_product(window.app(), *catalogue_of(window.app()).catalog->find(100188));
+  for (int i = 0; i < 3; ++i) window.ui_.frame();
+  const ImGuiWindow* card = window.ui_.window("central/product-detail");
+  ASSERT_NE(card, nullptr);
+  for (const char* button : {"В корзину", "Печать этикетки"}) {
+    SCOPED_TRACE(button);
+    const ImRect rect = window.ui_.item("central/product-detail", button);
+    ASSERT_GT(rect.GetArea(), 0.0f);
+    EXPECT_LE(rect.Max.x, card->InnerClipRect.Max.x);
+  }
+}
+
 }  // namespace
 }  // namespace brovik::app
