@@ -15,11 +15,13 @@
 // The value of a field is not a text the screen draws: it scrolls inside the field as the
 // cashier types. A field's hint is.
 //
-// A text counts as cut when it reaches more than a pixel past the clip rectangle's left or right
-// edge, or past an edge of its rectangle that is not the edge of a window the cashier can scroll:
-// the rows of a list that go on below its view are there for the scroll bar, a row's own lines
-// cut off by the row are not. A text wholly above or below its rectangle is not drawn at all.
+// A text counts as cut when it reaches more than a pixel past an edge of its clip rectangle,
+// unless that edge is where a window the cashier scrolls on that axis ends its view: the rows of
+// a list that go on below its view are there for the scroll bar, a row's own lines cut off by the
+// row are not. A text wholly above or below its rectangle is not drawn at all.
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brovik::app {

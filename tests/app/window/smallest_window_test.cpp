@@ -1,7 +1,7 @@
 // The window at its smallest, 960 × 640, in headless frames with the demo catalogue's longest
 // texts: every screen and floating window shows each text whole, wrapped, or ending with an
-// ellipsis (app/cut_texts.hpp watches them), and every floating window stays inside the main
-// window.
+// ellipsis (app/cut_texts.hpp watches them), every floating window stays inside the main window,
+// the largest photo is shown whole and the product card's buttons stay within the card.
 #include <gtest/gtest.h>
 
 #include <algorithm>
