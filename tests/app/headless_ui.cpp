@@ -99,10 +99,10 @@ void rasterise(const ImDrawVert& a, const ImDrawVert& b, const ImDrawVert& c, co
 
 }  // namespace
 
-HeadlessUi::HeadlessUi() : context_(ImGui::CreateContext(&window_fonts())) {
+HeadlessUi::HeadlessUi(ImVec2 display) : context_(ImGui::CreateContext(&window_fonts())) {
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1280.0f, 820.0f);
+  io.DisplaySize = display;
   io.DeltaTime = 1.0f / 60.0f;
   io.KeyMap[ImGuiKey_Enter] = kEnterKey;
   apply_light_theme(ImGui::GetStyle());

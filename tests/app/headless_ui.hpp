@@ -1,8 +1,9 @@
 #pragma once
 // Dear ImGui without a window: a context of its own with the display size of the workstation's
-// window, the program's fonts and theme, and the cashier's input fed in frame by frame. Widgets
-// are found by the toolkit's own item ids: the item is made the navigation target for one frame,
-// which has the toolkit record where it was drawn.
+// window (the size it opens at, unless a test asks for another), the program's fonts and theme,
+// and the cashier's input fed in frame by frame. Widgets are found by the toolkit's own item
+// ids: the item is made the navigation target for one frame, which has the toolkit record where
+// it was drawn.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -18,7 +19,7 @@ struct RetailApp;
 
 class HeadlessUi {
  public:
-  HeadlessUi();
+  explicit HeadlessUi(ImVec2 display = ImVec2(1280.0f, 820.0f));
   ~HeadlessUi();
   HeadlessUi(const HeadlessUi&) = delete;
   HeadlessUi& operator=(const HeadlessUi&) = delete;

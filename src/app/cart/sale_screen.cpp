@@ -29,6 +29,9 @@ constexpr float kCardMargin = 12.0f;
 constexpr float kCardBorder = 1.0f;
 constexpr float kCardGap = 6.0f;
 constexpr float kMinScanWidth = 180.0f;
+// A line card's name and the details under it: one line each.
+constexpr TextLook kLineName{.bold = true, .ellipsis = true};
+constexpr TextLook kLineDetails{.size = 12.0f, .ellipsis = true};
 
 // What the cashier did in the list, applied after it is drawn.
 struct LineClicks {
@@ -40,8 +43,8 @@ struct LineClicks {
 // Every card has it, so that the list knows each card's place without laying it out.
 float line_body_height() {
   const float spacing = ImGui::GetStyle().ItemSpacing.y;
-  const float name = text_size("Ag", look::kBold).y;
-  const float details = name + text_size("Ag", look::kSmall).y + text_size("Ag", look::kPlain).y +
+  const float name = text_size("Ag", kLineName).y;
+  const float details = name + text_size("Ag", kLineDetails).y + text_size("Ag", look::kPlain).y +
                         std::max(ImGui::GetFrameHeight(), name) + 3.0f * spacing;
   return std::max(kThumbnail, details);
 }
@@ -64,7 +67,11 @@ void show_thumbnail(const photo_entry::Loaded& photo, const Product& product, Li
   ImGui::SameLine();
 }
 
-void show_sale_line_quantity(const CartLine& line, std::size_t index, LineClicks& clicks) {
+// The buttons of the line's quantity and the line's total after them; where the card is too
+// narrow for the total there, it stands at the end of the price line above, which has room:
+// an amount is never cut.
+void show_sale_line_quantity(const CartLine& line, std::size_t index, float price_line_top, float right,
+                             LineClicks& clicks) {
   if (ImGui::Button(text::line_fewer.data())) clicks.edits.push_back({index, LineEdit::Fewer});
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
@@ -76,23 +83,32 @@ void show_sale_line_quantity(const CartLine& line, std::size_t index, LineClicks
   ImGui::SameLine();
   if (ImGui::Button(text::line_remove.data())) clicks.edits.push_back({index, LineEdit::Remove});
   if (const auto total = line_total(line)) {
+    RublesText rubles;
+    const std::string_view amount = rubles_text(rubles, *total);
+    const float width = text_size(amount, look::kBold).x;
+    if (ImGui::GetItemRectMax().x + ImGui::GetStyle().ItemSpacing.x + width > right) {
+      draw_text(ImVec2(right - width, price_line_top), amount, look::kBold);
+      return;
+    }
     ImGui::SameLine();
     // On the buttons' text line.
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + ImGui::GetStyle().FramePadding.y);
-    RublesText rubles;
-    text(rubles_text(rubles, *total), look::kBold);
+    text(amount, look::kBold);
   }
 }
 
-void show_sale_line_details(const CartLine& line, std::size_t index, LineClicks& clicks) {
+// The card's height holds one line of each text: a longer one ends with an ellipsis where the
+// card's inner edge, `right`, is.
+void show_sale_line_details(const CartLine& line, std::size_t index, float right, LineClicks& clicks) {
   const Product& product = line.product;
+  const ContentEnd details_end(right);
   ImGui::BeginGroup();
-  text(product.name, look::kBold);
+  text(product.name, kLineName);
   const std::string_view separator = text::line_details_separator;
   text((TextLine::start() << product.article << separator << product.details.size << separator
                           << product.details.color)
            .view(),
-       look::kSmall);
+       kLineDetails);
   TextLine& price = TextLine::start() << text::line_price_prefix;
   if (product.reference_price_minor) {
     RublesText rubles;
@@ -101,7 +117,7 @@ void show_sale_line_details(const CartLine& line, std::size_t index, LineClicks&
     price << text::line_price_missing;
   }
   text(price.view(), look::kPlain);
-  show_sale_line_quantity(line, index, clicks);
+  show_sale_line_quantity(line, index, ImGui::GetItemRectMin().y, right, clicks);
   ImGui::EndGroup();
 }
 
@@ -120,7 +136,7 @@ void show_sale_line(const RetailApp& app, std::size_t index, float body, LineCli
   ImGui::SameLine(0.0f, 0.0f);
   if (const auto* photo = std::get_if<photo_entry::Loaded>(find_photo(photos_of(app), line.product.id)))
     show_thumbnail(*photo, line.product, clicks);
-  show_sale_line_details(line, index, clicks);
+  show_sale_line_details(line, index, bottom.x - inset, clicks);
   ImGui::SetCursorScreenPos(top);
   ImGui::Dummy(ImVec2(bottom.x - top.x, bottom.y - top.y));
   space(kCardGap);
@@ -185,19 +201,14 @@ void show_sale_scan_row(RetailApp& app) {
 }
 
 void show_sale_empty_state() {
-  const TextLook big{.size = 20.0f, .colour = colour::weak_text.u32()};
-  const float width = ImGui::GetContentRegionAvail().x;
-  const auto centred = [width](std::string_view line, const TextLook& look) {
-    ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.0f, (width - text_size(line, look).x) / 2.0f));
-    text(line, look);
-  };
-  centred(text::sale_empty, big);
-  centred(text::sale_empty_hint, look::kPlain);
+  centred_text(text::sale_empty, {.size = 20.0f, .colour = colour::weak_text.u32()});
+  centred_text(text::sale_empty_hint, look::kPlain);
 }
 
 void show_add_products_window(RetailApp& app) {
   bool open = true;
   ImGui::SetNextWindowSize(ImVec2(1050.0f, 600.0f), ImGuiCond_FirstUseEver);
+  keep_next_window_inside();
   if (ImGui::Begin(text::add_products_title.data(), &open)) show_product_picker(app);
   ImGui::End();
   if (!open) cart_of(app).add_products_open = false;

@@ -38,6 +38,8 @@ constexpr Colour kSelectedFill{236, 248, 254};
 constexpr RowHeights kRowHeights{.header = 50.0, .product = 118.0};
 constexpr float kPhotoSide = 88.0f;
 constexpr float kIconSide = 30.0f;
+// The article's and the barcode's lines of a product row.
+constexpr TextLook kRowLine{.size = 12.0f, .colour = colour::weak_text.u32(), .ellipsis = true};
 constexpr std::size_t kQueryLimit = 256;
 
 // What was clicked in the list, acted on once the list has been drawn.
@@ -141,7 +143,9 @@ void product_row(const RetailApp& app, const Product& product, std::uint32_t ind
                .rounding = 8.0f,
                .width = ImGui::GetContentRegionAvail().x});
   // Each column is placed from the row's corner and the row's content is the photo's height
-  // whatever the name's length, so that every product row keeps the height the offsets count on.
+  // whatever the texts' length, so that every product row keeps the height the offsets count on:
+  // it holds one line of the name above the three lines under it, so each line ends with an
+  // ellipsis where the column does (the card shows the product whole).
   const float width = ImGui::GetContentRegionAvail().x;
   const float column = std::max(width - 224.0f, 150.0f);
   const ImVec2 corner = ImGui::GetCursorScreenPos();
@@ -151,20 +155,20 @@ void product_row(const RetailApp& app, const Product& product, std::uint32_t ind
 
   const ImVec2 texts(corner.x + kPhotoSide + 10.0f, corner.y);
   ImGui::SetCursorScreenPos(texts);
-  const float work_max = window->WorkRect.Max.x;
-  window->WorkRect.Max.x = texts.x + column;  // where the name wraps
-  ImGui::PushClipRect(texts, ImVec2(texts.x + column, texts.y + kPhotoSide), true);
-  ImGui::BeginGroup();
-  text(product.name, {.size = 16.0f, .bold = true, .wrap = true});
-  if (ImGui::IsItemClicked()) clicks.name = index;
-  text(filled_line(text::article_line, product.article), look::kWeakSmall);
-  text(filled_line(text::barcode_line, product.barcodes.empty() ? text::no_value : product.barcodes.front()),
-       look::kWeakSmall);
-  TextLine& sizes = TextLine::start();
-  text((sizes << product.details.size << "  " << product.details.color).view(), {.size = 13.0f});
-  ImGui::EndGroup();
-  ImGui::PopClipRect();
-  window->WorkRect.Max.x = work_max;
+  {
+    const ContentEnd lines_end(texts.x + column);
+    ImGui::PushClipRect(texts, ImVec2(texts.x + column, texts.y + kPhotoSide), true);
+    ImGui::BeginGroup();
+    text(product.name, {.size = 16.0f, .bold = true, .ellipsis = true});
+    if (ImGui::IsItemClicked()) clicks.name = index;
+    text(filled_line(text::article_line, product.article), kRowLine);
+    text(filled_line(text::barcode_line, product.barcodes.empty() ? text::no_value : product.barcodes.front()),
+         kRowLine);
+    TextLine& sizes = TextLine::start();
+    text((sizes << product.details.size << "  " << product.details.color).view(), {.size = 13.0f, .ellipsis = true});
+    ImGui::EndGroup();
+    ImGui::PopClipRect();
+  }
 
   ImGui::SetCursorScreenPos(ImVec2(texts.x + column + 10.0f, corner.y));
   ImGui::BeginGroup();

@@ -119,6 +119,7 @@ void draw_label_dialog(RetailApp& app, const ImVec2& place) {
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_FirstUseEver);
+  keep_next_window_inside();
   // The title shown, and the window's own id whatever the title says.
   static const std::string title = std::string(text::label_dialog_title) + "###label-dialog";
   if (ImGui::Begin(title.c_str(), &open,

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/look/texts.hpp"
 #include "platform/ui_fonts.hpp"
 
 namespace brovik::app {
@@ -123,24 +124,85 @@ ImVec2 text_size(std::string_view text, const TextLook& look) {
   return face(look)->CalcTextSizeA(pixels(look.size), FLT_MAX, 0.0f, text.data(), text.data() + text.size());
 }
 
-void draw_text(ImVec2 at, std::string_view text, const TextLook& look) {
+namespace {
+
+float width_of(const ImFont* font, float size, std::string_view line) {
+  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
+}
+
+// A piece of text in the look's face, colour and weight.
+void draw_piece(ImVec2 at, std::string_view piece, const TextLook& look, float wrap) {
   ImFont* font = face(look);
-  const float wrap = look.wrap ? std::max(1.0f, ImGui::GetContentRegionAvail().x) : 0.0f;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   const ImU32 colour = ImGui::GetColorU32(look.colour);  // fades inside a disabled scope
   const float size = pixels(look.size);
-  draw->AddText(font, size, at, colour, text.data(), text.data() + text.size(), wrap);
+  draw->AddText(font, size, at, colour, piece.data(), piece.data() + piece.size(), wrap);
   // Without a bold face, a second pass a fraction of a point to the right thickens the strokes.
   if (look.bold && !is_bold(font))
-    draw->AddText(font, size, add(at, ImVec2(0.6f, 0.0f)), colour, text.data(), text.data() + text.size(), wrap);
+    draw->AddText(font, size, add(at, ImVec2(0.6f, 0.0f)), colour, piece.data(), piece.data() + piece.size(), wrap);
 }
 
+// Draws the text as the look says and returns the room it takes.
+ImVec2 draw_look(ImVec2 at, std::string_view text, const TextLook& look) {
+  const ImFont* font = face(look);
+  const float size = pixels(look.size);
+  const float room = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  if (!look.ellipsis || width_of(font, size, text) <= room) {
+    const float wrap = look.wrap ? room : 0.0f;
+    draw_piece(at, text, look, wrap);
+    return font->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
+  }
+  // As much as fits before the ellipsis, without the blanks it would end with.
+  const char* fits = text.data();
+  font->CalcTextSizeA(size, std::max(0.0f, room - width_of(font, size, text::ellipsis)), 0.0f, text.data(),
+                      text.data() + text.size(), &fits);
+  std::string_view shown(text.data(), static_cast<std::size_t>(fits - text.data()));
+  while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+  draw_piece(at, shown, look, 0.0f);
+  const float mark_at = width_of(font, size, shown);
+  draw_piece(add(at, ImVec2(mark_at, 0.0f)), text::ellipsis, look, 0.0f);
+  return ImVec2(mark_at + width_of(font, size, text::ellipsis), size);
+}
+
+}  // namespace
+
+void draw_text(ImVec2 at, std::string_view text, const TextLook& look) { draw_look(at, text, look); }
+
 void text(std::string_view text, const TextLook& look) {
-  const float wrap = look.wrap ? std::max(1.0f, ImGui::GetContentRegionAvail().x) : 0.0f;
-  const ImVec2 size =
-      face(look)->CalcTextSizeA(pixels(look.size), FLT_MAX, wrap, text.data(), text.data() + text.size());
-  draw_text(ImGui::GetCursorScreenPos(), text, look);
-  ImGui::Dummy(size);
+  ImGui::Dummy(draw_look(ImGui::GetCursorScreenPos(), text, look));
+}
+
+void centred_text(std::string_view text, const TextLook& look) {
+  const ImFont* font = face(look);
+  const float size = pixels(look.size);
+  const float room = std::max(1.0f, ImGui::GetContentRegionAvail().x);
+  TextLook line_look = look;
+  line_look.wrap = false;
+  line_look.ellipsis = false;
+  const ImVec2 top = ImGui::GetCursorScreenPos();
+  float y = top.y;
+  // The toolkit's own breaks, paragraph by paragraph: a word wider than the room is broken
+  // where the room ends, and the blanks at a break are dropped.
+  for (std::string_view rest = text; !rest.empty();) {
+    const std::size_t newline = rest.find('\n');
+    std::string_view paragraph = rest.substr(0, newline);
+    rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+    do {
+      const char* begin = paragraph.data();
+      const char* end = begin + paragraph.size();
+      const char* at = font->CalcWordWrapPositionA(size / font->FontSize, begin, end, room);
+      if (at == begin && begin != end)
+        at = begin + std::min<std::ptrdiff_t>(sequence_length(static_cast<unsigned char>(*begin)), end - begin);
+      std::string_view line(begin, static_cast<std::size_t>(at - begin));
+      paragraph.remove_prefix(line.size());
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      while (!paragraph.empty() && paragraph.front() == ' ') paragraph.remove_prefix(1);
+      const float left = std::max(0.0f, (room - width_of(font, size, line)) / 2.0f);
+      draw_piece(ImVec2(top.x + left, y), line, line_look, 0.0f);
+      y += size;
+    } while (!paragraph.empty());
+  }
+  ImGui::Dummy(ImVec2(room, y - top.y));
 }
 
 void space(float points) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + points); }
@@ -190,11 +252,24 @@ SplitterPool& splitter_pool() {
 
 }  // namespace
 
+ContentEnd::ContentEnd(float right) {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  saved_work_max_ = window->WorkRect.Max.x;
+  saved_content_max_ = window->ContentRegionRect.Max.x;
+  window->WorkRect.Max.x = right;
+  window->ContentRegionRect.Max.x = right;
+}
+
+ContentEnd::~ContentEnd() {
+  ImGuiWindow* window = ImGui::GetCurrentWindow();
+  window->WorkRect.Max.x = saved_work_max_;
+  window->ContentRegionRect.Max.x = saved_content_max_;
+}
+
 Frame::Frame(const FrameLook& look) : look_(look) {
   SplitterPool& pool = splitter_pool();
   if (pool.open == pool.kept.size()) pool.kept.push_back(std::make_unique<ImDrawListSplitter>());
   splitter_ = pool.kept[pool.open++].get();
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
   if (look_.width <= 0.0f) look_.width = ImGui::GetContentRegionAvail().x;
   ImDrawList* draw = ImGui::GetWindowDrawList();
   // The contents go to the upper channel; the fill, known only once they are laid out, goes
@@ -205,18 +280,13 @@ Frame::Frame(const FrameLook& look) : look_(look) {
   const float inset = look_.margin + look_.border_width;
   ImGui::SetCursorScreenPos(add(outer_min_, ImVec2(inset, inset)));
   ImGui::BeginGroup();
-  // Full-width widgets and wrapped text inside stop at the frame's inner edge.
-  saved_work_max_ = window->WorkRect.Max.x;
-  saved_content_max_ = window->ContentRegionRect.Max.x;
-  window->WorkRect.Max.x = outer_min_.x + look_.width - inset;
-  window->ContentRegionRect.Max.x = window->WorkRect.Max.x;
+  // What is inside stops at the frame's inner edge.
+  inner_end_.emplace(outer_min_.x + look_.width - inset);
 }
 
 Frame::~Frame() {
-  ImGuiWindow* window = ImGui::GetCurrentWindow();
   ImGui::EndGroup();
-  window->WorkRect.Max.x = saved_work_max_;
-  window->ContentRegionRect.Max.x = saved_content_max_;
+  inner_end_.reset();
   const float inset = look_.margin + look_.border_width;
   const ImVec2 outer_max(outer_min_.x + look_.width, ImGui::GetItemRectMax().y + inset);
   ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -244,6 +314,26 @@ void spinner(ImU32 stroke) {
 }
 
 bool spinner_drawn() { return spinner_frame == ImGui::GetFrameCount(); }
+
+namespace {
+
+void end_inside(ImGuiSizeCallbackData* data) {
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  const ImVec2 least = ImGui::GetStyle().WindowMinSize;
+  data->DesiredSize.x = std::min(data->DesiredSize.x, std::max(least.x, display.x - kFloatingInset - data->Pos.x));
+  data->DesiredSize.y = std::min(data->DesiredSize.y, std::max(least.y, display.y - kFloatingInset - data->Pos.y));
+}
+
+}  // namespace
+
+void keep_next_window_inside() {
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX), end_inside);
+}
+
+float height_left_inside() {
+  const float bottom = ImGui::GetIO().DisplaySize.y - kFloatingInset - ImGui::GetStyle().WindowPadding.y;
+  return std::max(0.0f, bottom - ImGui::GetCursorScreenPos().y);
+}
 
 bool printer_entries(std::span<const std::string> printers, std::string& chosen) {
   bool changed = false;

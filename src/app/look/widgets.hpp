@@ -1,11 +1,13 @@
 #pragma once
 // The few looks several screens share on top of the toolkit's own widgets: the accent button of
 // a screen's primary action, framed areas (the sign-in card, the settings cards, notes), text at
-// the sizes the screens ask for, a spinner, the printer list, and one-line fields that count
-// their limit in characters, a secret one among them.
+// the sizes the screens ask for, wrapped, centred or ending with an ellipsis within its room, a
+// spinner, floating windows kept inside the main window, the printer list, and one-line fields
+// that count their limit in characters, a secret one among them.
 #include <imgui.h>
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,12 +17,14 @@
 
 namespace brovik::app {
 
-// How a piece of text looks: its size in points, its weight and colour.
+// How a piece of text looks: its size in points, its weight and colour, and what becomes of a
+// line longer than the available width.
 struct TextLook {
   float size = 14.0f;
   bool bold = false;
   ImU32 colour = colour::text.u32();
-  bool wrap = false;  // break lines at the available width too
+  bool wrap = false;      // break lines at the available width too
+  bool ellipsis = false;  // one line, ending with "…" where the available width ends
 };
 
 // The looks the screens share beside the body text's.
@@ -44,6 +48,8 @@ ImFont* face(const TextLook& look);
 // Text at any size: the screens ask for sizes (34, 25, 22, 19, 17, 13 points) beside the
 // theme's three. Lines break at "\n", and at the available width when the look says so.
 void text(std::string_view text, const TextLook& look);
+// Text with each of its lines centred in the available width, broken at that width.
+void centred_text(std::string_view text, const TextLook& look);
 // The same at a place of the window, without taking room in its layout.
 void draw_text(ImVec2 at, std::string_view text, const TextLook& look);
 ImVec2 text_size(std::string_view text, const TextLook& look);
@@ -66,6 +72,20 @@ struct FrameLook {
   float width = 0.0f;
 };
 
+// While it lives, the current window's content ends at `right` (a screen position): full-width
+// widgets, wrapped text and lines ending with an ellipsis stop there.
+class ContentEnd {
+ public:
+  explicit ContentEnd(float right);
+  ~ContentEnd();
+  ContentEnd(const ContentEnd&) = delete;
+  ContentEnd& operator=(const ContentEnd&) = delete;
+
+ private:
+  float saved_work_max_ = 0.0f;
+  float saved_content_max_ = 0.0f;
+};
+
 // The frame of the settings cards and the sign-in card.
 FrameLook card_frame();
 // The light-blue note of status texts and step cards.
@@ -84,8 +104,7 @@ class Frame {
   // One kept per nesting depth, so that a frame drawn again allocates no channels.
   ImDrawListSplitter* splitter_ = nullptr;
   ImVec2 outer_min_;
-  float saved_work_max_ = 0.0f;
-  float saved_content_max_ = 0.0f;
+  std::optional<ContentEnd> inner_end_;
 };
 
 // A small turning arc on one text line: something is being waited for. Its stroke has to stand
@@ -95,6 +114,17 @@ void spinner(ImU32 stroke = colour::accent.u32());
 // Whether a spinner was drawn in the current frame: the window then draws again soon, so that
 // it turns.
 bool spinner_drawn();
+
+// The room a floating window keeps from the edges of the main window's areas: it opens that far
+// into the central area, and ends at least that far before the main window's right and bottom.
+inline constexpr float kFloatingInset = 16.0f;
+
+// Keeps the window begun next inside the main window: wherever it stands, it ends at least
+// `kFloatingInset` before the main window's right and bottom edges, however it is sized (by the
+// screen, by the cashier or to fit its contents).
+void keep_next_window_inside();
+// In a window kept inside: the height left from the cursor to where its contents must end.
+float height_left_inside();
 
 // The entries of the label printer drop-down: one selectable line per name in list order, the
 // chosen one marked. True when a different entry was clicked; `chosen` is then a copy of it.

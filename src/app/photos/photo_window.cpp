@@ -1,6 +1,8 @@
-// The photo window: the selected product's photo at its largest, fitted to the window.
+// The photo window: the selected product's photo at its largest, fitted to the window's width and to
+// the height left above the main window's bottom edge, so that the window stays inside it.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/core/app_state.hpp"
@@ -23,7 +25,9 @@ void show_product_photo_window(RetailApp& app, const Product& product) {
   text(product.name, {.bold = true, .wrap = true});
   if (const PhotoEntry* entry = find_photo(photos_of(app), product.id)) {
     if (const auto* loaded = std::get_if<photo_entry::Loaded>(entry)) {
-      const PhotoSize size = fit_photo(loaded->width, loaded->height, kPhotoWindowSide, PhotoFit::NeverEnlarge);
+      // Within the window's width and the main window's height.
+      const float side = std::min({kPhotoWindowSide, ImGui::GetContentRegionAvail().x, height_left_inside()});
+      const PhotoSize size = fit_photo(loaded->width, loaded->height, side, PhotoFit::NeverEnlarge);
       ImGui::Image(loaded->texture->id(), ImVec2(size.width, size.height));
       return;
     }
@@ -46,6 +50,7 @@ void draw_photo_window(RetailApp& app, const ImVec2& place) {
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kPhotoWindowWidth, 0.0f), ImGuiCond_FirstUseEver);
+  keep_next_window_inside();
   if (ImGui::Begin(text::photo_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings))
     show_product_photo_window(app, *photos_of(app).product);
   ImGui::End();

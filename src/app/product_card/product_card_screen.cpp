@@ -149,10 +149,14 @@ void show_product_card(RetailApp& app) {
     text(price_text(product.reference_price_minor), {.size = 30.0f, .bold = true, .colour = colour::accent.u32()});
     text(text::card_price_source, look::kSmall);
 
+    const float row = ImGui::GetContentRegionAvail().x;
     ImGui::BeginDisabled(!app.selected_store);
     add_to_cart = styled_button(text::to_cart.data());
     ImGui::EndDisabled();
-    ImGui::SameLine();
+    // Beside it where the card has room, else under it.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float label_width = ImGui::CalcTextSize(text::print_label.data()).x + 2.0f * style.FramePadding.x;
+    if (ImGui::GetItemRectSize().x + style.ItemSpacing.x + label_width <= row) ImGui::SameLine();
     print_label = ImGui::Button(text::print_label.data(), ImVec2(0.0f, 42.0f));
 
     characteristics(product);

@@ -26,7 +26,6 @@ namespace {
 
 constexpr float kNavigationWidth = 238.0f;
 constexpr float kCartPanelWidth = 320.0f;
-constexpr float kFloatingInset = 16.0f;
 // A turning spinner is drawn again this often; otherwise the window sleeps until the next event.
 constexpr std::chrono::milliseconds kSpinnerStep{100};
 constexpr std::chrono::milliseconds kNextFrame{0};

@@ -1,12 +1,17 @@
-// The shared looks: the accent button's size and its disabled state, the printer list, and the
-// toolkit's edit buffers emptied once a secret field is left.
+// The shared looks: a line ending with an ellipsis and centred lines within their room, the
+// accent button's size and its disabled state, the printer list, and the toolkit's edit buffers
+// emptied once a secret field is left.
 #include "app/look/widgets.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cfloat>
 #include <string>
+#include <vector>
 
+#include "app/cut_texts.hpp"
 #include "app/headless_ui.hpp"
 
 namespace brovik::app {
@@ -20,6 +25,75 @@ void in_window(Contents&& contents) {
   ImGui::Begin("test", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
   contents();
   ImGui::End();
+}
+
+// What `draw` lays out in a room 160 points wide at the window's left, and the texts it cut.
+struct InRoom {
+  ImRect item;
+  float leftmost_glyph = 0.0f;
+  std::vector<CutText> cut;
+};
+template <class Draw>
+InRoom in_room(Draw&& draw) {
+  HeadlessUi ui;
+  InRoom laid_out;
+  ui.draw_with([&] {
+    in_window([&] {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      ImGui::PushClipRect(at, ImVec2(at.x + 160.0f, at.y + 200.0f), true);
+      const ContentEnd room_end(at.x + 160.0f);
+      ImDrawList* list = ImGui::GetWindowDrawList();
+      const int before = list->VtxBuffer.Size;
+      draw();
+      laid_out.item = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      laid_out.leftmost_glyph = FLT_MAX;
+      for (int v = before; v < list->VtxBuffer.Size; ++v)
+        laid_out.leftmost_glyph = std::min(laid_out.leftmost_glyph, list->VtxBuffer[v].pos.x - at.x);
+      laid_out.item.Translate(ImVec2(-at.x, -at.y));
+      ImGui::PopClipRect();
+    });
+  });
+  ui.frame();
+  CutTextWatch watch;
+  ui.frame();
+  laid_out.cut = watch.cut();
+  return laid_out;
+}
+
+float width_of(const char* line) {
+  return ImGui::GetFont()->CalcTextSizeA(ImGui::GetFontSize(), FLT_MAX, 0.0f, line).x;
+}
+
+TEST(TextLooks, ALineLongerThanItsRoomEndsWithAnEllipsisInsideIt) {
+  float width = 0.0f;
+  const InRoom whole = in_room([&] {
+    text("Куртка ветровка", {.ellipsis = true});
+    width = width_of("Куртка ветровка");
+  });
+  EXPECT_TRUE(whole.cut.empty()) << listed(whole.cut);
+  EXPECT_EQ(whole.item.GetWidth(), width);
+
+  const InRoom cut = in_room([] { text("Артикул: SVV-KR-00002-PNK-48", {.ellipsis = true}); });
+  EXPECT_TRUE(cut.cut.empty()) << listed(cut.cut);
+  EXPECT_LE(cut.item.GetWidth(), 160.0f);
+  // All but less than a sign of the room is used.
+  EXPECT_GT(cut.item.GetWidth(), 145.0f);
+  EXPECT_EQ(cut.item.GetHeight(), whole.item.GetHeight()) << "one line";
+}
+
+TEST(TextLooks, CentredLinesBreakWithinTheirRoom) {
+  const std::string_view hint = "Отсканируйте штрихкод или нажмите + для выбора из каталога.";
+  float width = 0.0f;
+  const InRoom one_line = in_room([&] {
+    centred_text("В продаже", {});
+    width = width_of("В продаже");
+  });
+  const InRoom lines = in_room([&] { centred_text(hint, {}); });
+  EXPECT_TRUE(lines.cut.empty()) << listed(lines.cut);
+  EXPECT_EQ(lines.item.GetWidth(), 160.0f);
+  EXPECT_GE(lines.item.GetHeight(), 3.0f * one_line.item.GetHeight()) << "a line for each few words";
+  // A short line stands in the middle.
+  EXPECT_NEAR(one_line.leftmost_glyph, (160.0f - width) / 2.0f, 2.0f);
 }
 
 TEST(StyledButton, KeepsItsMinimumSizeAndGrowsWithItsText) {

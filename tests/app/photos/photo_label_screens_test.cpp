@@ -85,7 +85,7 @@ TEST_F(PhotoLabelScreens, ThePhotoWindowsStates) {
     EXPECT_EQ(photo_requests().size(), c.requests);
     EXPECT_EQ(drawn(kPhotoWindow, text::photo_retry), c.retry);
     if (c.entry && std::holds_alternative<photo_entry::Loaded>(*c.entry)) {
-      // 640 × 480 pixels are shown at 600 × 450 points.
+      // 640 × 480 pixels are shown within the window's 600 points, about 450 high.
       EXPECT_GE(ui_.window(kPhotoWindow)->ContentSize.y, 450.0f);
       EXPECT_LT(ui_.window(kPhotoWindow)->ContentSize.y, 500.0f);
     }

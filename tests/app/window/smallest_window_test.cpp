@@ -1,0 +1,323 @@
+// The window at its smallest, 960 × 640, in headless frames with the demo catalogue's longest
+// texts: every screen and floating window shows each text whole, wrapped, or ending with an
+// ellipsis (app/cut_texts.hpp watches them), every floating window stays inside the main window,
+// the largest photo is shown whole and the product card's buttons stay within the card.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.hpp"
+#include "app/cut_texts.hpp"
+#include "app/headless_ui.hpp"
+#include "app/payment/pending_checkout.hpp"
+#include "app/screen_fixture.hpp"
+#include "app/window/retail_window.hpp"
+#include "store/drafts.hpp"
+
+namespace brovik::app {
+namespace {
+
+// Products of the demo's catalogue (tests/stand_ins/web with the demo account's seed) with its
+// longest texts: the three longest names, the longest articles, sizes and colours, and the
+// jacket whose article the list cut to "SVV-KR-00002-PNK-".
+std::vector<Product> demo_products() {
+  struct Demo {
+    std::uint64_t id;
+    const char* name;
+    const char* article;
+    const char* size;
+    const char* colour;
+    const char* barcode;
+    std::int64_t price;
+    std::uint64_t model;
+  };
+  const Demo demo[] = {
+      {100188, "Комплект постельного белья поплин", "LNH-KPB-00039-KHK-2-спал", "2-спальный", "хаки", "4608114922421",
+       1299000, 10000138},
+      {100119, "Комплект постельного белья сатин", "LNH-KPB-00030-NVY-15-спа", "1,5-спальный", "тёмно-синий",
+       "4608042659413", 299000, 10000129},
+      {100093, "Комплект постельного белья бязь", "TPD-KPB-00020-PNK-15-спа", "1,5-спальный", "розовый",
+       "4608015429876", 549000, 10000119},
+      {100005, "Куртка ветровка", "SVV-KR-00002-PNK-48", "48", "розовый", "4607923268355", 699000, 10000101},
+      {100007, "Куртка ветровка", "SVV-KR-00002-GRM-48", "48", "серый меланж", "4607925362938", 699000, 10000101},
+  };
+  std::vector<Product> products;
+  for (const Demo& d : demo) {
+    Product p = testing::sellable_product(d.id, d.name, d.price);
+    p.article = d.article;
+    p.barcodes = {d.barcode, "2000001000038"};
+    p.details.size = d.size;
+    p.details.color = d.colour;
+    p.details.family_id = d.model;
+    p.image_url = "https://img.example/" + std::to_string(d.id) + ".jpg";
+    p.details.attributes.append("Бренд", "Лён и хлопок");
+    p.details.attributes.append("Категория", "Постельное бельё");
+    p.details.attributes.append("Страна производства", "Китай");
+    p.details.attributes.append("Плотность ткани", "120 г/м²");
+    products.push_back(std::move(p));
+  }
+  return products;
+}
+
+Intent intent_of_demo_lines() {
+  Intent intent = testing::valid_intent();
+  intent.draft.lines.clear();
+  intent.total_minor = 0;
+  for (const Product& p : demo_products()) {
+    intent.draft.lines.push_back({p, 12});
+    intent.total_minor += 12 * *p.reference_price_minor;
+  }
+  intent.received_minor = intent.total_minor;
+  return intent;
+}
+
+// A photo as large as the window keeps one, as a loaded entry with a texture of its own.
+void load_photo(RetailApp& app, std::uint64_t id) {
+  testing::RecordingUi window;
+  photos_of(app).entries[id] =
+      photo_entry::Loaded{window.upload_texture("product-0-" + std::to_string(id), 640, 640,
+                                                std::vector<std::uint8_t>(640 * 640 * 4)),
+                          640, 640};
+}
+
+// A window state drawn at 960 × 640, one per case.
+class SmallestWindow : public SignedInWindow {
+ public:
+  SmallestWindow() : ui_(ImVec2(960.0f, 640.0f)) {
+    // As the window's frame does before drawing: the workers' answers are taken in, and the
+    // photos drawn in the last frame become those drawn before.
+    ui_.draw_with(app(), [this] {
+      poll_worker_events(app());
+      begin_photo_frame(photos_of(app()));
+      draw_frame(app(), false);
+    });
+  }
+
+  // Signed in to the demo's first store, its name the longest of the demo's stores, with the
+  // demo's products.
+  void sign_in_with_demo() {
+    sign_in();
+    app().sale_scope->warehouses[0].name = "Магазин «Тверская, 12»";
+    catalogue_of(app()).catalog = Catalog::build(demo_products());
+  }
+  void fill_cart() {
+    std::vector<CartLine> lines;
+    for (const Product& p : demo_products()) lines.push_back({p, 12});
+    ASSERT_TRUE(save_draft(*app().local_store, static_cast<std::int64_t>(kStore), lines, std::nullopt));
+    cart_of(app()).lines = lines;
+  }
+
+  // The texts cut in every view of the screen: once the windows have settled, each window that
+  // the cashier scrolls is scrolled down half a view at a time to its end.
+  std::vector<CutText> cut_in_every_view() {
+    for (int i = 0; i < 3; ++i) ui_.frame();
+    CutTextWatch watch;
+    for (int view = 0; view < 60; ++view) {
+      ui_.frame();
+      bool scrolled = false;
+      for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if (!window->Active || !window->ScrollbarY || window->Scroll.y >= window->ScrollMax.y) continue;
+        const float half_a_view = 0.5f * window->InnerRect.GetHeight();
+        ImGui::SetScrollY(window, std::min(window->ScrollMax.y, window->Scroll.y + half_a_view));
+        scrolled = true;
+      }
+      if (!scrolled) break;
+    }
+    EXPECT_GT(watch.seen(), 0u) << "the watch saw no text at all";
+    return watch.cut();
+  }
+
+  // The windows of the frame, other than the main window's panels and their children, that
+  // reach past the main window's edges.
+  std::string windows_outside() {
+    constexpr std::string_view kPanels[] = {"header", "status", "navigation", "central", "cart_panel"};
+    std::string out;
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+      if (!window->Active || (window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip)) != 0) continue;
+      if (std::find(std::begin(kPanels), std::end(kPanels), window->Name) != std::end(kPanels)) continue;
+      const ImRect rect = window->Rect();
+      if (rect.Min.x < 0.0f || rect.Min.y < 0.0f || rect.Max.x > 960.0f || rect.Max.y > 640.0f)
+        out += "\n  " + std::string(window->Name) + " from (" + std::to_string(rect.Min.x) + ", " +
+               std::to_string(rect.Min.y) + ") to (" + std::to_string(rect.Max.x) + ", " + std::to_string(rect.Max.y) +
+               ")";
+    }
+    return out;
+  }
+
+  HeadlessUi ui_;
+};
+
+TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis) {
+  struct Case {
+    const char* name;
+    std::function<void(SmallestWindow&)> open;
+  };
+  const Case cases[] = {
+      {"the welcome and sign-in screen", [](SmallestWindow&) {}},
+      {"the catalogue row of SVV-KR-00002-PNK-48", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Products;
+         catalogue_kept_of(w.app()).group_catalog = false;
+         catalogue_of(w.app()).picker_query = "SVV-KR-00002-PNK-48";
+       }},
+      {"the catalogue's groups and rows, the card of the longest name", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Products;
+         select_product(w.app(), *catalogue_of(w.app()).catalog->find(100188));
+       }},
+      {"the sale screen, empty", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Selling;
+       }},
+      {"the sale screen with long lines and their photos, and the cart panel", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Selling;
+         w.fill_cart();
+         for (const Product& p : demo_products()) load_photo(w.app(), p.id);
+       }},
+      {"the status bar's longest line", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         set_status_line(w.app(),
+                         "Для продажи нужен актуальный немаркированный товар. Обновите каталог; маркированные товары "
+                         "требуют кассовой проверки кодов.");
+       }},
+      {"the shift screen", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Shift;
+       }},
+      {"the settings' connection tab", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::SettingsPage;
+         settings_of(w.app()).tab = 0;
+       }},
+      {"the settings' equipment tab with the demo's register and printer", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::SettingsPage;
+         settings_of(w.app()).tab = 1;
+         fiscal::Config& config = register_of(w.app()).config;
+         config.serial = "00106700000001";
+         config.library = "/home/kassir/brovik-retail/build/release/tests/stand_ins/atol/libfptr10.so";
+         config.cashier = "Демо Кассир";
+         labels_of(w.app()).printers = {"Brovik-Labels"};
+         labels_of(w.app()).print_settings.printer = "Brovik-Labels";
+       }},
+      {"the settings' photo tab", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::SettingsPage;
+         settings_of(w.app()).tab = 2;
+       }},
+      {"the returns", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Returns;
+       }},
+      {"the online orders", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Orders;
+       }},
+      {"the photo window", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Products;
+         load_photo(w.app(), 100188);
+         open_photo_window(w.app(), *catalogue_of(w.app()).catalog->find(100188));
+       }},
+      {"the label dialog with the demo's template and printer", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Products;
+         LabelsState& labels = labels_of(w.app());
+         labels::LabelTemplate price_tag;
+         price_tag.id = 9101;
+         price_tag.name = "Ценник 58×40 с ценой и штрихкодом";
+         price_tag.width = 58;
+         price_tag.height = 40;
+         labels.templates.push_back(std::move(price_tag));
+         labels.print_settings.template_id = 9101;
+         labels.printers = {"Brovik-Labels"};
+         labels.print_settings.printer = "Brovik-Labels";
+         print_product_label(w.app(), *catalogue_of(w.app()).catalog->find(100188));
+       }},
+      {"the sales window", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         SalesState& sales = sales_of(w.app());
+         sales.count = 12;
+         sales.recent_sales = {
+             {"2-1777", "155880.00 руб.", "В очереди · попыток 12", static_cast<std::int64_t>(kNow + 600)},
+             {"2-1776", "155880.00 руб.", "В Brovik · заказ 4294967295", 0}};
+         sales.recent_sales_stale = false;
+         sales.sales_window_open = true;
+       }},
+      {"the cash window", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.fill_cart();
+         payment_of(w.app()).prepared_intent = intent_of_demo_lines();
+         payment_of(w.app()).service_unreachable = true;
+         payment_of(w.app()).status = "Выберите кассу с доступным драйвером продажи в Настройки → Оборудование.";
+       }},
+      {"the cancel window", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         payment_of(w.app()).cancel_dialog_open = true;
+       }},
+      {"the requisites window with its longest refusal", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         record_pending_checkout(*w.app().local_store, kStore, intent_of_demo_lines());
+         ASSERT_TRUE(enter_store(w.app(), kStore));
+         ASSERT_TRUE(w.peers().checkout.answer(
+             {fail(SignInError::requisites_required(4294967295u)), w.app().session_generation, false}));
+         poll_worker_events(w.app());
+         payment_of(w.app()).status =
+             "Номер смены в двух полях не совпадает. Сверьте оба поля с чеком. Ничего не отправлено.";
+       }},
+      {"the products' window of the sale screen", [](SmallestWindow& w) {
+         w.sign_in_with_demo();
+         w.app().section = Section::Selling;
+         cart_of(w.app()).add_products_open = true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SmallestWindow window;
+    c.open(window);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto cut = window.cut_in_every_view();
+    EXPECT_TRUE(cut.empty()) << listed(cut);
+    const std::string outside = window.windows_outside();
+    EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+  }
+}
+
+// The photo, at the largest a photo is kept, is shown whole: the window needs no scrolling.
+TEST(SmallestWindow, TheLargestPhotoIsShownWholeInsideTheMainWindow) {
+  SmallestWindow window;
+  window.sign_in_with_demo();
+  load_photo(window.app(), 100188);
+  open_photo_window(window.app(), *catalogue_of(window.app()).catalog->find(100188));
+  for (int i = 0; i < 3; ++i) window.ui_.frame();
+  const ImGuiWindow* photo = window.ui_.window("Фотография товара");
+  ASSERT_NE(photo, nullptr);
+  EXPECT_LE(photo->Rect().Max.y, 640.0f);
+  EXPECT_EQ(photo->ScrollMax.x, 0.0f);
+  EXPECT_EQ(photo->ScrollMax.y, 0.0f);
+}
+
+// The card's two buttons, side by side where it has room, stay within the card's view.
+TEST(SmallestWindow, TheCardsButtonsStayWithinTheCard) {
+  SmallestWindow window;
+  window.sign_in_with_demo();
+  window.app().section = Section::Products;
+  select_product(window.app(), *catalogue_of(window.app()).catalog->find(100188));
+  for (int i = 0; i < 3; ++i) window.ui_.frame();
+  const ImGuiWindow* card = window.ui_.window("central/product-detail");
+  ASSERT_NE(card, nullptr);
+  for (const char* button : {"В корзину", "Печать этикетки"}) {
+    SCOPED_TRACE(button);
+    const ImRect rect = window.ui_.item("central/product-detail", button);
+    ASSERT_GT(rect.GetArea(), 0.0f);
+    EXPECT_LE(rect.Max.x, card->InnerClipRect.Max.x);
+  }
+}
+
+}  // namespace
+}  // namespace brovik::app
