@@ -51,9 +51,8 @@ ReceiptJobResult requisites_wanted(const ReceiptReply& reply, ReceiptAction acti
 // a stored time can be; any other is the unknown result, as the same reply without the moment.
 ReceiptJobResult unknown_until(const ReceiptReply& reply, ReceiptAction action) {
   const bool printing = action == ReceiptAction::Print || action == ReceiptAction::Resume;
-  const std::uint64_t moment = *reply.readable_from;
-  if (!printing || moment < 1 || moment > kMaxOccurredAt) return refuse(problem_text(ProblemKind::Unknown));
-  return fail(SignInError::register_settling(moment));
+  if (!printing || !plausible_moment(*reply.readable_from)) return refuse(problem_text(ProblemKind::Unknown));
+  return fail(SignInError::register_settling(*reply.readable_from));
 }
 
 bool supported(fiscal::FiscalKind kind) { return kind == fiscal::FiscalKind::Atol || kind == fiscal::FiscalKind::Dreamkas; }

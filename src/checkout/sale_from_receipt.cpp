@@ -10,7 +10,7 @@ Result<Sale, SignInError> sale_from_receipt(const Intent& intent, const Receipt&
   if (auto valid = validate_checkout_intent(intent); !valid) return refuse(valid.error());
   if (auto evidence = validate_fiscal_evidence(receipt.fiscal); !evidence) return refuse(evidence.error());
   if (receipt.fiscal.register_serial != intent.config.serial) return refuse(text::register_serial_mismatch);
-  if (receipt.occurred_at < 1 || receipt.occurred_at > kMaxOccurredAt) return refuse(text::register_no_valid_answer);
+  if (!plausible_moment(receipt.occurred_at)) return refuse(text::register_no_valid_answer);
   if (!receipt.printed) return refuse(text::receipt_not_printed);
 
   Sale sale;

@@ -22,7 +22,7 @@ Result<void, std::string> check_before_document(const Intent& intent, const Docu
   const bool storage_ok = !start.storage_serial.empty() && start.storage_serial.size() <= kMaxSerial &&
                           all_ascii_digits(start.storage_serial);
   const bool ok = intent.settings.system && intent.settings.vat && priced && start.last_document < kMaxDocumentNumber &&
-                  storage_ok && now >= 1 && now <= kMaxOccurredAt;
+                  storage_ok && plausible_moment(now);
   if (!ok) return fail(std::string(text::register_no_valid_answer));
   return {};
 }

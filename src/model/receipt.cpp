@@ -7,7 +7,7 @@ namespace brovik::checkout {
 Result<void, std::string> check_receipt_evidence(const Receipt& receipt, const fiscal::Config& config) {
   if (auto evidence = validate_fiscal_evidence(receipt.fiscal); !evidence) return evidence;
   if (receipt.fiscal.register_serial != config.serial) return fail(std::string(text::register_serial_mismatch));
-  if (receipt.occurred_at < 1 || receipt.occurred_at > kMaxOccurredAt)
+  if (!plausible_moment(receipt.occurred_at))
     return fail(std::string(text::register_no_valid_answer));
   return {};
 }

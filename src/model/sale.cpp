@@ -67,7 +67,7 @@ Result<void, std::string> verify_saved_sale(const Sale& s) {
   if (!valid_operation_id(s.operation_id) || s.number != sale_number(s.fiscal)) return sale_failure();
   if (!valid_id(s.organization_id) || !valid_id(s.warehouse_id) || !valid_id(s.client_id) || !valid_id(s.user_id))
     return sale_failure();
-  if (s.occurred_at < 1 || s.occurred_at > kMaxOccurredAt) return sale_failure();
+  if (!plausible_moment(s.occurred_at)) return sale_failure();
   if (s.lines.empty() || s.lines.size() > kMaxCartLines) return sale_failure();
   std::int64_t total = 0;
   for (std::size_t i = 0; i < s.lines.size(); ++i) {

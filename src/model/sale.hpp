@@ -51,6 +51,8 @@ struct Sale {
 inline constexpr std::size_t kMaxRecordJsonBytes = 262'144;
 // The first second of the year 2100: no register makes a receipt later than that.
 inline constexpr std::uint64_t kMaxOccurredAt = 4'102'444'800;
+// A moment (Unix seconds) a stored time can be: after the epoch's first second, before 2100.
+constexpr bool plausible_moment(std::uint64_t seconds) { return seconds >= 1 && seconds <= kMaxOccurredAt; }
 
 // Exactly 32 characters of 0-9 and a-f, as new_operation_id writes them.
 bool valid_operation_id(std::string_view id);
