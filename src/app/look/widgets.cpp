@@ -126,10 +126,6 @@ ImVec2 text_size(std::string_view text, const TextLook& look) {
 
 namespace {
 
-float width_of(const ImFont* font, float size, std::string_view line) {
-  return font->CalcTextSizeA(size, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
-}
-
 // A piece of text in the look's face, colour and weight.
 void draw_piece(ImVec2 at, std::string_view piece, const TextLook& look, float wrap) {
   ImFont* font = face(look);
@@ -147,21 +143,21 @@ ImVec2 draw_look(ImVec2 at, std::string_view text, const TextLook& look) {
   const ImFont* font = face(look);
   const float size = pixels(look.size);
   const float room = std::max(1.0f, ImGui::GetContentRegionAvail().x);
-  if (!look.ellipsis || width_of(font, size, text) <= room) {
+  if (!look.ellipsis || text_size(text, look).x <= room) {
     const float wrap = look.wrap ? room : 0.0f;
     draw_piece(at, text, look, wrap);
     return font->CalcTextSizeA(size, FLT_MAX, wrap, text.data(), text.data() + text.size());
   }
   // As much as fits before the ellipsis, without the blanks it would end with.
   const char* fits = text.data();
-  font->CalcTextSizeA(size, std::max(0.0f, room - width_of(font, size, text::ellipsis)), 0.0f, text.data(),
-                      text.data() + text.size(), &fits);
+  const float mark = text_size(text::ellipsis, look).x;
+  font->CalcTextSizeA(size, std::max(0.0f, room - mark), 0.0f, text.data(), text.data() + text.size(), &fits);
   std::string_view shown(text.data(), static_cast<std::size_t>(fits - text.data()));
   while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
   draw_piece(at, shown, look, 0.0f);
-  const float mark_at = width_of(font, size, shown);
+  const float mark_at = text_size(shown, look).x;
   draw_piece(add(at, ImVec2(mark_at, 0.0f)), text::ellipsis, look, 0.0f);
-  return ImVec2(mark_at + width_of(font, size, text::ellipsis), size);
+  return ImVec2(mark_at + mark, size);
 }
 
 }  // namespace
@@ -197,7 +193,7 @@ void centred_text(std::string_view text, const TextLook& look) {
       paragraph.remove_prefix(line.size());
       while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
       while (!paragraph.empty() && paragraph.front() == ' ') paragraph.remove_prefix(1);
-      const float left = std::max(0.0f, (room - width_of(font, size, line)) / 2.0f);
+      const float left = std::max(0.0f, (room - text_size(line, look).x) / 2.0f);
       draw_piece(ImVec2(top.x + left, y), line, line_look, 0.0f);
       y += size;
     } while (!paragraph.empty());
