@@ -18,7 +18,6 @@
 #include "labels/template_checks.hpp"
 #include "labels/texts.hpp"
 #include "model/json/json.hpp"
-#include "platform/capped_reader.hpp"
 #include "platform/child_process.hpp"
 #include "platform/test_seams.hpp"
 #include "support/processes.hpp"
@@ -281,10 +280,7 @@ TEST(RenderChild, AWebProcessThatDiesEndsTheChild) {
   const platform::ChildExit exit = child->end();
   EXPECT_EQ(exit.code, 1);
   EXPECT_EQ(exit.signal, std::nullopt);
-  platform::CappedReader reader(std::move(child->output()), 64 * 1024, platform::Bytes::Plain);
-  while (reader.read_available() == platform::CappedReader::State::Open) {
-  }
-  EXPECT_EQ(reader.take().view(), "");
+  EXPECT_EQ(testing::output_to_end(*child, 64 * 1024), "");
 }
 
 std::string new_marker() {

@@ -21,6 +21,14 @@ struct ProgramRun {
   bool started = false;
 };
 
+// What a child wrote on its standard output until it closed it, up to `cap` bytes.
+inline std::string output_to_end(platform::ChildProcess& child, std::size_t cap) {
+  platform::CappedReader reader(std::move(child.output()), cap, platform::Bytes::Plain);
+  while (reader.read_available() == platform::CappedReader::State::Open) {
+  }
+  return std::string(reader.take().view());
+}
+
 inline ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                               std::string_view input = {}) {
   ProgramRun run;
@@ -30,10 +38,7 @@ inline ProgramRun run_program(const std::filesystem::path& program, const std::v
   platform::PipeSink in{child->input().get()};
   (void)in.put(input);  // a child that stops reading early is judged by its exit
   child->input().reset();
-  platform::CappedReader reader(std::move(child->output()), 64 * 1024 * 1024, platform::Bytes::Plain);
-  while (reader.read_available() == platform::CappedReader::State::Open) {
-  }
-  run.output = std::string(reader.take().view());
+  run.output = output_to_end(*child, 64 * 1024 * 1024);
   run.exit = child->end();
   return run;
 }

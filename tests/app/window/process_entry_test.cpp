@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/capped_reader.hpp"
 #include "platform/child_process.hpp"
+#include "support/run_program.hpp"
 #include "support/temp_folder.hpp"
 #include "support/x_window.hpp"
 #include "support/xvfb.hpp"
@@ -93,10 +93,7 @@ class ProcessEntry : public ::testing::Test {
       while (!ended() && steady_clock::now() < give_up) std::this_thread::sleep_for(20ms);
     }
     outcome.exit = child.end();
-    platform::CappedReader reader(std::move(child.output()), 1 << 20, platform::Bytes::Plain);
-    while (reader.read_available() == platform::CappedReader::State::Open) {
-    }
-    outcome.output = std::string(reader.take().view());
+    outcome.output = output_to_end(child, 1 << 20);
     std::ifstream file(errors_file);
     outcome.errors.assign(std::istreambuf_iterator<char>(file), {});
     return outcome;
