@@ -152,50 +152,44 @@ class SmallestWindow : public SignedInWindow {
 };
 
 TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis) {
+  // Every screen but the first is drawn signed in to the demo's store, then opened as `open` says.
   struct Case {
     const char* name;
     std::function<void(SmallestWindow&)> open;
+    bool signed_out = false;
   };
   const Case cases[] = {
-      {"the welcome and sign-in screen", [](SmallestWindow&) {}},
+      {"the welcome and sign-in screen", [](SmallestWindow&) {}, true},
       {"the catalogue row of SVV-KR-00002-PNK-48", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Products;
          catalogue_kept_of(w.app()).group_catalog = false;
          catalogue_of(w.app()).picker_query = "SVV-KR-00002-PNK-48";
        }},
       {"the catalogue's groups and rows, the card of the longest name", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Products;
          select_product(w.app(), *catalogue_of(w.app()).catalog->find(100188));
        }},
       {"the sale screen, empty", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Selling;
        }},
       {"the sale screen with long lines and their photos, and the cart panel", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Selling;
          w.fill_cart();
          for (const Product& p : demo_products()) load_photo(w.app(), p.id);
        }},
       {"the status bar's longest line", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          set_status_line(w.app(),
                          "Для продажи нужен актуальный немаркированный товар. Обновите каталог; маркированные товары "
                          "требуют кассовой проверки кодов.");
        }},
       {"the shift screen", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Shift;
        }},
       {"the settings' connection tab", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::SettingsPage;
          settings_of(w.app()).tab = 0;
        }},
       {"the settings' equipment tab with the demo's register and printer", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::SettingsPage;
          settings_of(w.app()).tab = 1;
          fiscal::Config& config = register_of(w.app()).config;
@@ -206,26 +200,21 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
          labels_of(w.app()).print_settings.printer = "Brovik-Labels";
        }},
       {"the settings' photo tab", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::SettingsPage;
          settings_of(w.app()).tab = 2;
        }},
       {"the returns", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Returns;
        }},
       {"the online orders", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Orders;
        }},
       {"the photo window", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Products;
          load_photo(w.app(), 100188);
          open_photo_window(w.app(), *catalogue_of(w.app()).catalog->find(100188));
        }},
       {"the label dialog with the demo's template and printer", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Products;
          LabelsState& labels = labels_of(w.app());
          labels::LabelTemplate price_tag;
@@ -240,7 +229,6 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
          print_product_label(w.app(), *catalogue_of(w.app()).catalog->find(100188));
        }},
       {"the sales window", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          SalesState& sales = sales_of(w.app());
          sales.count = 12;
          sales.recent_sales = {
@@ -250,18 +238,15 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
          sales.sales_window_open = true;
        }},
       {"the cash window", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.fill_cart();
          payment_of(w.app()).prepared_intent = intent_of_demo_lines();
          payment_of(w.app()).service_unreachable = true;
          payment_of(w.app()).status = "Выберите кассу с доступным драйвером продажи в Настройки → Оборудование.";
        }},
       {"the cancel window", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          payment_of(w.app()).cancel_dialog_open = true;
        }},
       {"the requisites window with its longest refusal", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          record_pending_checkout(*w.app().local_store, kStore, intent_of_demo_lines());
          ASSERT_TRUE(enter_store(w.app(), kStore));
          ASSERT_TRUE(w.peers().checkout.answer(
@@ -271,7 +256,6 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
              "Номер смены в двух полях не совпадает. Сверьте оба поля с чеком. Ничего не отправлено.";
        }},
       {"the products' window of the sale screen", [](SmallestWindow& w) {
-         w.sign_in_with_demo();
          w.app().section = Section::Selling;
          cart_of(w.app()).add_products_open = true;
        }},
@@ -279,6 +263,7 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SmallestWindow window;
+    if (!c.signed_out) window.sign_in_with_demo();
     c.open(window);
     if (::testing::Test::HasFatalFailure()) return;
     const auto cut = window.cut_in_every_view();
