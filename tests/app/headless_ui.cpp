@@ -214,6 +214,27 @@ void HeadlessUi::click(ImVec2 at) {
   frame();
 }
 
+void HeadlessUi::drag(ImVec2 from, ImVec2 to) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.MousePos = from;
+  frame();
+  io.MouseDown[0] = true;
+  frame();
+  constexpr int kSteps = 8;
+  for (int step = 1; step <= kSteps; ++step) {
+    const float part = static_cast<float>(step) / kSteps;
+    io.MousePos = ImVec2(from.x + (to.x - from.x) * part, from.y + (to.y - from.y) * part);
+    frame();
+  }
+  io.MouseDown[0] = false;
+  frame();
+}
+
+void HeadlessUi::resize(ImVec2 display) {
+  ImGui::SetCurrentContext(context_);
+  ImGui::GetIO().DisplaySize = display;
+}
+
 void HeadlessUi::type(const char* utf8) {
   ImGui::GetIO().AddInputCharactersUTF8(utf8);
   frame();

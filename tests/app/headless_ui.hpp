@@ -57,6 +57,11 @@ class HeadlessUi {
   // Moves the pointer there, presses and releases the left button, a frame for each.
   void click(ImVec2 at);
   void click(const ImRect& rect) { click(rect.GetCenter()); }
+  // Presses the left button at `from`, moves the pointer to `to` in a few frames with the button
+  // held and releases it there: a window dragged by its title bar.
+  void drag(ImVec2 from, ImVec2 to);
+  // The main window made this size, as the window system reports it before a frame.
+  void resize(ImVec2 display);
   void type(const char* utf8);
   void press_enter();
   // A value typed into a drag value, as the cashier does it: a click with Ctrl held turns the

@@ -207,8 +207,8 @@ void show_sale_empty_state() {
 
 void show_add_products_window(RetailApp& app) {
   bool open = true;
-  ImGui::SetNextWindowSize(ImVec2(1050.0f, 600.0f), ImGuiCond_FirstUseEver);
-  keep_next_window_inside();
+  ImGui::SetNextWindowSize(ImVec2(1050.0f, 600.0f), ImGuiCond_Appearing);
+  keep_next_window_inside(text::add_products_title.data());
   if (ImGui::Begin(text::add_products_title.data(), &open)) show_product_picker(app);
   ImGui::End();
   if (!open) cart_of(app).add_products_open = false;

@@ -118,10 +118,10 @@ void draw_label_dialog(RetailApp& app, const ImVec2& place) {
   if (!labels_of(app).product) return;
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
-  ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_FirstUseEver);
-  keep_next_window_inside();
+  ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_Appearing);
   // The title shown, and the window's own id whatever the title says.
   static const std::string title = std::string(text::label_dialog_title) + "###label-dialog";
+  keep_next_window_inside(title.c_str());
   if (ImGui::Begin(title.c_str(), &open,
                    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
     show_label_dialog(app);

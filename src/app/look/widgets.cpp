@@ -3,11 +3,12 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <memory>
-#include <vector>
 #include <cfloat>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/look/texts.hpp"
 #include "platform/ui_fonts.hpp"
@@ -313,18 +314,76 @@ bool spinner_drawn() { return spinner_frame == ImGui::GetFrameCount(); }
 
 namespace {
 
-void end_inside(ImGuiSizeCallbackData* data) {
+// The floating window being begun, and where it stood when this frame's sizing of it began.
+struct KeptInside {
+  const char* name = nullptr;
+  std::optional<ImVec2> standing;
+};
+thread_local KeptInside kept_inside;
+
+// The frame in which a floating window was last hidden while its content was measured.
+int measured_frame = -1;
+
+// The part of the main window a floating window may take: the main window less the inset at
+// every edge.
+ImRect floating_room() {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
+  return ImRect(ImVec2(kFloatingInset, kFloatingInset),
+                ImVec2(display.x - kFloatingInset, display.y - kFloatingInset));
+}
+
+// Whether the cashier is resizing the window by one of its corners or edges right now.
+bool resized_by_hand(ImGuiWindow* window) {
+  const ImGuiID active = ImGui::GetActiveID();
+  if (active == 0) return false;
+  for (int corner = 0; corner < 4; ++corner)
+    if (active == ImGui::GetWindowResizeCornerID(window, corner)) return true;
+  for (const ImGuiDir edge : {ImGuiDir_Left, ImGuiDir_Right, ImGuiDir_Up, ImGuiDir_Down})
+    if (active == ImGui::GetWindowResizeBorderID(window, edge)) return true;
+  return false;
+}
+
+// The toolkit sizes a window before it places it, and asks this for every size it considers:
+// the fit to its content first, the size it takes last. So the window is moved here, each time
+// from where it stood when the frame began, and the last size asked for places it.
+void size_and_place_inside(ImGuiSizeCallbackData* data) {
+  KeptInside& kept = *static_cast<KeptInside*>(data->UserData);
+  ImGuiWindow* window = ImGui::FindWindowByName(kept.name);
+  const ImRect room = floating_room();
   const ImVec2 least = ImGui::GetStyle().WindowMinSize;
-  data->DesiredSize.x = std::min(data->DesiredSize.x, std::max(least.x, display.x - kFloatingInset - data->Pos.x));
-  data->DesiredSize.y = std::min(data->DesiredSize.y, std::max(least.y, display.y - kFloatingInset - data->Pos.y));
+  if (window == nullptr || resized_by_hand(window)) {
+    // A size the cashier drags stops at the room's far edges; the window stays where it is.
+    data->DesiredSize = ImMin(data->DesiredSize, ImMax(least, ImVec2(room.Max.x - data->Pos.x, room.Max.y - data->Pos.y)));
+    return;
+  }
+  data->DesiredSize = ImMin(data->DesiredSize, ImMax(least, room.GetSize()));
+  // While hidden, the window measures its content where it opens, as on its first opening; it
+  // is placed in the frame it shows in.
+  if (window->HiddenFramesCannotSkipItems > 0) {
+    measured_frame = ImGui::GetFrameCount();
+    return;
+  }
+  if (!kept.standing) kept.standing = window->Pos;
+  const ImVec2 last(room.Max.x - data->DesiredSize.x, room.Max.y - data->DesiredSize.y);
+  window->Pos = ImFloor(ImClamp(*kept.standing, room.Min, ImMax(room.Min, last)));
 }
 
 }  // namespace
 
-void keep_next_window_inside() {
-  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX), end_inside);
+void keep_next_window_inside(const char* name) {
+  // A window that opens again would be sized from what it held when it closed (another
+  // product, another size of the main window) in its first frame: it is hidden in that frame,
+  // as the toolkit hides a new window, while its content is measured. The toolkit counts the
+  // frame down before it looks, hence two.
+  ImGuiWindow* window = ImGui::FindWindowByName(name);
+  if (window != nullptr && window->LastFrameActive < ImGui::GetFrameCount() - 1)
+    window->HiddenFramesCannotSkipItems = std::max<ImS8>(window->HiddenFramesCannotSkipItems, 2);
+  kept_inside = KeptInside{name, std::nullopt};
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX), size_and_place_inside,
+                                      &kept_inside);
 }
+
+bool floating_window_measured() { return measured_frame == ImGui::GetFrameCount(); }
 
 float height_left_inside() {
   const float bottom = ImGui::GetIO().DisplaySize.y - kFloatingInset - ImGui::GetStyle().WindowPadding.y;

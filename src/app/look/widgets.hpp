@@ -119,10 +119,16 @@ bool spinner_drawn();
 // into the central area, and ends at least that far before the main window's right and bottom.
 inline constexpr float kFloatingInset = 16.0f;
 
-// Keeps the window begun next inside the main window: wherever it stands, it ends at least
-// `kFloatingInset` before the main window's right and bottom edges, however it is sized (by the
-// screen, by the cashier or to fit its contents).
-void keep_next_window_inside();
+// Keeps the floating window begun next, `name` as given to `ImGui::Begin`, inside the main
+// window, `kFloatingInset` from its edges: a window that would run past them (moved there, opened
+// there, or left there by a main window made smaller) is moved back in whole, with the size its
+// content needs; it is made smaller only where the main window is smaller than that size, and
+// then its content wraps, ends with "…" or scrolls. A size the cashier drags stops at the edges.
+// The window is hidden in the frame it opens again in, while its content is measured.
+void keep_next_window_inside(const char* name);
+// Whether a floating window was hidden in this frame while its content was measured: the window
+// then draws again at once, so that it shows.
+bool floating_window_measured();
 // In a window kept inside: the height left from the cursor to where its contents must end.
 float height_left_inside();
 

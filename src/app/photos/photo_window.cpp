@@ -49,8 +49,9 @@ void draw_photo_window(RetailApp& app, const ImVec2& place) {
   if (!photos_of(app).product) return;
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
-  ImGui::SetNextWindowSize(ImVec2(kPhotoWindowWidth, 0.0f), ImGuiCond_FirstUseEver);
-  keep_next_window_inside();
+  // Its height fits the photo as the main window is when it opens.
+  ImGui::SetNextWindowSize(ImVec2(kPhotoWindowWidth, 0.0f), ImGuiCond_Appearing);
+  keep_next_window_inside(text::photo_window_title.data());
   if (ImGui::Begin(text::photo_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings))
     show_product_photo_window(app, *photos_of(app).product);
   ImGui::End();

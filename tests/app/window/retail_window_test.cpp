@@ -7,6 +7,8 @@
 
 #include "app/core/texts.hpp"
 #include "app/headless_ui.hpp"
+#include "app/sales/sales.hpp"
+#include "app/sales/texts.hpp"
 #include "app/screen_fixture.hpp"
 #include "app/window/texts.hpp"
 
@@ -81,6 +83,36 @@ TEST(RetailWindow, AFrameInWhichAWindowClosedAsksForTheNextOne) {
   headless.click(headless.close_button("Оплата наличными"));
   ASSERT_FALSE(payment_of(retail.state()).prepared_intent);
   EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
+}
+
+// A floating window is hidden in the frame it opens in while its content is measured: that frame
+// asks for the next one, in which it shows, whether it opens for the first time or again.
+TEST(RetailWindow, AFrameInWhichAFloatingWindowWasMeasuredAsksForTheNextOne) {
+  SignedInWindow window;
+  window.sign_in();
+  testing::RecordingUi ui;
+  RetailWindow retail(std::move(window.app_), ui);
+  HeadlessUi headless;
+  headless.draw_with([&] { retail.update(ui); });
+  headless.frame();
+  headless.frame();
+  for (const char* opening : {"the first opening", "opened again"}) {
+    SCOPED_TRACE(opening);
+    sales_of(retail.state()).sales_window_open = true;
+    ui.redraw_after.clear();
+    headless.frame();
+    const ImGuiWindow* sales = headless.window(text::sales_window_title);
+    ASSERT_NE(sales, nullptr);
+    EXPECT_TRUE(sales->Hidden);
+    EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
+    ui.redraw_after.clear();
+    headless.frame();
+    EXPECT_FALSE(sales->Hidden);
+    EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 0) << "shown, nothing changed";
+    sales_of(retail.state()).sales_window_open = false;
+    headless.frame();
+    headless.frame();
+  }
 }
 
 }  // namespace

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "app/app_fixture.hpp"
+#include "app/cart/texts.hpp"
 #include "app/cut_texts.hpp"
 #include "app/headless_ui.hpp"
+#include "app/labels/texts.hpp"
 #include "app/payment/pending_checkout.hpp"
+#include "app/photos/texts.hpp"
+#include "app/sales/texts.hpp"
 #include "app/screen_fixture.hpp"
 #include "app/window/retail_window.hpp"
 #include "store/drafts.hpp"
@@ -140,7 +144,8 @@ class SmallestWindow : public SignedInWindow {
       if (!window->Active || (window->Flags & (ImGuiWindowFlags_ChildWindow | ImGuiWindowFlags_Tooltip)) != 0) continue;
       if (std::find(std::begin(kPanels), std::end(kPanels), window->Name) != std::end(kPanels)) continue;
       const ImRect rect = window->Rect();
-      if (rect.Min.x < 0.0f || rect.Min.y < 0.0f || rect.Max.x > 960.0f || rect.Max.y > 640.0f)
+      const ImVec2 display = ImGui::GetIO().DisplaySize;
+      if (rect.Min.x < 0.0f || rect.Min.y < 0.0f || rect.Max.x > display.x || rect.Max.y > display.y)
         out += "\n  " + std::string(window->Name) + " from (" + std::to_string(rect.Min.x) + ", " +
                std::to_string(rect.Min.y) + ") to (" + std::to_string(rect.Max.x) + ", " + std::to_string(rect.Max.y) +
                ")";
@@ -150,6 +155,40 @@ class SmallestWindow : public SignedInWindow {
 
   HeadlessUi ui_;
 };
+
+// The floating windows, each opened over the demo's longest texts.
+void open_the_photo_window(SmallestWindow& w) {
+  w.app().section = Section::Products;
+  load_photo(w.app(), 100188);
+  open_photo_window(w.app(), *catalogue_of(w.app()).catalog->find(100188));
+}
+void open_the_label_dialog(SmallestWindow& w) {
+  w.app().section = Section::Products;
+  LabelsState& labels = labels_of(w.app());
+  labels::LabelTemplate price_tag;
+  price_tag.id = 9101;
+  price_tag.name = "Ценник 58×40 с ценой и штрихкодом";
+  price_tag.width = 58;
+  price_tag.height = 40;
+  labels.templates = {std::move(price_tag)};
+  labels.print_settings.template_id = 9101;
+  labels.printers = {"Brovik-Labels"};
+  labels.print_settings.printer = "Brovik-Labels";
+  print_product_label(w.app(), *catalogue_of(w.app()).catalog->find(100188));
+}
+void open_the_sales_window(SmallestWindow& w) {
+  SalesState& sales = sales_of(w.app());
+  sales.count = 12;
+  sales.recent_sales = {
+      {"2-1777", "155880.00 руб.", "В очереди · попыток 12", static_cast<std::int64_t>(kNow + 600)},
+      {"2-1776", "155880.00 руб.", "В Brovik · заказ 4294967295", 0}};
+  sales.recent_sales_stale = false;
+  sales.sales_window_open = true;
+}
+void open_the_products_window(SmallestWindow& w) {
+  w.app().section = Section::Selling;
+  cart_of(w.app()).add_products_open = true;
+}
 
 TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis) {
   // Every screen but the first is drawn signed in to the demo's store, then opened as `open` says.
@@ -209,34 +248,9 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
       {"the online orders", [](SmallestWindow& w) {
          w.app().section = Section::Orders;
        }},
-      {"the photo window", [](SmallestWindow& w) {
-         w.app().section = Section::Products;
-         load_photo(w.app(), 100188);
-         open_photo_window(w.app(), *catalogue_of(w.app()).catalog->find(100188));
-       }},
-      {"the label dialog with the demo's template and printer", [](SmallestWindow& w) {
-         w.app().section = Section::Products;
-         LabelsState& labels = labels_of(w.app());
-         labels::LabelTemplate price_tag;
-         price_tag.id = 9101;
-         price_tag.name = "Ценник 58×40 с ценой и штрихкодом";
-         price_tag.width = 58;
-         price_tag.height = 40;
-         labels.templates.push_back(std::move(price_tag));
-         labels.print_settings.template_id = 9101;
-         labels.printers = {"Brovik-Labels"};
-         labels.print_settings.printer = "Brovik-Labels";
-         print_product_label(w.app(), *catalogue_of(w.app()).catalog->find(100188));
-       }},
-      {"the sales window", [](SmallestWindow& w) {
-         SalesState& sales = sales_of(w.app());
-         sales.count = 12;
-         sales.recent_sales = {
-             {"2-1777", "155880.00 руб.", "В очереди · попыток 12", static_cast<std::int64_t>(kNow + 600)},
-             {"2-1776", "155880.00 руб.", "В Brovik · заказ 4294967295", 0}};
-         sales.recent_sales_stale = false;
-         sales.sales_window_open = true;
-       }},
+      {"the photo window", open_the_photo_window},
+      {"the label dialog with the demo's template and printer", open_the_label_dialog},
+      {"the sales window", open_the_sales_window},
       {"the cash window", [](SmallestWindow& w) {
          w.fill_cart();
          payment_of(w.app()).prepared_intent = intent_of_demo_lines();
@@ -255,10 +269,7 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
          payment_of(w.app()).status =
              "Номер смены в двух полях не совпадает. Сверьте оба поля с чеком. Ничего не отправлено.";
        }},
-      {"the products' window of the sale screen", [](SmallestWindow& w) {
-         w.app().section = Section::Selling;
-         cart_of(w.app()).add_products_open = true;
-       }},
+      {"the products' window of the sale screen", open_the_products_window},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,6 +281,114 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
     EXPECT_TRUE(cut.empty()) << listed(cut);
     const std::string outside = window.windows_outside();
     EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+  }
+}
+
+// The four floating windows, by their toolkit names, and how the cashier opens and closes each.
+struct FloatingWindow {
+  std::string_view name;
+  void (*open)(SmallestWindow&);
+  void (*close)(SmallestWindow&);
+};
+const FloatingWindow kFloatingWindows[] = {
+    {text::photo_window_title, open_the_photo_window, [](SmallestWindow& w) { close_photo_window(w.app()); }},
+    {text::label_dialog_title, open_the_label_dialog, [](SmallestWindow& w) { close_label_dialog(w.app()); }},
+    {text::sales_window_title, open_the_sales_window,
+     [](SmallestWindow& w) { sales_of(w.app()).sales_window_open = false; }},
+    {text::add_products_title, open_the_products_window,
+     [](SmallestWindow& w) { cart_of(w.app()).add_products_open = false; }},
+};
+
+// What a floating window shows once it has settled: no text cut, nothing past the main window's
+// edges, and a photo window's photo whole (it needs no scrolling).
+void expect_whole_inside(SmallestWindow& w, const FloatingWindow& floating) {
+  const auto cut = w.cut_in_every_view();
+  EXPECT_TRUE(cut.empty()) << listed(cut);
+  const std::string outside = w.windows_outside();
+  EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+  if (floating.name == text::photo_window_title) {
+    const ImGuiWindow* photo = w.ui_.window(floating.name);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->ScrollMax.x, 0.0f);
+    EXPECT_EQ(photo->ScrollMax.y, 0.0f);
+  }
+}
+
+// A point on the window's title bar, past its collapse button.
+ImVec2 title_bar_of(const ImGuiWindow& window) {
+  return ImVec2(window.Pos.x + 40.0f, window.Pos.y + window.TitleBarHeight() / 2.0f);
+}
+
+// Dragged by its title bar towards the main window's lower right corner, a floating window stops
+// at the edges with the size its content needs, which fits at 960 × 640.
+TEST(SmallestWindow, AFloatingWindowDraggedTowardsTheCornerStaysWholeInside) {
+  for (const FloatingWindow& floating : kFloatingWindows) {
+    SCOPED_TRACE(floating.name);
+    SmallestWindow w;
+    w.sign_in_with_demo();
+    floating.open(w);
+    for (int i = 0; i < 3; ++i) w.ui_.frame();
+    const ImGuiWindow* window = w.ui_.window(floating.name);
+    ASSERT_NE(window, nullptr);
+    const ImVec2 size = window->Size;
+    const ImVec2 grip = title_bar_of(*window);
+    // First where the window's corner comes to about (600, 300), then on to the corner itself.
+    w.ui_.drag(grip, ImVec2(grip.x + (600.0f - window->Pos.x), grip.y + (300.0f - window->Pos.y)));
+    w.ui_.drag(title_bar_of(*window), ImVec2(955.0f, 635.0f));
+    window = w.ui_.window(floating.name);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->Size.x, size.x, 1.0f) << "the window was made narrower";
+    EXPECT_NEAR(window->Size.y, size.y, 1.0f) << "the window was made lower";
+    EXPECT_NEAR(window->Pos.x + window->Size.x, 960.0f - 16.0f, 1.0f) << "not moved to the right edge";
+    EXPECT_NEAR(window->Pos.y + window->Size.y, 640.0f - 16.0f, 1.0f) << "not moved to the bottom edge";
+    expect_whole_inside(w, floating);
+  }
+}
+
+// A floating window opened again after the main window changed size is sized for the main
+// window as it is then, as on a first opening at that size.
+TEST(SmallestWindow, AFloatingWindowOpenedAgainIsSizedForTheMainWindowAsItIsThen) {
+  struct Case {
+    const char* name;
+    ImVec2 first, then;
+  };
+  const Case cases[] = {
+      {"first at 960 × 640, then at 1280 × 820", ImVec2(960.0f, 640.0f), ImVec2(1280.0f, 820.0f)},
+      {"first at 1280 × 820, then at 960 × 640", ImVec2(1280.0f, 820.0f), ImVec2(960.0f, 640.0f)},
+  };
+  for (const Case& c : cases) {
+    for (const FloatingWindow& floating : kFloatingWindows) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::string(floating.name));
+      // Opened, closed and opened again, the main window at the same size throughout, and with
+      // the main window's size changed while the window was closed.
+      const auto open_twice = [&](SmallestWindow& w, ImVec2 first) -> const ImGuiWindow* {
+        w.ui_.resize(first);
+        w.sign_in_with_demo();
+        floating.open(w);
+        for (int i = 0; i < 3; ++i) w.ui_.frame();
+        floating.close(w);
+        for (int i = 0; i < 2; ++i) w.ui_.frame();
+        EXPECT_EQ(w.ui_.window(floating.name), nullptr) << "the window did not close";
+        w.ui_.resize(c.then);
+        for (int i = 0; i < 2; ++i) w.ui_.frame();
+        floating.open(w);
+        for (int i = 0; i < 3; ++i) w.ui_.frame();
+        return w.ui_.window(floating.name);
+      };
+      ImVec2 as_first;
+      {
+        SmallestWindow same;
+        const ImGuiWindow* window = open_twice(same, c.then);
+        ASSERT_NE(window, nullptr);
+        as_first = window->Size;
+      }
+      SmallestWindow changed;
+      const ImGuiWindow* again = open_twice(changed, c.first);
+      ASSERT_NE(again, nullptr);
+      EXPECT_NEAR(again->Size.x, as_first.x, 1.0f);
+      EXPECT_NEAR(again->Size.y, as_first.y, 1.0f);
+      expect_whole_inside(changed, floating);
+    }
   }
 }
 
