@@ -319,7 +319,7 @@ struct KeptInside {
   const char* name = nullptr;
   std::optional<ImVec2> standing;
 };
-thread_local KeptInside kept_inside;
+KeptInside kept_inside;
 
 // The frame in which a floating window was last hidden while its content was measured.
 int measured_frame = -1;
@@ -353,7 +353,8 @@ void size_and_place_inside(ImGuiSizeCallbackData* data) {
   const ImVec2 least = ImGui::GetStyle().WindowMinSize;
   if (window == nullptr || resized_by_hand(window)) {
     // A size the cashier drags stops at the room's far edges; the window stays where it is.
-    data->DesiredSize = ImMin(data->DesiredSize, ImMax(least, ImVec2(room.Max.x - data->Pos.x, room.Max.y - data->Pos.y)));
+    const ImVec2 left(room.Max.x - data->Pos.x, room.Max.y - data->Pos.y);
+    data->DesiredSize = ImMin(data->DesiredSize, ImMax(least, left));
     return;
   }
   data->DesiredSize = ImMin(data->DesiredSize, ImMax(least, room.GetSize()));
