@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/app_fixture.hpp"
+#include "app/headless_ui.hpp"
 
 namespace brovik::app::testing {
 namespace {
@@ -117,6 +118,25 @@ TEST_F(StateCheck, ABrokenRuleStopsATestBuildAndSaysWhich) {
   answer_first_import();
   app().selected_store = 99;
   EXPECT_DEATH(check_state(app()), "breaks a rule: a selected store the scope does not list");
+}
+
+// The screens' headless frames check the rules after drawing, as the window's frames do: a frame
+// whose drawing breaks one stops the test there, the frame before it having passed.
+TEST_F(StateCheck, AHeadlessFrameWhoseDrawingBreaksARuleStopsATestBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "a build with NDEBUG checks nothing";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  start_session();
+  answer_first_import();
+  bool break_it = false;
+  HeadlessUi ui;
+  ui.draw_with(app(), [&] {
+    if (break_it) app().selected_store = 99;
+  });
+  ui.frame();
+  break_it = true;
+  EXPECT_DEATH(ui.frame(), "breaks a rule: a selected store the scope does not list");
 }
 
 }  // namespace
