@@ -35,15 +35,26 @@ bool scrolled_edge(const ImGuiWindow* window, bool vertical, bool far, float edg
   return false;
 }
 
+// Whether the text is the value of the text field drawn last: the field draws it with a face
+// named and its own clip, its box, from the box's left padding less what the cashier scrolled.
+// A drag value names no face; a text drawn after the field starts below or right of the box.
+bool field_value(const ImGuiContext& g, const ImFont* font, ImU32 colour, ImVec2 at, const ImVec4* own_clip) {
+  if ((g.LastItemData.InFlags & ImGuiItemFlags_Inputable) == 0) return false;
+  if (font == nullptr || own_clip == nullptr || colour != ImGui::GetColorU32(ImGuiCol_Text)) return false;
+  const ImRect& box = g.LastItemData.NavRect;
+  const bool clipped_to_box = same_edge(own_clip->x, box.Min.x) && same_edge(own_clip->y, box.Min.y) &&
+                              same_edge(own_clip->z, box.Max.x) && same_edge(own_clip->w, box.Max.y);
+  return clipped_to_box && at.y >= box.Min.y && at.y < box.Max.y && at.x < box.Max.x;
+}
+
 void watch_text(const ImDrawList& list, const ImFont* font, float size, ImVec2 at, ImU32 colour, const char* begin,
                 const char* end, float wrap, const ImVec4* own_clip) {
   if (g_watch == nullptr || begin == nullptr) return;
   if (end == nullptr) end = begin + std::strlen(begin);
   // What the toolkit itself leaves undrawn.
   if (begin == end || (colour & IM_COL32_A_MASK) == 0) return;
-  // A field's value, which scrolls inside the field as the cashier types; its hint does not.
   const ImGuiContext& g = *ImGui::GetCurrentContext();
-  if ((g.LastItemData.InFlags & ImGuiItemFlags_Inputable) != 0 && colour == ImGui::GetColorU32(ImGuiCol_Text)) return;
+  if (field_value(g, font, colour, at, own_clip)) return;
   if (font == nullptr) font = list._Data->Font;
   if (size == 0.0f) size = list._Data->FontSize;
   ImVec4 clip = list._CmdHeader.ClipRect;

@@ -12,13 +12,20 @@
 // between two glyphs leaves no trace of its missing end there. A text that ends with an ellipsis
 // ("RenderTextEllipsis") is drawn shortened to what fits, with the ellipsis apart: it is inside.
 //
-// The value of a field is not a text the screen draws: it scrolls inside the field as the
-// cashier types. A field's hint is.
-//
 // A text counts as cut when it reaches more than a pixel past an edge of its clip rectangle,
 // unless that edge is where a window the cashier scrolls on that axis ends its view: the rows of
 // a list that go on below its view are there for the scroll bar, a row's own lines cut off by the
-// row are not. A text wholly above or below its rectangle is not drawn at all.
+// row are not.
+//
+// Skipped, neither counted nor measured: an empty text, one in a transparent colour, one wholly
+// above or below its clip rectangle (the toolkit draws none of them), and the value of the text
+// field drawn last, which scrolls inside the field as the cashier types: the text the field draws
+// itself in the body colour with a face named, clipped to the field's box and starting within the
+// box's height and before its right edge (before its left edge too, once scrolled). Everything
+// else is measured: the field's hint (drawn in the weak colour), its label, a drag value (drawn
+// with no face named; a drag turned into a field by Ctrl+click is a field), and a text drawn
+// after the field while the field is still the last item, such as a label beside it or the
+// screens' own text, which draws before it takes its room.
 #include <cstddef>
 #include <string>
 #include <utility>

@@ -199,6 +199,15 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
   };
   const Case cases[] = {
       {"the welcome and sign-in screen", [](SmallestWindow&) {}, true},
+      {"the sign-in asking for the two-factor code", [](SmallestWindow& w) {
+         SignInForm& form = sign_in_of(w.app());
+         form.login = "kassir.tverskaya-12@brovik-retail.ru";
+         form.password = secret("Tverskaya-12!");
+         sign_in_refused(w.app(), SignInError::code_required());
+       }, true},
+      {"the account screen, signed in, with its sign-out", [](SmallestWindow& w) {
+         w.app().section = Section::Account;
+       }},
       {"the catalogue row of SVV-KR-00002-PNK-48", [](SmallestWindow& w) {
          w.app().section = Section::Products;
          catalogue_kept_of(w.app()).group_catalog = false;
@@ -237,6 +246,19 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
          config.cashier = "Демо Кассир";
          labels_of(w.app()).printers = {"Brovik-Labels"};
          labels_of(w.app()).print_settings.printer = "Brovik-Labels";
+       }},
+      {"the settings' equipment tab with a Shtrih-M register and the longest realistic values", [](SmallestWindow& w) {
+         w.app().section = Section::SettingsPage;
+         settings_of(w.app()).tab = 1;
+         RegisterState& till = register_of(w.app());
+         // A serial number as long as a receipt carries one, the last COM port, the fastest line.
+         till.config.kind = fiscal::FiscalKind::Shtrih;
+         till.config.serial = "00000000000012345678";
+         till.config.com = 256;
+         till.config.baud = 115200;
+         till.config.cashier = "Константинопольская Александра Вячеславовна";
+         till.config.cashier_inn = "770123456789";
+         till.operator_password = secret("30");
        }},
       {"the settings' photo tab", [](SmallestWindow& w) {
          w.app().section = Section::SettingsPage;

@@ -1,5 +1,6 @@
 // The window's state rules: each broken state, built by hand, is named by the check and stops a
-// test build; the states the window goes through keep them all.
+// test build, in a headless frame as in the window's; the states the window goes through keep
+// them all.
 #include "app/window/state_check.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "app/app_fixture.hpp"
+#include "app/headless_ui.hpp"
 
 namespace brovik::app::testing {
 namespace {
@@ -19,6 +21,19 @@ class StateCheck : public AppTest {
     ASSERT_TRUE(holds<worker::command::ImportCatalog>(main_commands(), 0));
     main_event(worker::event::CatalogImported{fail(SignInError::message("нет сети"))});
     ASSERT_FALSE(main_busy(app()));
+  }
+
+  // For a test of the check's stop: false in a build with NDEBUG, which checks nothing;
+  // otherwise a session with its first import answered, for a death test that forks safely.
+  bool session_where_the_check_stops() {
+#ifdef NDEBUG
+    return false;
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    start_session();
+    answer_first_import();
+    return true;
+#endif
   }
 };
 
@@ -109,14 +124,23 @@ TEST_F(StateCheck, TheWindowsOwnStatesKeepTheRules) {
 }
 
 TEST_F(StateCheck, ABrokenRuleStopsATestBuildAndSaysWhich) {
-#ifdef NDEBUG
-  GTEST_SKIP() << "a build with NDEBUG checks nothing";
-#endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  start_session();
-  answer_first_import();
+  if (!session_where_the_check_stops()) GTEST_SKIP() << "a build with NDEBUG checks nothing";
   app().selected_store = 99;
   EXPECT_DEATH(check_state(app()), "breaks a rule: a selected store the scope does not list");
+}
+
+// The screens' headless frames check the rules after drawing, as the window's frames do: a frame
+// whose drawing breaks one stops the test there, the frame before it having passed.
+TEST_F(StateCheck, AHeadlessFrameWhoseDrawingBreaksARuleStopsATestBuild) {
+  if (!session_where_the_check_stops()) GTEST_SKIP() << "a build with NDEBUG checks nothing";
+  bool break_it = false;
+  HeadlessUi ui;
+  ui.draw_with(app(), [&] {
+    if (break_it) app().selected_store = 99;
+  });
+  ui.frame();
+  break_it = true;
+  EXPECT_DEATH(ui.frame(), "breaks a rule: a selected store the scope does not list");
 }
 
 }  // namespace
