@@ -34,7 +34,8 @@ using platform::ChildKind;
 
 // A failed job: its text, and whether the journal holds (or may hold) an operation of this
 // register without a confirmed outcome when the job ends. Only such a failure is reported as
-// an unknown result; one that provably left nothing behind is told as what it is.
+// an unknown result; one that provably left nothing behind is told as what it is, even while
+// its row stands (a document command that never left has the outcome "nothing").
 struct Failed {
   Failed(std::string why, bool left_unsettled, std::optional<std::uint64_t> document = std::nullopt)
       : text(std::move(why)), unsettled(left_unsettled), requisites_for(document) {}
@@ -110,7 +111,7 @@ class ReceiptChild {
   // No row: the driver calls back at the boundary, and the row written there precedes
   // anything the register does.
   Outcome print_new() {
-    std::optional<Record> journaled;  // the row as written, and marked once its answer is noted
+    std::optional<Record> journaled;  // the row as written, and marked once the service is done
     SaleRequest request;
     request.mode = SaleMode::Print;
     request.before_first_document = [&](const DocumentStart& start) -> Result<void, std::string> {
@@ -123,19 +124,26 @@ class ReceiptChild {
       record.hash = hash_;
       record.storage_serial = start.storage_serial;
       record.last_document = start.last_document;
-      record.sent_at = platform::unix_now_secs();  // not answered until the answer is noted
+      record.sent_at = platform::unix_now_secs();  // not answered until the service is done
       if (auto inserted = fiscal::insert_device_receipt(journal_, record); !inserted) return inserted;
       journaled = std::move(record);
       platform::fault_point(platform::fault_name::sale_journaled);
       return {};
     };
-    request.document_answered = [&]() -> Result<void, std::string> {
+    bool never_sent = false;  // the command never left: the register got nothing
+    request.document_finished = [&](fiscal::CommandEnd end) -> Result<void, std::string> {
       auto marked = fiscal::mark_device_receipt_answered(journal_, intent().operation_id);
-      if (marked && journaled) journaled->answered = true;
-      return marked;
+      if (!marked) return marked;
+      if (journaled) journaled->answered = true;
+      never_sent = end == fiscal::CommandEnd::NeverSent;
+      return {};
     };
     auto sold = fiscal::sell_on_device(intent(), request);
-    if (!sold) return ended_without_receipt(journaled, Failed{std::move(sold).error(), journaled.has_value()});
+    // A command that never left ends the job as the connection failure it is. Its row stays,
+    // with no wait: the next job reads the register before it prints, so that the journal still
+    // stands between the sale and a second receipt should "never left" ever be wrong.
+    if (!sold)
+      return ended_without_receipt(journaled, Failed{std::move(sold).error(), journaled.has_value() && !never_sent});
     assert(journaled && "no document command is sent before the row is written");
     if (!*sold) return ended_without_receipt(journaled, unknown_result().error);
     return keep(**sold);
@@ -226,7 +234,8 @@ class ReceiptChild {
   }
 
   // What a row waits for before the register's reading may settle it: only a document command
-  // that got no answer, on a register whose service may still carry it out, has a wait.
+  // the service was not known to be done with, on a register whose service may still carry it
+  // out, has a wait.
   std::optional<fiscal::SettleWait> settle_wait(const Record& row) const {
     if (row.answered) return std::nullopt;
     return fiscal::unanswered_settle_wait(intent().config.kind);

@@ -59,7 +59,8 @@ struct Record {
   std::optional<std::string> storage_serial;
   std::optional<std::uint64_t> last_document;
   // When the first document command went out (Unix seconds, written with the row at the
-  // boundary), and whether a complete answer to it came back. A register reached through a
+  // boundary), and whether the service is done with it: a complete answer came back, or the
+  // command never left this computer (its connection refused). A register reached through a
   // service can still carry out a command that got no answer, so such a row is settled only
   // once the service has had time to finish. Rows of earlier versions have no time and no
   // mark: they read as not answered.
@@ -116,9 +117,10 @@ JournalResult<void> insert_device_receipt(DeviceJournal& journal, const Record& 
 // unknown-result text and nothing is written.
 JournalResult<void> update_device_receipt(DeviceJournal& journal, std::string_view operation,
                                           const checkout::Receipt& receipt);
-// Marks the journaled operation's document command as answered, the moment a complete answer
-// came back, before anything is done with it. Refused with the unknown-result text when the
-// row is not this operation's.
+// Marks the journaled operation's document command as answered, the moment the service is
+// known to be done with it (a complete answer came back, or the command never left), before
+// anything is done with the outcome. Refused with the unknown-result text when the row is not
+// this operation's.
 JournalResult<void> mark_device_receipt_answered(DeviceJournal& journal, std::string_view operation);
 // Gives the journaled operation's row a new sending time: for a row without one (written by
 // an earlier version) or with one the clock has since gone back past, so that the wait for

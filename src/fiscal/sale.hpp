@@ -42,16 +42,21 @@ struct DocumentStart {
 // before anything is sent.
 using BeforeFirstDocument = std::function<Result<void, std::string>(const DocumentStart&)>;
 
-// Called once a complete answer to the document command came back from a register reached
-// through a service, whatever the answer says, before anything is done with it; a failure
-// ends the sale with its text.
-using DocumentAnswered = std::function<Result<void, std::string>()>;
+// How the service that a register is reached through was done with the document command: it
+// answered, whatever the answer says; or the command never left this computer (the connection
+// refused), so the register got nothing.
+enum class CommandEnd { Answered, NeverSent };
+
+// Called once the service can do nothing more with the document command, as `CommandEnd` tells,
+// before anything is done with the outcome; never for a command it may still carry out (a
+// time-out, a connection dropped once made). A failure ends the sale with its text.
+using DocumentFinished = std::function<Result<void, std::string>(CommandEnd)>;
 
 struct SaleRequest {
   SaleMode mode = SaleMode::Check;
   const checkout::Receipt* journaled = nullptr;  // Continue: the journaled receipt
   BeforeFirstDocument before_first_document;     // Print
-  DocumentAnswered document_answered;            // Print, for a driver that has one
+  DocumentFinished document_finished;            // Print, for a driver that has one
 };
 
 // A receipt (Print, Continue), none (Check), or one of the register side's fixed texts.

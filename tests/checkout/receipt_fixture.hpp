@@ -72,6 +72,8 @@ class ReceiptJobFixture {
 
   Driver driver() const { return driver_; }
   StandInFiles& stand_in() { return *register_; }
+  // The VikiDriver service's stand-in, for a fixture of that driver.
+  VikiStandIn& viki() { return dynamic_cast<VikiStandIn&>(*register_); }
   const Intent& intent() const { return intent_; }
   Intent& intent() { return intent_; }
   std::filesystem::path data_folder() const { return data_.path() / "Brovik.retail"; }

@@ -231,6 +231,8 @@ TEST(ReceiptRequisites, TheFirstUnknownResultNamesTheMomentTheCheckNames) {
        R"({"/documents/purchase":{"drop":"after"}})", "viki-settle=300500", 302},
       {"the connection dropped before printing", R"({"/documents/purchase":{"drop":"before"}})",
        "receipt-job=90000", 601},
+      {"no answer within the client's time-out", R"({"/documents/purchase":{"hang":"before","hang_seconds":5}})",
+       "device-http=1000", 601},
       {"answered with a server error", R"({"/documents/purchase":{"status":500}})", "receipt-job=90000",
        std::nullopt},
   };

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/texts.hpp"
 #include "fiscal/texts.hpp"
@@ -340,41 +343,57 @@ TEST_F(VikiDriverTest, TheTaxSystemAndVatTextsSentAreTheProtocols) {
   }
 }
 
-// Whether the service finished with the purchase, as the journal is told: any complete answer,
+// Whether the service is done with the purchase, as the journal is told: any complete answer,
+// or a purchase that never left (the service gone once the register was read, its port refused),
 // at once and before the read-back; no answer at all, never.
-TEST_F(VikiDriverTest, ThePurchaseIsNotedAnsweredOnlyWhenAnAnswerCameBack) {
+TEST_F(VikiDriverTest, ThePurchaseIsNotedDoneWithOnlyWhenAnsweredOrNeverSent) {
   struct Case {
     std::string name, knobs;
-    bool answered;
+    std::optional<CommandEnd> noted;
+    bool gone_at_boundary = false;  // the service stopped once the row would be written
   };
   const Case cases[] = {
-      {"a receipt", "{}", true},
-      {"a server error", R"({"/documents/purchase":{"status":500}})", true},
-      {"a refusal", R"({"/documents/purchase":{"error":1}})", true},
-      {"a reply past the cap", R"({"/documents/purchase":{"body_bytes":131073}})", false},
-      {"dropped after acting", R"({"/documents/purchase":{"drop":"after"}})", false},
-      {"no answer within the time-out", R"({"/documents/purchase":{"hang":"after","hang_seconds":5}})", false},
+      {"a receipt", "{}", CommandEnd::Answered},
+      {"a server error", R"({"/documents/purchase":{"status":500}})", CommandEnd::Answered},
+      {"a refusal", R"({"/documents/purchase":{"error":1}})", CommandEnd::Answered},
+      {"the connection refused", "{}", CommandEnd::NeverSent, true},
+      {"a reply past the cap", R"({"/documents/purchase":{"body_bytes":131073}})", std::nullopt},
+      {"dropped before acting", R"({"/documents/purchase":{"drop":"before"}})", std::nullopt},
+      {"dropped after acting", R"({"/documents/purchase":{"drop":"after"}})", std::nullopt},
+      {"no answer within the time-out", R"({"/documents/purchase":{"hang":"after","hang_seconds":5}})",
+       std::nullopt},
   };
+  using Noted = std::vector<std::pair<CommandEnd, std::size_t>>;  // with the values queries by then
   testing::ScopedEnv client_gives_up("BROVIK_TEST_DEADLINES", "device-http=1000");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     service_.set_state(open_shift_state());
     service_.set_knobs(c.knobs);
-    std::vector<std::size_t> values_when_noted;
+    Noted noted;
     SaleRequest request = print_request();
-    request.document_answered = [&]() -> Result<void, std::string> {
-      values_when_noted.push_back(service_.logged("/values"));
+    if (c.gone_at_boundary) {
+      request.before_first_document = [&, journal = request.before_first_document](const DocumentStart& start) {
+        auto journaled = journal(start);
+        EXPECT_TRUE(service_.stop());
+        return journaled;
+      };
+    }
+    request.document_finished = [&](CommandEnd end) -> Result<void, std::string> {
+      noted.emplace_back(end, service_.logged("/values"));
       return {};
     };
     const std::size_t values_before = service_.logged("/values");
     (void)viki_sale(intent_, request);
-    EXPECT_EQ(values_when_noted, c.answered ? std::vector<std::size_t>{values_before + 1}
-                                            : std::vector<std::size_t>{});
+    if (c.gone_at_boundary) {
+      ASSERT_TRUE(service_.serve_again());
+    }
+    const Noted expected = c.noted ? Noted{{*c.noted, values_before + 1}} : Noted{};
+    EXPECT_EQ(noted, expected);
   }
   // A failure to note it ends the sale before the reply is looked at.
   service_.set_knobs("{}");
   SaleRequest request = print_request();
-  request.document_answered = []() -> Result<void, std::string> { return fail(std::string("journal")); };
+  request.document_finished = [](CommandEnd) -> Result<void, std::string> { return fail(std::string("journal")); };
   auto sold = viki_sale(intent_, request);
   ASSERT_FALSE(sold);
   EXPECT_EQ(sold.error(), "journal");

@@ -155,19 +155,40 @@ class AtolStandIn : public StandInFiles {
   ScopedEnv knobs_env_;
 };
 
-// The VikiDriver service's stand-in, serving until the object goes.
+// The VikiDriver service's stand-in, serving until the object goes. A test may stop the service
+// and start it again on its port, with its state, log and knobs: meanwhile the port is held (a
+// `PortHolder`), so that the intents naming it still reach it afterwards, and the kernel refuses
+// every connection, as to a service that has stopped.
 class VikiStandIn : public StandInFiles {
  public:
-  VikiStandIn()
-      : server_({BROVIK_VIKI_STAND_IN, "--state", state().string(), "--log", log().string(), "--knobs",
-                 knobs().string(), "--host", "127.0.0.1", "--port", "0"}) {
-    set_state(open_shift_state());
-  }
-  std::uint16_t port() const { return server_.port(); }
+  VikiStandIn() : server_(arguments(0)), port_(server_.port()) { set_state(open_shift_state()); }
+  std::uint16_t port() const { return port_; }
   static std::string serial() { return "0491000000001"; }
 
+  // True once the service has ended with its port held.
+  bool stop() {
+    if (port_ == 0) return false;
+    holder_ = PortHolder(port_);
+    if (!holder_.holds()) return false;
+    server_ = LoopbackServer();  // ended and reaped: its listener is closed
+    return true;
+  }
+  // True once it serves on its port again.
+  bool serve_again() {
+    server_ = LoopbackServer(arguments(port_));
+    holder_ = PortHolder();
+    return server_.port() == port_;
+  }
+
  private:
+  std::vector<std::string> arguments(std::uint16_t port) const {
+    return {BROVIK_VIKI_STAND_IN, "--state", state().string(), "--log", log().string(), "--knobs", knobs().string(),
+            "--host", "127.0.0.1", "--port", std::to_string(port), "--reuse-port"};
+  }
+
   LoopbackServer server_;
+  std::uint16_t port_;
+  PortHolder holder_;
 };
 
 // The Evotor register's stand-in on the register's fixed port 54345, on a loopback address of

@@ -139,10 +139,12 @@ SaleResult print(platform::HttpClient& client, const Intent& intent, const VikiB
 
   Delivery delivery;
   auto reply = viki_request(client, intent.config, "/documents/purchase", viki_purchase_body(intent), &delivery);
-  // An answer of any kind means the service has finished with the purchase: noted before
-  // anything else, so that a later job may read the register at once.
-  if (delivery.answered && request.document_answered) {
-    if (auto noted = request.document_answered(); !noted) return fail(std::move(noted).error());
+  // An answer of any kind, or a purchase that never left this computer, means the service can do
+  // nothing more with it: noted before anything else, so that a later job may read the register
+  // at once.
+  if ((delivery.answered || delivery.never_sent) && request.document_finished) {
+    const CommandEnd end = delivery.answered ? CommandEnd::Answered : CommandEnd::NeverSent;
+    if (auto noted = request.document_finished(end); !noted) return fail(std::move(noted).error());
   }
   platform::fault_point(platform::fault_name::sale_document_command);
   if (!reply) return fail(std::move(reply).error());

@@ -456,12 +456,22 @@ class _Handler(BaseHTTPRequestHandler):
         pass
 
 
-def serve(stand_in, host, port, port_file=None):
+def serve(stand_in, host, port, port_file=None, reuse_port=False):
     """Serves on a loopback address only; prints the bound port as the first line of standard
-    output (and writes it to `port_file`), then serves until killed."""
+    output (and writes it to `port_file`), then serves until killed. With `reuse_port` the port
+    may be bound by another socket of the same user too (SO_REUSEPORT): a test holds it so with
+    a socket that never listens while it stops the stand-in and starts it again there, and no
+    other process can take the port meanwhile."""
     if not ipaddress.ip_address(host).is_loopback:
         raise SystemExit(f"refusing to listen on {host}: stand-ins serve loopback addresses only")
-    server = ThreadingHTTPServer((host, port), _Handler)
+    server = ThreadingHTTPServer((host, port), _Handler, bind_and_activate=False)
+    server.allow_reuse_port = reuse_port
+    try:
+        server.server_bind()
+        server.server_activate()
+    except OSError:
+        server.server_close()
+        raise
     server.daemon_threads = True
     server.stand_in = stand_in
     bound = server.server_address[1]
@@ -481,3 +491,5 @@ def common_arguments(parser, default_port):
     parser.add_argument("--log", help="append one JSON line per request to this file")
     parser.add_argument("--knobs", help="knobs file (JSON), read at every request")
     parser.add_argument("--serial", help="the register's serial number when the state has none")
+    parser.add_argument("--reuse-port", action="store_true",
+                        help="let another socket of the same user bind the port too (SO_REUSEPORT)")

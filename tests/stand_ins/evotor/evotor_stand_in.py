@@ -6,7 +6,7 @@ the status, "sessionState". It keeps the register's state in a file (a restart k
 logs every request and takes knobs (see tests/stand_ins/README.md).
 
   evotor_stand_in.py --state STATE.json [--log LOG.jsonl] [--knobs KNOBS.json]
-                     [--host 127.0.0.x] [--port 54345] [--port-file FILE] [--serial DIGITS]
+                     [--host 127.0.0.x] [--port 54345] [--port-file FILE] [--serial DIGITS] [--reuse-port]
 
 The real register listens on port 54345 of its own address; a test gives each stand-in its
 own loopback address (127.0.0.2, 127.0.0.3, …) to run several at once. The first line on
@@ -149,7 +149,8 @@ def main():
     common_arguments(parser, default_port=EVOTOR_PORT)
     args = parser.parse_args()
     storage = FiscalStorage(args.state, args.serial or "00307900000001")
-    serve(Evotor(storage, Knobs(args.knobs), JsonLog(args.log)), args.host, args.port, args.port_file)
+    serve(Evotor(storage, Knobs(args.knobs), JsonLog(args.log)), args.host, args.port, args.port_file,
+          args.reuse_port)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@ on a loopback address. It answers POST /values, /documents/openShift,
 file (a restart keeps it), logs every request and takes knobs (see tests/stand_ins/README.md).
 
   viki_stand_in.py --state STATE.json [--log LOG.jsonl] [--knobs KNOBS.json]
-                   [--host 127.0.0.1] [--port 0] [--port-file FILE] [--serial DIGITS]
+                   [--host 127.0.0.1] [--port 0] [--port-file FILE] [--serial DIGITS] [--reuse-port]
 
 The first line on standard output is the port it listens on."""
 
@@ -209,7 +209,8 @@ def main():
     common_arguments(parser, default_port=0)
     args = parser.parse_args()
     storage = FiscalStorage(args.state, args.serial or "0491000000001")
-    serve(Viki(storage, Knobs(args.knobs), JsonLog(args.log)), args.host, args.port, args.port_file)
+    serve(Viki(storage, Knobs(args.knobs), JsonLog(args.log)), args.host, args.port, args.port_file,
+          args.reuse_port)
 
 
 if __name__ == "__main__":
