@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "app/core/texts.hpp"
 #include "app/headless_ui.hpp"
@@ -16,6 +18,25 @@ namespace brovik::app {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The window over a signed-in state, drawn headless through its own frame, and what its frames
+// asked of the window.
+struct SignedInRetailWindow {
+  // `prepare` sets the state up before the window takes it.
+  explicit SignedInRetailWindow(const std::function<void(RetailApp&)>& prepare = {}) {
+    window.sign_in();
+    if (prepare) prepare(window.app());
+    retail = std::make_unique<RetailWindow>(std::move(window.app_), ui);
+    headless.draw_with([this] { retail->update(ui); });
+  }
+  RetailApp& state() { return retail->state(); }
+  long next_frames_asked() const { return std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms); }
+
+  SignedInWindow window;
+  testing::RecordingUi ui;
+  std::unique_ptr<RetailWindow> retail;
+  HeadlessUi headless;
+};
 
 TEST(RetailWindow, UploadsTheLogoOnce) {
   SignedInWindow window;
@@ -49,69 +70,54 @@ TEST(RetailWindow, AFrameWaitingForTheWorkerKeepsItsSpinnerTurning) {
 }
 
 TEST(RetailWindow, AFrameInWhichTheCashierChoseASectionAsksForTheNextOne) {
-  SignedInWindow window;
-  window.sign_in();
-  testing::RecordingUi ui;
-  RetailWindow retail(std::move(window.app_), ui);
-  HeadlessUi headless;
-  headless.draw_with([&] { retail.update(ui); });
-  headless.frame();
-  const ImRect shift = headless.item("navigation/navigation-scroll", static_cast<int>(Section::Shift), text::section_shift);
-  ui.redraw_after.clear();
-  headless.frame();
-  EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 0) << "nothing changed yet";
-  headless.click(shift);
-  ASSERT_EQ(retail.state().section, Section::Shift);
-  EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
+  SignedInRetailWindow w;
+  w.headless.frame();
+  const ImRect shift =
+      w.headless.item("navigation/navigation-scroll", static_cast<int>(Section::Shift), text::section_shift);
+  w.ui.redraw_after.clear();
+  w.headless.frame();
+  EXPECT_EQ(w.next_frames_asked(), 0) << "nothing changed yet";
+  w.headless.click(shift);
+  ASSERT_EQ(w.state().section, Section::Shift);
+  EXPECT_EQ(w.next_frames_asked(), 1);
 }
 
 TEST(RetailWindow, AFrameInWhichAWindowClosedAsksForTheNextOne) {
-  SignedInWindow window;
-  window.sign_in();
-  payment_of(window.app()).prepared_intent = brovik::testing::valid_intent();
-  testing::RecordingUi ui;
-  RetailWindow retail(std::move(window.app_), ui);
-  HeadlessUi headless;
-  headless.draw_with([&] { retail.update(ui); });
-  headless.frame();
-  headless.frame();
-  ui.redraw_after.clear();
-  headless.frame();
-  EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 0) << "nothing changed yet";
+  SignedInRetailWindow w([](RetailApp& app) { payment_of(app).prepared_intent = brovik::testing::valid_intent(); });
+  w.headless.frame();
+  w.headless.frame();
+  w.ui.redraw_after.clear();
+  w.headless.frame();
+  EXPECT_EQ(w.next_frames_asked(), 0) << "nothing changed yet";
   // The close button takes effect after the window was drawn; what is on screen still shows it.
-  ASSERT_NE(headless.window("Оплата наличными"), nullptr);
-  headless.click(headless.close_button("Оплата наличными"));
-  ASSERT_FALSE(payment_of(retail.state()).prepared_intent);
-  EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
+  ASSERT_NE(w.headless.window("Оплата наличными"), nullptr);
+  w.headless.click(w.headless.close_button("Оплата наличными"));
+  ASSERT_FALSE(payment_of(w.state()).prepared_intent);
+  EXPECT_EQ(w.next_frames_asked(), 1);
 }
 
 // A floating window is hidden in the frame it opens in while its content is measured: that frame
 // asks for the next one, in which it shows, whether it opens for the first time or again.
 TEST(RetailWindow, AFrameInWhichAFloatingWindowWasMeasuredAsksForTheNextOne) {
-  SignedInWindow window;
-  window.sign_in();
-  testing::RecordingUi ui;
-  RetailWindow retail(std::move(window.app_), ui);
-  HeadlessUi headless;
-  headless.draw_with([&] { retail.update(ui); });
-  headless.frame();
-  headless.frame();
+  SignedInRetailWindow w;
+  w.headless.frame();
+  w.headless.frame();
   for (const char* opening : {"the first opening", "opened again"}) {
     SCOPED_TRACE(opening);
-    sales_of(retail.state()).sales_window_open = true;
-    ui.redraw_after.clear();
-    headless.frame();
-    const ImGuiWindow* sales = headless.window(text::sales_window_title);
+    sales_of(w.state()).sales_window_open = true;
+    w.ui.redraw_after.clear();
+    w.headless.frame();
+    const ImGuiWindow* sales = w.headless.window(text::sales_window_title);
     ASSERT_NE(sales, nullptr);
     EXPECT_TRUE(sales->Hidden);
-    EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 1);
-    ui.redraw_after.clear();
-    headless.frame();
+    EXPECT_EQ(w.next_frames_asked(), 1);
+    w.ui.redraw_after.clear();
+    w.headless.frame();
     EXPECT_FALSE(sales->Hidden);
-    EXPECT_EQ(std::count(ui.redraw_after.begin(), ui.redraw_after.end(), 0ms), 0) << "shown, nothing changed";
-    sales_of(retail.state()).sales_window_open = false;
-    headless.frame();
-    headless.frame();
+    EXPECT_EQ(w.next_frames_asked(), 0) << "shown, nothing changed";
+    sales_of(w.state()).sales_window_open = false;
+    w.headless.frame();
+    w.headless.frame();
   }
 }
 
