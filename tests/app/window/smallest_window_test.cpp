@@ -367,6 +367,33 @@ TEST(SmallestWindow, AFloatingWindowDraggedTowardsTheCornerStaysWholeInside) {
   }
 }
 
+// Resized by hand past the main window's edges, a floating window that the cashier may resize
+// stops growing at the edges and stays where it stands.
+TEST(SmallestWindow, AFloatingWindowResizedByHandStopsAtTheEdges) {
+  for (const FloatingWindow& floating : kFloatingWindows) {
+    if (floating.name == text::label_dialog_title) continue;  // its size is its content's
+    SCOPED_TRACE(floating.name);
+    SmallestWindow w;
+    w.sign_in_with_demo();
+    floating.open(w);
+    for (int i = 0; i < 3; ++i) w.ui_.frame();
+    const ImGuiWindow* window = w.ui_.window(floating.name);
+    ASSERT_NE(window, nullptr);
+    const ImVec2 at = window->Pos;
+    // The resize grip in the window's lower right corner, dragged past the main window's corner.
+    w.ui_.drag(ImVec2(window->Pos.x + window->Size.x - 3.0f, window->Pos.y + window->Size.y - 3.0f),
+               ImVec2(959.0f, 639.0f));
+    window = w.ui_.window(floating.name);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->Pos.x, at.x) << "the window moved";
+    EXPECT_EQ(window->Pos.y, at.y) << "the window moved";
+    EXPECT_NEAR(window->Pos.x + window->Size.x, 960.0f - 16.0f, 1.0f);
+    EXPECT_NEAR(window->Pos.y + window->Size.y, 640.0f - 16.0f, 1.0f);
+    const std::string outside = w.windows_outside();
+    EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+  }
+}
+
 // A floating window opened again after the main window changed size is sized for the main
 // window as it is then, as on a first opening at that size.
 TEST(SmallestWindow, AFloatingWindowOpenedAgainIsSizedForTheMainWindowAsItIsThen) {
