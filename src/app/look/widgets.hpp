@@ -116,7 +116,7 @@ void spinner(ImU32 stroke = colour::accent.u32());
 bool spinner_drawn();
 
 // The room a floating window keeps from the edges of the main window's areas: it opens that far
-// into the central area, and ends at least that far before the main window's right and bottom.
+// into the central area, and stands at least that far inside the main window's edges.
 inline constexpr float kFloatingInset = 16.0f;
 
 // Keeps the floating window begun next, `name` as given to `ImGui::Begin`, inside the main
