@@ -341,16 +341,27 @@ ImVec2 title_bar_of(const ImGuiWindow& window) {
   return ImVec2(window.Pos.x + 40.0f, window.Pos.y + window.TitleBarHeight() / 2.0f);
 }
 
+// The floating window opened over the demo's store, once it has settled.
+const ImGuiWindow* opened(SmallestWindow& w, const FloatingWindow& floating) {
+  w.sign_in_with_demo();
+  floating.open(w);
+  for (int i = 0; i < 3; ++i) w.ui_.frame();
+  return w.ui_.window(floating.name);
+}
+
+// Whether the window ends at the far corner of the room floating windows keep at 960 × 640.
+void expect_at_the_far_corner(const ImGuiWindow& window) {
+  EXPECT_NEAR(window.Pos.x + window.Size.x, 960.0f - 16.0f, 1.0f) << "not at the right edge";
+  EXPECT_NEAR(window.Pos.y + window.Size.y, 640.0f - 16.0f, 1.0f) << "not at the bottom edge";
+}
+
 // Dragged by its title bar towards the main window's lower right corner, a floating window stops
 // at the edges with the size its content needs, which fits at 960 × 640.
 TEST(SmallestWindow, AFloatingWindowDraggedTowardsTheCornerStaysWholeInside) {
   for (const FloatingWindow& floating : kFloatingWindows) {
     SCOPED_TRACE(floating.name);
     SmallestWindow w;
-    w.sign_in_with_demo();
-    floating.open(w);
-    for (int i = 0; i < 3; ++i) w.ui_.frame();
-    const ImGuiWindow* window = w.ui_.window(floating.name);
+    const ImGuiWindow* window = opened(w, floating);
     ASSERT_NE(window, nullptr);
     const ImVec2 size = window->Size;
     const ImVec2 grip = title_bar_of(*window);
@@ -361,8 +372,7 @@ TEST(SmallestWindow, AFloatingWindowDraggedTowardsTheCornerStaysWholeInside) {
     ASSERT_NE(window, nullptr);
     EXPECT_NEAR(window->Size.x, size.x, 1.0f) << "the window was made narrower";
     EXPECT_NEAR(window->Size.y, size.y, 1.0f) << "the window was made lower";
-    EXPECT_NEAR(window->Pos.x + window->Size.x, 960.0f - 16.0f, 1.0f) << "not moved to the right edge";
-    EXPECT_NEAR(window->Pos.y + window->Size.y, 640.0f - 16.0f, 1.0f) << "not moved to the bottom edge";
+    expect_at_the_far_corner(*window);
     expect_whole_inside(w, floating);
   }
 }
@@ -374,10 +384,7 @@ TEST(SmallestWindow, AFloatingWindowResizedByHandStopsAtTheEdges) {
     if (floating.name == text::label_dialog_title) continue;  // its size is its content's
     SCOPED_TRACE(floating.name);
     SmallestWindow w;
-    w.sign_in_with_demo();
-    floating.open(w);
-    for (int i = 0; i < 3; ++i) w.ui_.frame();
-    const ImGuiWindow* window = w.ui_.window(floating.name);
+    const ImGuiWindow* window = opened(w, floating);
     ASSERT_NE(window, nullptr);
     const ImVec2 at = window->Pos;
     // The resize grip in the window's lower right corner, dragged past the main window's corner.
@@ -387,8 +394,7 @@ TEST(SmallestWindow, AFloatingWindowResizedByHandStopsAtTheEdges) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->Pos.x, at.x) << "the window moved";
     EXPECT_EQ(window->Pos.y, at.y) << "the window moved";
-    EXPECT_NEAR(window->Pos.x + window->Size.x, 960.0f - 16.0f, 1.0f);
-    EXPECT_NEAR(window->Pos.y + window->Size.y, 640.0f - 16.0f, 1.0f);
+    expect_at_the_far_corner(*window);
     const std::string outside = w.windows_outside();
     EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
   }
@@ -412,9 +418,7 @@ TEST(SmallestWindow, AFloatingWindowOpenedAgainIsSizedForTheMainWindowAsItIsThen
       // the main window's size changed while the window was closed.
       const auto open_twice = [&](SmallestWindow& w, ImVec2 first) -> const ImGuiWindow* {
         w.ui_.resize(first);
-        w.sign_in_with_demo();
-        floating.open(w);
-        for (int i = 0; i < 3; ++i) w.ui_.frame();
+        EXPECT_NE(opened(w, floating), nullptr);
         floating.close(w);
         for (int i = 0; i < 2; ++i) w.ui_.frame();
         EXPECT_EQ(w.ui_.window(floating.name), nullptr) << "the window did not close";
