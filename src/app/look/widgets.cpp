@@ -387,7 +387,7 @@ void keep_next_window_inside(const char* name) {
 bool floating_window_measured() { return measured_frame == ImGui::GetFrameCount(); }
 
 float height_left_inside() {
-  const float bottom = ImGui::GetIO().DisplaySize.y - kFloatingInset - ImGui::GetStyle().WindowPadding.y;
+  const float bottom = floating_room().Max.y - ImGui::GetStyle().WindowPadding.y;
   return std::max(0.0f, bottom - ImGui::GetCursorScreenPos().y);
 }
 

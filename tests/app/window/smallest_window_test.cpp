@@ -156,6 +156,20 @@ class SmallestWindow : public SignedInWindow {
   HeadlessUi ui_;
 };
 
+// No text cut in any view of what the window shows, and no window past the main window's edges.
+void expect_nothing_cut_or_outside(SmallestWindow& w) {
+  const auto cut = w.cut_in_every_view();
+  EXPECT_TRUE(cut.empty()) << listed(cut);
+  const std::string outside = w.windows_outside();
+  EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+}
+
+// The photo window shows its photo whole: it needs no scrolling.
+void expect_the_photo_whole(const ImGuiWindow& photo) {
+  EXPECT_EQ(photo.ScrollMax.x, 0.0f);
+  EXPECT_EQ(photo.ScrollMax.y, 0.0f);
+}
+
 // The floating windows, each opened over the demo's longest texts.
 void open_the_photo_window(SmallestWindow& w) {
   w.app().section = Section::Products;
@@ -299,10 +313,7 @@ TEST(SmallestWindow, EveryScreenShowsItsTextsWholeWrappedOrEndingWithAnEllipsis)
     if (!c.signed_out) window.sign_in_with_demo();
     c.open(window);
     if (::testing::Test::HasFatalFailure()) return;
-    const auto cut = window.cut_in_every_view();
-    EXPECT_TRUE(cut.empty()) << listed(cut);
-    const std::string outside = window.windows_outside();
-    EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+    expect_nothing_cut_or_outside(window);
   }
 }
 
@@ -324,15 +335,11 @@ const FloatingWindow kFloatingWindows[] = {
 // What a floating window shows once it has settled: no text cut, nothing past the main window's
 // edges, and a photo window's photo whole (it needs no scrolling).
 void expect_whole_inside(SmallestWindow& w, const FloatingWindow& floating) {
-  const auto cut = w.cut_in_every_view();
-  EXPECT_TRUE(cut.empty()) << listed(cut);
-  const std::string outside = w.windows_outside();
-  EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+  expect_nothing_cut_or_outside(w);
   if (floating.name == text::photo_window_title) {
     const ImGuiWindow* photo = w.ui_.window(floating.name);
     ASSERT_NE(photo, nullptr);
-    EXPECT_EQ(photo->ScrollMax.x, 0.0f);
-    EXPECT_EQ(photo->ScrollMax.y, 0.0f);
+    expect_the_photo_whole(*photo);
   }
 }
 
@@ -449,14 +456,12 @@ TEST(SmallestWindow, AFloatingWindowOpenedAgainIsSizedForTheMainWindowAsItIsThen
 TEST(SmallestWindow, TheLargestPhotoIsShownWholeInsideTheMainWindow) {
   SmallestWindow window;
   window.sign_in_with_demo();
-  load_photo(window.app(), 100188);
-  open_photo_window(window.app(), *catalogue_of(window.app()).catalog->find(100188));
+  open_the_photo_window(window);
   for (int i = 0; i < 3; ++i) window.ui_.frame();
   const ImGuiWindow* photo = window.ui_.window("Фотография товара");
   ASSERT_NE(photo, nullptr);
   EXPECT_LE(photo->Rect().Max.y, 640.0f);
-  EXPECT_EQ(photo->ScrollMax.x, 0.0f);
-  EXPECT_EQ(photo->ScrollMax.y, 0.0f);
+  expect_the_photo_whole(*photo);
 }
 
 // The card's two buttons, side by side where it has room, stay within the card's view.
