@@ -20,7 +20,6 @@
 #include "app/labels/labels.hpp"
 #include "app/window/frame_rules.hpp"
 #include "app/window/session.hpp"
-#include "labels/render_child.hpp"
 #include "labels/template_checks.hpp"
 
 #include "own_display.hpp"
@@ -116,14 +115,4 @@ BENCHMARK(BM_LabelFromDialog)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc >= 2 && std::string_view(argv[1]) == "--render-label") {
-    return brovik::labels::render_label_child_main() ? 0 : 1;
-  }
-  std::optional<brovik::platform::ChildProcess> xvfb;
-  if (!brovik::bench::ensure_display(xvfb)) return 2;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brovik::bench::render_bench_main(argc, argv); }

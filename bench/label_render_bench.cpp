@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "labels/render_child.hpp"
 #include "labels/render_job.hpp"
 #include "labels/template_checks.hpp"
 #include "model/json/json.hpp"
@@ -98,14 +97,4 @@ BROVIK_CHILD_BENCH(BM_RenderLabel);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc >= 2 && std::string_view(argv[1]) == "--render-label") {
-    return brovik::labels::render_label_child_main() ? 0 : 1;
-  }
-  std::optional<brovik::platform::ChildProcess> xvfb;
-  if (!brovik::bench::ensure_display(xvfb)) return 2;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return brovik::bench::render_bench_main(argc, argv); }

@@ -26,12 +26,15 @@ namespace {
 
 constexpr std::size_t kProducts = 50'000;
 
-struct Fixture {
+// The catalogue, and the data folder of the stores it opens: a store is reached only through
+// it, so that no store is opened before the folder is the fixture's own.
+class Fixture {
+ public:
   Fixture() {
     std::string pattern = (std::filesystem::temp_directory_path() / "brovik-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) abort();
-    folder = pattern;
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    folder_ = pattern;
+    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
     products = testing::sample_catalog(kProducts);
     for (const Product& p : products) payloads.push_back(json::to_json(p).value());
     std::size_t bytes = 0;
@@ -40,30 +43,32 @@ struct Fixture {
   }
   ~Fixture() {
     std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    std::filesystem::remove_all(folder_, ec);
   }
-  std::filesystem::path folder;
+
+  LocalStore open_or_die(std::uint64_t client) const {
+    auto store = open_store(client, 1);
+    if (!store) abort();
+    return std::move(*store);
+  }
+  // A store holding the whole catalogue, for the benchmarks that read it.
+  LocalStore loaded_store() const {
+    auto store = open_or_die(1);
+    if (!replace_catalog(store, products, 1)) abort();
+    return store;
+  }
+
   std::vector<Product> products;
   std::vector<std::string> payloads;
   std::size_t payload_bytes = 0;
+
+ private:
+  std::filesystem::path folder_;
 };
 
-Fixture& fixture() {
-  static Fixture f;
+const Fixture& fixture() {
+  static const Fixture f;
   return f;
-}
-
-LocalStore open_or_die(std::uint64_t client) {
-  auto store = open_store(client, 1);
-  if (!store) abort();
-  return std::move(*store);
-}
-
-// A store holding the whole catalogue, for the benchmarks that read it.
-LocalStore loaded_store() {
-  auto store = open_or_die(1);
-  if (!replace_catalog(store, fixture().products, 1)) abort();
-  return store;
 }
 
 void run_sql(sqlite3* db, const char* sql) {
@@ -84,7 +89,7 @@ std::size_t heap_in_use() {
 
 void BM_Replace_FloorInsert(benchmark::State& state) {
   auto& f = fixture();
-  auto store = open_or_die(2);
+  auto store = f.open_or_die(2);
   sqlite3* db = store.connection().get();
   sqlite3_stmt* insert = nullptr;
   if (sqlite3_prepare_v2(db, "INSERT INTO catalog(product_id,payload) VALUES (?1,?2)", -1, &insert, nullptr) !=
@@ -107,7 +112,7 @@ void BM_Replace_FloorInsert(benchmark::State& state) {
 
 void BM_Replace_ReplaceCatalog(benchmark::State& state) {
   auto& f = fixture();
-  auto store = open_or_die(1);
+  auto store = f.open_or_die(1);
   std::uint64_t time = 1'700'000'000;
   for (auto _ : state) {
     if (!replace_catalog(store, f.products, ++time)) abort();
@@ -137,7 +142,7 @@ sqlite3_stmt* prepare_select(LocalStore& store) {
 
 // Step 1, and the floor: every row's text read, nothing else.
 void BM_Load_1_ReadRows(benchmark::State& state) {
-  auto store = loaded_store();
+  auto store = fixture().loaded_store();
   sqlite3_stmt* select = prepare_select(store);
   for (auto _ : state) {
     std::size_t bytes = 0;
@@ -153,7 +158,7 @@ void BM_Load_1_ReadRows(benchmark::State& state) {
 
 // Step 2: the rows read through the cap as the load reads them.
 void BM_Load_2_ReadThroughCap(benchmark::State& state) {
-  auto store = loaded_store();
+  auto store = fixture().loaded_store();
   for (auto _ : state) {
     auto stmt = prepare_bound(store.connection(), "SELECT payload FROM catalog ORDER BY product_id");
     std::size_t bytes = 0;
@@ -170,7 +175,7 @@ void BM_Load_2_ReadThroughCap(benchmark::State& state) {
 
 // Step 3: and decoded, each product dropped at once.
 void BM_Load_3_Decode(benchmark::State& state) {
-  auto store = loaded_store();
+  auto store = fixture().loaded_store();
   for (auto _ : state) {
     auto stmt = prepare_bound(store.connection(), "SELECT payload FROM catalog ORDER BY product_id");
     auto walked = for_each_row(*stmt, [&](const sql::Statement& row) -> StoreResult<void> {
@@ -187,7 +192,7 @@ void BM_Load_3_Decode(benchmark::State& state) {
 // Step 4: the whole load, which keeps the products; the previous result is freed in the
 // timing, as the peers' are. Also the memory the products hold, against their JSON text.
 void BM_Load_4_LoadCatalog(benchmark::State& state) {
-  auto store = loaded_store();
+  auto store = fixture().loaded_store();
   std::size_t held = 0;
   for (auto _ : state) {
     const std::size_t before = heap_in_use();
@@ -204,7 +209,7 @@ void BM_Load_4_LoadCatalog(benchmark::State& state) {
 
 // Freeing what a load returned, alone.
 void BM_Load_FreeCatalog(benchmark::State& state) {
-  auto store = loaded_store();
+  auto store = fixture().loaded_store();
   for (auto _ : state) {
     state.PauseTiming();
     auto loaded = load_catalog(store);
@@ -218,7 +223,7 @@ void BM_Load_FreeCatalog(benchmark::State& state) {
 // The peer: the rows read, each copied into a buffer with simdjson's padding after it, and
 // built into products by On Demand.
 void BM_Load_Peer_Simdjson(benchmark::State& state) {
-  auto store = loaded_store();
+  auto store = fixture().loaded_store();
   sqlite3_stmt* select = prepare_select(store);
   simdjson::ondemand::parser parser;
   std::string buffer;
@@ -241,7 +246,7 @@ void BM_Load_Peer_Simdjson(benchmark::State& state) {
 
 // The peer: the rows read and parsed into RapidJSON documents, then built into products.
 void BM_Load_Peer_RapidJson(benchmark::State& state) {
-  auto store = loaded_store();
+  auto store = fixture().loaded_store();
   sqlite3_stmt* select = prepare_select(store);
   for (auto _ : state) {
     std::vector<Product> products;

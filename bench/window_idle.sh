@@ -11,8 +11,10 @@
 #       PROGRAM_PID set: what brings the program into the state to measure (a sign-in)
 #
 # The program's environment is this script's, so a data folder (XDG_DATA_HOME) or a stand-in
-# service (BROVIK_TEST_SERVICE) set by the caller reaches it. Child processes of the program
-# are not counted. Not a test: it reports, it does not judge.
+# service (BROVIK_TEST_SERVICE) set by the caller reaches it; its home, configuration, cache,
+# state and runtime folders, and its data folder when the caller sets none, are the script's
+# own, removed when it ends. Child processes of the program are not counted. Not a test: it
+# reports, it does not judge.
 set -euo pipefail
 
 seconds=60
@@ -42,6 +44,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+for folder in home config cache state runtime data; do mkdir -m 0700 "$work/$folder"; done
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" XDG_STATE_HOME="$work/state" \
+  XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="${XDG_DATA_HOME:-$work/data}"
 
 # -noreset: a server whose last client left resets, and refuses a client connecting meanwhile.
 Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 1400x900x24 3>"$work/display" >/dev/null 2>&1 &

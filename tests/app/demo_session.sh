@@ -16,6 +16,9 @@
 # PRIVATE_PRINTER_TOOL tests/app/private_printer.cpp. COMMAND runs with the environment that
 # points the workstation at the stand-ins:
 #   XDG_DATA_HOME            the private data folder ($FOLDER/data)
+#   XDG_CONFIG_HOME, XDG_CACHE_HOME, XDG_STATE_HOME
+#                            private folders ($FOLDER/config, cache, state) for what the
+#                            libraries beneath the workstation keep (GTK, Mesa, fontconfig)
 #   BROVIK_TEST_SERVICE      "https://127.0.0.1:PORT $FOLDER/ca/ca.pem" (or STAND_IN_HOST's)
 #   BROVIK_TEST_PHOTO_SERVER "127.0.0.1:PORT $FOLDER/ca/ca.pem": photos come from the web service
 #   BROVIK_TEST_YANDEX       "https://127.0.0.1:PORT": its stand-in Yandex ID page, not Yandex's own
@@ -60,7 +63,7 @@ case "$register" in
     exit 2
     ;;
 esac
-mkdir -p "$folder/data" "$folder/keyring" "$folder/atol"
+mkdir -p "$folder/data" "$folder/config" "$folder/cache" "$folder/state" "$folder/keyring" "$folder/atol"
 
 pids=()
 finish() {
@@ -100,7 +103,8 @@ wait_for_port_file "$folder/web.json" "$folder/web.out" "web service"
 read -r port control_port < <(/usr/bin/python3 -c \
   'import json,sys; d=json.load(open(sys.argv[1])); print(d["port"], d["control_port"])' "$folder/web.json")
 
-export XDG_DATA_HOME="$folder/data"
+export XDG_DATA_HOME="$folder/data" XDG_CONFIG_HOME="$folder/config" XDG_CACHE_HOME="$folder/cache" \
+  XDG_STATE_HOME="$folder/state"
 export BROVIK_TEST_SERVICE="https://$host:$port $folder/ca/ca.pem"
 export BROVIK_TEST_PHOTO_SERVER="127.0.0.1:$port $folder/ca/ca.pem"
 export BROVIK_TEST_YANDEX="https://$host:$port"

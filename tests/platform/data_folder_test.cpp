@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -33,6 +35,28 @@ TEST(LocalAppDataFolder, XdgWhenAbsoluteElseHome) {
     ScopedEnv home("HOME", c.home);
     EXPECT_EQ(local_app_data_folder(), c.expected);
   }
+}
+
+// Every test program runs in folders of its own (support/own_home.hpp): the data folder a test
+// reaches without setting one is a new one under the temporary folder, never the user's.
+TEST(LocalAppDataFolder, ATestProgramsIsItsOwnAndNotTheUsers) {
+  const struct passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const auto folder = local_app_data_folder();
+  ASSERT_TRUE(folder);
+  const auto under = [](const fs::path& path, const fs::path& parent) {
+    const auto relative = path.lexically_relative(parent);
+    return !relative.empty() && *relative.begin() != "..";
+  };
+  EXPECT_TRUE(under(*folder, fs::temp_directory_path())) << *folder;
+  EXPECT_FALSE(under(*folder, user->pw_dir)) << *folder;
+  for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+    SCOPED_TRACE(variable);
+    const char* value = getenv(variable);
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(under(value, fs::temp_directory_path())) << value;
+  }
+  EXPECT_STREQ(getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
 }
 
 mode_t mode_of(const fs::path& p) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/own_home.hpp"
+
 namespace brovik::testing {
 
 int run_job_mode_or_tests(int argc, char** argv, std::span<const JobMode> modes) {
@@ -18,6 +20,8 @@ int run_job_mode_or_tests(int argc, char** argv, std::span<const JobMode> modes)
       return 1;
     }
   }
+  // A child keeps the folders its parent gave it, which the parent's tests look into.
+  const OwnHome home;
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

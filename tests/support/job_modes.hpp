@@ -16,7 +16,8 @@ struct JobMode {
   Result<void, SignInError> (*run)();
 };
 
-// Call from main(): runs the child mode named by argv[1], or the tests.
+// Call from main(): runs the child mode named by argv[1], or the tests in folders of their own
+// (support/own_home.hpp), which every child they start inherits.
 int run_job_mode_or_tests(int argc, char** argv, std::span<const JobMode> modes);
 
 }  // namespace brovik::testing
