@@ -100,6 +100,8 @@ void rasterise(const ImDrawVert& a, const ImDrawVert& b, const ImDrawVert& c, co
 }  // namespace
 
 HeadlessUi::HeadlessUi(ImVec2 display) : context_(ImGui::CreateContext(&window_fonts())) {
+  // The toolkit makes a new context current only when none is: another may still live.
+  ImGui::SetCurrentContext(context_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.DisplaySize = display;

@@ -118,7 +118,9 @@ void draw_label_dialog(RetailApp& app, const ImVec2& place) {
   if (!labels_of(app).product) return;
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
-  ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_Appearing);
+  // Its height follows what it shows, a status that a step leaves among it, within the room
+  // floating windows keep.
+  ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_Always);
   // The title shown, and the window's own id whatever the title says.
   static const std::string title = std::string(text::label_dialog_title) + "###label-dialog";
   keep_next_window_inside(title.c_str());

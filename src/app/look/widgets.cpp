@@ -97,8 +97,35 @@ void wipe_vector(ImVector<T>& v) {
   if (v.Data != nullptr) wipe_bytes(v.Data, static_cast<std::size_t>(v.Capacity) * sizeof(T));
 }
 
-// The frame in which a spinner was last drawn.
-int spinner_frame = -1;
+// What the frames note for a later frame or for the window, kept with the toolkit's context
+// they were drawn in: a process may draw in several contexts (the tests do), and a frame count
+// of one context says nothing of another's frames.
+struct FrameMarks {
+  // The frame in which a spinner was last drawn.
+  int spinner_frame = -1;
+  // The frame in which a floating window was last hidden while its content was measured.
+  int measured_frame = -1;
+  // The floating windows kept inside in `kept_frame`.
+  int kept_frame = -1;
+  std::vector<ImGuiID> kept;
+};
+
+void forget_marks(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<FrameMarks*>(hook->UserData); }
+
+// The current context's marks: made at their first use, owned by the context from then on and
+// deleted when it is destroyed.
+FrameMarks& marks() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (const ImGuiContextHook& hook : g.Hooks)
+    if (hook.Callback == forget_marks) return *static_cast<FrameMarks*>(hook.UserData);
+  auto made = std::make_unique<FrameMarks>();
+  ImGuiContextHook hook;
+  hook.Type = ImGuiContextHookType_Shutdown;
+  hook.Callback = forget_marks;
+  hook.UserData = made.get();
+  ImGui::AddContextHook(&g, &hook);
+  return *made.release();
+}
 
 }  // namespace
 
@@ -307,10 +334,10 @@ void spinner(ImU32 stroke) {
   ImDrawList* draw = ImGui::GetWindowDrawList();
   draw->PathArcTo(centre, height * 0.4f, start, start + 4.5f, 16);
   draw->PathStroke(ImGui::GetColorU32(stroke), 0, 2.0f);
-  spinner_frame = ImGui::GetFrameCount();
+  marks().spinner_frame = ImGui::GetFrameCount();
 }
 
-bool spinner_drawn() { return spinner_frame == ImGui::GetFrameCount(); }
+bool spinner_drawn() { return marks().spinner_frame == ImGui::GetFrameCount(); }
 
 namespace {
 
@@ -320,9 +347,6 @@ struct KeptInside {
   std::optional<ImVec2> standing;
 };
 KeptInside kept_inside;
-
-// The frame in which a floating window was last hidden while its content was measured.
-int measured_frame = -1;
 
 // The part of the main window a floating window may take: the main window less the inset at
 // every edge.
@@ -361,12 +385,30 @@ void size_and_place_inside(ImGuiSizeCallbackData* data) {
   // While hidden, the window measures its content where it opens, as on its first opening; it
   // is placed in the frame it shows in.
   if (window->HiddenFramesCannotSkipItems > 0) {
-    measured_frame = ImGui::GetFrameCount();
+    marks().measured_frame = ImGui::GetFrameCount();
     return;
   }
   if (!kept.standing) kept.standing = window->Pos;
   const ImVec2 last(room.Max.x - data->DesiredSize.x, room.Max.y - data->DesiredSize.y);
   window->Pos = ImFloor(ImClamp(*kept.standing, room.Min, ImMax(room.Min, last)));
+}
+
+// The height of what the window drew in this frame, as the toolkit measures it for the window's
+// size in the next.
+float content_height(const ImGuiWindow& window) {
+  return ImFloor(ImMax(window.DC.CursorMaxPos.y, window.DC.IdealMaxPos.y) - window.DC.CursorStartPos.y);
+}
+
+// Whether a window whose height the toolkit fits to its content drew content of another height in
+// this frame than in the last: the toolkit fits it to what it drew one frame late, so this frame
+// shows it at the old height. The height is kept in the window's own storage.
+bool outgrew_its_height(ImGuiWindow& window) {
+  if (window.AutoFitFramesY <= 0) return false;
+  const ImGuiID key = ImHashStr("brovik-content-height");
+  const float height = content_height(window);
+  const bool changed = window.StateStorage.GetFloat(key, -1.0f) != height;
+  window.StateStorage.SetFloat(key, height);
+  return changed;
 }
 
 }  // namespace
@@ -379,16 +421,42 @@ void keep_next_window_inside(const char* name) {
   ImGuiWindow* window = ImGui::FindWindowByName(name);
   if (window != nullptr && window->LastFrameActive < ImGui::GetFrameCount() - 1)
     window->HiddenFramesCannotSkipItems = std::max<ImS8>(window->HiddenFramesCannotSkipItems, 2);
+  FrameMarks& noted = marks();
+  if (noted.kept_frame != ImGui::GetFrameCount()) {
+    noted.kept_frame = ImGui::GetFrameCount();
+    noted.kept.clear();
+  }
+  noted.kept.push_back(ImHashStr(name));
   kept_inside = KeptInside{name, std::nullopt};
   ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX), size_and_place_inside,
                                       &kept_inside);
 }
 
-bool floating_window_measured() { return measured_frame == ImGui::GetFrameCount(); }
+bool floating_windows_settle() {
+  const FrameMarks& noted = marks();
+  const int frame = ImGui::GetFrameCount();
+  bool next = noted.measured_frame == frame;
+  if (noted.measured_frame == frame - 1) {
+    // The toolkit found what the pointer hovers when this frame began, before the window
+    // measured in the last frame showed: a tooltip of what lies beneath the window would stand
+    // over it. The next frame finds the hover again with the window there.
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+      if ((window->Flags & ImGuiWindowFlags_Tooltip) != 0) window->Hidden = true;
+    next = true;
+  }
+  if (noted.kept_frame == frame) {
+    for (const ImGuiID id : noted.kept) {
+      ImGuiWindow* window = ImGui::FindWindowByID(id);
+      if (window != nullptr && window->Active && outgrew_its_height(*window)) next = true;
+    }
+  }
+  return next;
+}
 
-float height_left_inside() {
+float height_left_inside(const ImVec2& place) {
+  // Counted from the window's own top, so that it is the same wherever the window stands.
   const float bottom = floating_room().Max.y - ImGui::GetStyle().WindowPadding.y;
-  return std::max(0.0f, bottom - ImGui::GetCursorScreenPos().y);
+  return std::max(0.0f, bottom - place.y - ImGui::GetCursorPosY());
 }
 
 bool printer_entries(std::span<const std::string> printers, std::string& chosen) {

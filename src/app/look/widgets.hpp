@@ -126,11 +126,18 @@ inline constexpr float kFloatingInset = 16.0f;
 // then its content wraps, ends with "…" or scrolls. A size the cashier drags stops at the edges.
 // The window is hidden in the frame it opens again in, while its content is measured.
 void keep_next_window_inside(const char* name);
-// Whether a floating window was hidden in this frame while its content was measured: the window
-// then draws again at once, so that it shows.
-bool floating_window_measured();
-// In a window kept inside: the height left from the cursor to where its contents must end.
-float height_left_inside();
+// Called once a frame, after its windows are drawn: whether the floating windows need the next
+// frame at once to show whole. So they do after a frame in which one was hidden while its content
+// was measured (it shows in the next); one in which a window measured in the frame before first
+// showed (the toolkit found the pointer's hover before the window was there: the tooltips of what
+// lies beneath it are left out of this frame, and the next finds the hover again); and one in which
+// a window whose height follows its content (a height of 0 given every frame) drew content of
+// another height (the toolkit fits the window to it one frame late).
+bool floating_windows_settle();
+// In a window kept inside that opens at `place`: the height left from the cursor to where its
+// contents must end where it opens. It does not change as the cashier moves the window, which is
+// kept inside whole.
+float height_left_inside(const ImVec2& place);
 
 // The entries of the label printer drop-down: one selectable line per name in list order, the
 // chosen one marked. True when a different entry was clicked; `chosen` is then a copy of it.

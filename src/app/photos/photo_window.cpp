@@ -1,5 +1,6 @@
 // The photo window: the selected product's photo at its largest, fitted to the window's width and to
-// the height left above the main window's bottom edge, so that the window stays inside it.
+// the height left above the main window's bottom edge where the window opens, so that the window
+// stays inside it, moved anywhere.
 #include <imgui.h>
 
 #include <algorithm>
@@ -21,12 +22,13 @@ constexpr float kPhotoWindowSide = 600.0f;
 
 }  // namespace
 
-void show_product_photo_window(RetailApp& app, const Product& product) {
+void show_product_photo_window(RetailApp& app, const Product& product, const ImVec2& place) {
   text(product.name, {.bold = true, .wrap = true});
   if (const PhotoEntry* entry = find_photo(photos_of(app), product.id)) {
     if (const auto* loaded = std::get_if<photo_entry::Loaded>(entry)) {
-      // Within the window's width and the main window's height.
-      const float side = std::min({kPhotoWindowSide, ImGui::GetContentRegionAvail().x, height_left_inside()});
+      // Within the window's width and the main window's height below where the window opens:
+      // the window moved anywhere keeps its photo whole.
+      const float side = std::min({kPhotoWindowSide, ImGui::GetContentRegionAvail().x, height_left_inside(place)});
       const PhotoSize size = fit_photo(loaded->width, loaded->height, side, PhotoFit::NeverEnlarge);
       ImGui::Image(loaded->texture->id(), ImVec2(size.width, size.height));
       return;
@@ -53,7 +55,7 @@ void draw_photo_window(RetailApp& app, const ImVec2& place) {
   ImGui::SetNextWindowSize(ImVec2(kPhotoWindowWidth, 0.0f), ImGuiCond_Appearing);
   keep_next_window_inside(text::photo_window_title.data());
   if (ImGui::Begin(text::photo_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings))
-    show_product_photo_window(app, *photos_of(app).product);
+    show_product_photo_window(app, *photos_of(app).product, place);
   ImGui::End();
   if (!open) close_photo_window(app);
 }

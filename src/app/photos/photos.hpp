@@ -128,7 +128,7 @@ void close_photo_window(RetailApp& app);
 void show_photo_tab(RetailApp& app);
 void show_photo_settings(RetailApp& app);
 void show_preload_controls(RetailApp& app);
-void show_product_photo_window(RetailApp& app, const Product& product);
+void show_product_photo_window(RetailApp& app, const Product& product, const ImVec2& place);
 void draw_photo_window(RetailApp& app, const ImVec2& place);
 
 }  // namespace brovik::app

@@ -127,7 +127,7 @@ void RetailWindow::update(platform::UiContext& ui) {
   if (app_->section != section || app_->selected_store != store || open_windows(*app_) != windows)
     ui.request_redraw_after(kNextFrame);
   if (spinner_drawn()) ui.request_redraw_after(kSpinnerStep);
-  if (floating_window_measured()) ui.request_redraw_after(kNextFrame);
+  if (floating_windows_settle()) ui.request_redraw_after(kNextFrame);
   if (const auto changes = sale_line_changes_in(*app_)) ui.request_redraw_after(*changes);
   scrub_idle_text_edit();
   check_state(*app_);

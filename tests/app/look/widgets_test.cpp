@@ -1,6 +1,6 @@
 // The shared looks: a line ending with an ellipsis and centred lines within their room, the
-// accent button's size and its disabled state, the printer list, and the toolkit's edit buffers
-// emptied once a secret field is left.
+// accent button's size and its disabled state, the printer list, the toolkit's edit buffers
+// emptied once a secret field is left, and what a frame notes kept with its toolkit context.
 #include "app/look/widgets.hpp"
 
 #include <gtest/gtest.h>
@@ -183,6 +183,39 @@ TEST(SecretField, TheToolkitKeepsNoCopyOnceTheFieldIsLeft) {
   ui.click(ui.item("test", "##secret"));
   ui.type("!");
   EXPECT_EQ(password.view(), "topsecret!");
+}
+
+// What a frame notes for the window, a spinner drawn or a floating window measured, belongs to
+// the toolkit context it was drawn in: a frame of another context with the same count says nothing
+// of it.
+TEST(FrameMarks, AFrameOfOneContextSaysNothingOfAnothers) {
+  struct Seen {
+    bool spinner = false;
+    bool next_frame = false;
+  };
+  HeadlessUi busy;
+  Seen in_busy;
+  busy.draw_with([&] {
+    in_window([] { spinner(); });
+    keep_next_window_inside("floating");
+    ImGui::Begin("floating", nullptr, ImGuiWindowFlags_NoSavedSettings);
+    ImGui::TextUnformatted("measured in its first frame");
+    ImGui::End();
+    in_busy = {spinner_drawn(), floating_windows_settle()};
+  });
+  HeadlessUi idle;
+  Seen in_idle{true, true};
+  idle.draw_with([&] {
+    in_window([] {});
+    in_idle = {spinner_drawn(), floating_windows_settle()};
+  });
+  busy.frame();
+  idle.frame();
+  ASSERT_EQ(ImGui::GetFrameCount(), 1);
+  EXPECT_TRUE(in_busy.spinner);
+  EXPECT_TRUE(in_busy.next_frame);
+  EXPECT_FALSE(in_idle.spinner);
+  EXPECT_FALSE(in_idle.next_frame);
 }
 
 }  // namespace

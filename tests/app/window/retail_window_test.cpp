@@ -7,8 +7,13 @@
 #include <functional>
 #include <memory>
 
+#include "app/cart/texts.hpp"
 #include "app/core/texts.hpp"
 #include "app/headless_ui.hpp"
+#include "app/labels/labels.hpp"
+#include "app/labels/texts.hpp"
+#include "app/photos/photos.hpp"
+#include "app/photos/texts.hpp"
 #include "app/sales/sales.hpp"
 #include "app/sales/texts.hpp"
 #include "app/screen_fixture.hpp"
@@ -97,7 +102,8 @@ TEST(RetailWindow, AFrameInWhichAWindowClosedAsksForTheNextOne) {
 }
 
 // A floating window is hidden in the frame it opens in while its content is measured: that frame
-// asks for the next one, in which it shows, whether it opens for the first time or again.
+// asks for the next one, in which it shows, whether it opens for the first time or again. The
+// hover of that frame was found before the window showed: it asks for one more, and then nothing.
 TEST(RetailWindow, AFrameInWhichAFloatingWindowWasMeasuredAsksForTheNextOne) {
   SignedInRetailWindow w;
   w.headless.frame();
@@ -114,10 +120,118 @@ TEST(RetailWindow, AFrameInWhichAFloatingWindowWasMeasuredAsksForTheNextOne) {
     w.ui.redraw_after.clear();
     w.headless.frame();
     EXPECT_FALSE(sales->Hidden);
+    EXPECT_EQ(w.next_frames_asked(), 1) << "the hover found again with the window shown";
+    w.ui.redraw_after.clear();
+    w.headless.frame();
     EXPECT_EQ(w.next_frames_asked(), 0) << "shown, nothing changed";
     sales_of(w.state()).sales_window_open = false;
     w.headless.frame();
     w.headless.frame();
+  }
+}
+
+// The label dialog's height follows what it shows: the frame in which a status first shows asks
+// for the next one, fitted to it, which asks for nothing more; a frame that changes nothing asks
+// for nothing.
+TEST(RetailWindow, AFrameInWhichTheLabelDialogGotAStatusAsksForTheNextOne) {
+  SignedInRetailWindow w([](RetailApp& app) {
+    labels::LabelTemplate price_tag;
+    price_tag.id = 9101;
+    price_tag.name = "Ценник";
+    price_tag.width = 58;
+    price_tag.height = 40;
+    labels_of(app).templates = {std::move(price_tag)};
+    labels_of(app).print_settings.template_id = 9101;
+    print_product_label(app, brovik::testing::sellable_product(30, "Носки", 500));
+  });
+  for (int i = 0; i < 4; ++i) w.headless.frame();
+  w.ui.redraw_after.clear();
+  w.headless.frame();
+  EXPECT_EQ(w.next_frames_asked(), 0) << "nothing changed yet";
+  labels_of(w.state()).status = text::label_queued;
+  w.headless.frame();
+  EXPECT_EQ(w.next_frames_asked(), 1);
+  w.ui.redraw_after.clear();
+  w.headless.frame();
+  EXPECT_EQ(w.next_frames_asked(), 0) << "fitted to the status";
+  labels_of(w.state()).status.clear();
+  w.headless.frame();
+  EXPECT_EQ(w.next_frames_asked(), 1) << "the status gone";
+}
+
+// The frames the window draws after the input of the last frame: a second one for the event, as
+// the window does after every event, then one more as long as the last asked for the next at
+// once; `each` sees each of them. What the last drew stays on screen until the next event.
+void settle(SignedInRetailWindow& w, const std::function<void()>& each = [] {}) {
+  w.ui.redraw_after.clear();
+  w.headless.frame();
+  each();
+  for (int frames = 0; frames < 10 && w.next_frames_asked() > 0; ++frames) {
+    w.ui.redraw_after.clear();
+    w.headless.frame();
+    each();
+  }
+  EXPECT_EQ(w.next_frames_asked(), 0) << "the window never settled";
+}
+
+// How many tooltips the last frame put on screen.
+int tooltips_drawn() {
+  const ImDrawData* data = ImGui::GetDrawData();
+  int drawn = 0;
+  for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+    if ((window->Flags & ImGuiWindowFlags_Tooltip) == 0) continue;
+    for (int i = 0; i < data->CmdListsCount; ++i) drawn += data->CmdLists[i] == window->DrawList ? 1 : 0;
+  }
+  return drawn;
+}
+
+// A floating window opened by a click on something with a tooltip covers it, and no frame that
+// shows the window draws that tooltip over it, whether it opens for the first time or again.
+TEST(RetailWindow, AFloatingWindowOpenedByAClickShowsWithoutATooltipOfWhatIsBeneathIt) {
+  struct Case {
+    const char* name;
+    Section section;
+    const char* panel;
+    std::optional<int> row;  // the pushed id of the item's row
+    const char* item;
+    std::string_view window;
+  };
+  const Case cases[] = {
+      {"a catalogue row's photo, the photo window", Section::Products, "central/catalog-product-list", 0, "##photo",
+       text::photo_window_title},
+      {"the sale screen's plus, the products' window", Section::Selling, "central", std::nullopt, "##add-products",
+       text::add_products_title},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignedInRetailWindow w([&](RetailApp& app) {
+      app.section = c.section;
+      Product socks = brovik::testing::sellable_product(30, "Носки", 500);
+      socks.image_url = "https://img.example/30.jpg";
+      catalogue_of(app).catalog = Catalog::build({socks});
+      photos_of(app).entries[30] =
+          photo_entry::Loaded{std::make_shared<testing::RecordingUi::Plain>(640, 640), 640, 640};
+    });
+    w.headless.frame();
+    w.headless.frame();
+    const ImRect item = c.row ? w.headless.item(c.panel, *c.row, c.item) : w.headless.item(c.panel, c.item);
+    ASSERT_GT(item.GetArea(), 0.0f);
+    for (const char* opening : {"the first opening", "opened again"}) {
+      SCOPED_TRACE(opening);
+      w.headless.click(item);
+      int shown = 0;
+      settle(w, [&] {
+        const ImGuiWindow* window = w.headless.window(c.window);
+        if (window == nullptr || window->Hidden) return;
+        ++shown;
+        EXPECT_TRUE(window->Rect().Contains(item.GetCenter())) << "the window does not cover the item";
+        EXPECT_EQ(tooltips_drawn(), 0) << "a frame that shows the window";
+      });
+      ASSERT_GT(shown, 0) << "the window never showed";
+      w.headless.click(w.headless.close_button(c.window));
+      settle(w);
+      ASSERT_EQ(w.headless.window(c.window), nullptr) << "the window did not close";
+    }
   }
 }
 

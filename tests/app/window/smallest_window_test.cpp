@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,17 @@
 #include "app/cart/texts.hpp"
 #include "app/cut_texts.hpp"
 #include "app/headless_ui.hpp"
+#include "app/labels/labels.hpp"
 #include "app/labels/texts.hpp"
+#include "app/look/widgets.hpp"
 #include "app/payment/pending_checkout.hpp"
 #include "app/photos/texts.hpp"
 #include "app/sales/texts.hpp"
 #include "app/screen_fixture.hpp"
 #include "app/window/retail_window.hpp"
+#include "base/texts.hpp"
+#include "labels/texts.hpp"
+#include "printing/texts.hpp"
 #include "store/drafts.hpp"
 
 namespace brovik::app {
@@ -98,6 +104,7 @@ class SmallestWindow : public SignedInWindow {
       poll_worker_events(app());
       begin_photo_frame(photos_of(app()));
       draw_frame(app(), false);
+      next_frame_asked_ = floating_windows_settle();
     });
   }
 
@@ -135,6 +142,21 @@ class SmallestWindow : public SignedInWindow {
     return watch.cut();
   }
 
+  // The frames the window draws after a change: the one that shows it, then one more as long as
+  // the last asked for the next at once. The texts cut in the last of them, which stays on screen
+  // until the next event.
+  std::vector<CutText> cut_once_settled() {
+    std::optional<CutTextWatch> watch;
+    for (int frames = 0; frames < 10; ++frames) {
+      watch.reset();
+      watch.emplace();
+      ui_.frame();
+      if (!next_frame_asked_) return watch->cut();
+    }
+    ADD_FAILURE() << "the window never settled";
+    return watch->cut();
+  }
+
   // The windows of the frame, other than the main window's panels and their children, that
   // reach past the main window's edges.
   std::string windows_outside() {
@@ -154,6 +176,8 @@ class SmallestWindow : public SignedInWindow {
   }
 
   HeadlessUi ui_;
+  // Whether the last frame's floating windows asked for the next frame at once.
+  bool next_frame_asked_ = false;
 };
 
 // No text cut in any view of what the window shows, and no window past the main window's edges.
@@ -362,25 +386,48 @@ void expect_at_the_far_corner(const ImGuiWindow& window) {
   EXPECT_NEAR(window.Pos.y + window.Size.y, 640.0f - 16.0f, 1.0f) << "not at the bottom edge";
 }
 
-// Dragged by its title bar towards the main window's lower right corner, a floating window stops
-// at the edges with the size its content needs, which fits at 960 × 640.
-TEST(SmallestWindow, AFloatingWindowDraggedTowardsTheCornerStaysWholeInside) {
-  for (const FloatingWindow& floating : kFloatingWindows) {
-    SCOPED_TRACE(floating.name);
-    SmallestWindow w;
-    const ImGuiWindow* window = opened(w, floating);
-    ASSERT_NE(window, nullptr);
-    const ImVec2 size = window->Size;
-    const ImVec2 grip = title_bar_of(*window);
-    // First where the window's corner comes to about (600, 300), then on to the corner itself.
-    w.ui_.drag(grip, ImVec2(grip.x + (600.0f - window->Pos.x), grip.y + (300.0f - window->Pos.y)));
-    w.ui_.drag(title_bar_of(*window), ImVec2(955.0f, 635.0f));
-    window = w.ui_.window(floating.name);
-    ASSERT_NE(window, nullptr);
-    EXPECT_NEAR(window->Size.x, size.x, 1.0f) << "the window was made narrower";
-    EXPECT_NEAR(window->Size.y, size.y, 1.0f) << "the window was made lower";
-    expect_at_the_far_corner(*window);
-    expect_whole_inside(w, floating);
+// Dragged by its title bar past any corner of the main window, a floating window stops at the
+// edges of the room floating windows keep, with the size its content needs, which fits at
+// 960 × 640.
+TEST(SmallestWindow, AFloatingWindowMovedPastAnyCornerStaysWholeInside) {
+  struct Corner {
+    const char* name;
+    ImVec2 grip_to;  // where the title bar is dragged: the window would go past the corner
+    bool right, bottom;
+  };
+  const Corner corners[] = {
+      {"the upper left corner", ImVec2(1.0f, 1.0f), false, false},
+      {"the upper right corner", ImVec2(959.0f, 1.0f), true, false},
+      {"the lower left corner", ImVec2(1.0f, 639.0f), false, true},
+      {"the lower right corner", ImVec2(955.0f, 635.0f), true, true},
+  };
+  for (const Corner& corner : corners) {
+    for (const FloatingWindow& floating : kFloatingWindows) {
+      SCOPED_TRACE(std::string(floating.name) + " moved past " + corner.name);
+      SmallestWindow w;
+      const ImGuiWindow* window = opened(w, floating);
+      ASSERT_NE(window, nullptr);
+      const ImVec2 size = window->Size;
+      const ImVec2 grip = title_bar_of(*window);
+      // First where the window's corner comes to about (300, 200), then on past the corner.
+      w.ui_.drag(grip, ImVec2(grip.x + (300.0f - window->Pos.x), grip.y + (200.0f - window->Pos.y)));
+      w.ui_.drag(title_bar_of(*window), corner.grip_to);
+      window = w.ui_.window(floating.name);
+      ASSERT_NE(window, nullptr);
+      EXPECT_NEAR(window->Size.x, size.x, 1.0f) << "the window was made narrower";
+      EXPECT_NEAR(window->Size.y, size.y, 1.0f) << "the window was made lower";
+      if (corner.right) {
+        EXPECT_NEAR(window->Pos.x + window->Size.x, 960.0f - 16.0f, 1.0f) << "not at the right edge";
+      } else {
+        EXPECT_NEAR(window->Pos.x, 16.0f, 1.0f) << "not at the left edge";
+      }
+      if (corner.bottom) {
+        EXPECT_NEAR(window->Pos.y + window->Size.y, 640.0f - 16.0f, 1.0f) << "not at the bottom edge";
+      } else {
+        EXPECT_NEAR(window->Pos.y, 16.0f, 1.0f) << "not at the top edge";
+      }
+      expect_whole_inside(w, floating);
+    }
   }
 }
 
@@ -449,6 +496,98 @@ TEST(SmallestWindow, AFloatingWindowOpenedAgainIsSizedForTheMainWindowAsItIsThen
       EXPECT_NEAR(again->Size.y, as_first.y, 1.0f);
       expect_whole_inside(changed, floating);
     }
+  }
+}
+
+// The label dialog opened again, its printer already chosen and no status shown, grows with each
+// status a step leaves in it, at the smallest size and at the size the window opens at: the
+// frame that stays on screen shows it whole, with no scroll bar.
+TEST(SmallestWindow, TheLabelDialogOpenedAgainShowsEachStatusWhole) {
+  struct Status {
+    std::string_view text;
+    bool busy = false;
+  };
+  const Status statuses[] = {
+      {"", true},
+      {text::printers_refreshed},
+      {text::printers_none},
+      {text::printers_not_listed},
+      {text::label_rendered},
+      {text::label_queued},
+      {text::print_worker_busy},
+      {text::print_settings_saved},
+      {text::label_pdf_opened},
+      {text::pdf_viewer_not_started},
+      {text::printer_not_confirmed},
+      {text::label_render_failed},
+      {text::session_invalid},
+  };
+  for (const ImVec2 display : {ImVec2(960.0f, 640.0f), ImVec2(1280.0f, 820.0f)}) {
+    for (const Status& status : statuses) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(display.x)) + " × " + std::to_string(static_cast<int>(display.y)) +
+                   ", " + (status.busy ? std::string("printing") : std::string(status.text)));
+      SmallestWindow w;
+      w.ui_.resize(display);
+      ASSERT_NE(opened(w, kFloatingWindows[1]), nullptr);
+      close_label_dialog(w.app());
+      for (int i = 0; i < 2; ++i) w.ui_.frame();
+      open_the_label_dialog(w);
+      for (int i = 0; i < 3; ++i) w.ui_.frame();
+      // As the print worker's answer or the dialog's own step leaves it, at the start of a frame.
+      LabelsState& labels = labels_of(w.app());
+      ASSERT_TRUE(labels.status.empty());
+      labels.status = status.text;
+      labels.print_busy = status.busy;
+      const auto cut = w.cut_once_settled();
+      EXPECT_TRUE(cut.empty()) << listed(cut);
+      const ImGuiWindow* dialog = w.ui_.window(text::label_dialog_title);
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_FALSE(dialog->ScrollbarY) << "a scroll bar";
+      EXPECT_LE(dialog->DC.CursorMaxPos.y, dialog->InnerRect.Max.y) << "its content runs past its bottom";
+      const std::string outside = w.windows_outside();
+      EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+    }
+  }
+}
+
+// The sales window opened again with more sales than at its first opening is sized for them.
+TEST(SmallestWindow, TheSalesWindowOpenedAgainIsSizedForTheSalesItHoldsThen) {
+  for (const ImVec2 display : {ImVec2(960.0f, 640.0f), ImVec2(1280.0f, 820.0f)}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(display.x)) + " × " + std::to_string(static_cast<int>(display.y)));
+    const auto sales_window = [&](SmallestWindow& w) { return w.ui_.window(text::sales_window_title); };
+    ImVec2 with_three;
+    {
+      SmallestWindow w;
+      w.ui_.resize(display);
+      ASSERT_NE(opened(w, kFloatingWindows[2]), nullptr);
+      const auto two = sales_of(w.app()).recent_sales;
+      sales_of(w.app()).recent_sales.push_back(two[0]);
+      for (int i = 0; i < 3; ++i) w.ui_.frame();
+      sales_of(w.app()).sales_window_open = false;
+      for (int i = 0; i < 2; ++i) w.ui_.frame();
+      sales_of(w.app()).sales_window_open = true;
+      for (int i = 0; i < 3; ++i) w.ui_.frame();
+      ASSERT_NE(sales_window(w), nullptr);
+      with_three = sales_window(w)->Size;
+    }
+    SmallestWindow w;
+    w.ui_.resize(display);
+    ASSERT_NE(opened(w, kFloatingWindows[2]), nullptr);
+    SalesState& sales = sales_of(w.app());
+    const auto two = sales.recent_sales;
+    sales.recent_sales.resize(1);
+    for (int i = 0; i < 3; ++i) w.ui_.frame();
+    sales.sales_window_open = false;
+    for (int i = 0; i < 2; ++i) w.ui_.frame();
+    sales.recent_sales = two;
+    sales.recent_sales.push_back(two[0]);
+    sales.sales_window_open = true;
+    for (int i = 0; i < 3; ++i) w.ui_.frame();
+    const ImGuiWindow* window = sales_window(w);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->Size.y, with_three.y, 1.0f) << "not sized for three sales";
+    EXPECT_FALSE(window->ScrollbarY) << "a scroll bar";
+    expect_nothing_cut_or_outside(w);
   }
 }
 
