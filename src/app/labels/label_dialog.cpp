@@ -118,12 +118,11 @@ void draw_label_dialog(RetailApp& app, const ImVec2& place) {
   if (!labels_of(app).product) return;
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
-  // Its height follows what it shows, a status that a step leaves among it, within the room
-  // floating windows keep.
-  ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_Always);
+  ImGui::SetNextWindowSize(ImVec2(kDialogWidth, 0.0f), ImGuiCond_Appearing);
   // The title shown, and the window's own id whatever the title says.
   static const std::string title = std::string(text::label_dialog_title) + "###label-dialog";
-  keep_next_window_inside(title.c_str());
+  // Its height follows the status a step leaves in it.
+  keep_next_window_inside(title.c_str(), FloatingHeight::FollowsContent);
   if (ImGui::Begin(title.c_str(), &open,
                    ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
     show_label_dialog(app);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/look/texts.hpp"
@@ -105,9 +106,9 @@ struct FrameMarks {
   int spinner_frame = -1;
   // The frame in which a floating window was last hidden while its content was measured.
   int measured_frame = -1;
-  // The floating windows kept inside in `kept_frame`.
+  // The floating windows kept inside in `kept_frame`, and how their heights are set.
   int kept_frame = -1;
-  std::vector<ImGuiID> kept;
+  std::vector<std::pair<ImGuiID, FloatingHeight>> kept;
 };
 
 void forget_marks(ImGuiContext*, ImGuiContextHook* hook) { delete static_cast<FrameMarks*>(hook->UserData); }
@@ -348,6 +349,11 @@ struct KeptInside {
 };
 KeptInside kept_inside;
 
+// What a floating window keeps in its own storage: that the cashier resized it by hand since it
+// opened, and the height of its content when it was last begun.
+const ImGuiID kResizedByHand = ImHashStr("brovik-resized-by-hand");
+const ImGuiID kContentHeight = ImHashStr("brovik-content-height");
+
 // The part of the main window a floating window may take: the main window less the inset at
 // every edge.
 ImRect floating_room() {
@@ -367,6 +373,22 @@ bool resized_by_hand(ImGuiWindow* window) {
   return false;
 }
 
+// Whether the window's height follows its content now.
+bool follows_content(const ImGuiWindow& window, FloatingHeight height) {
+  return height == FloatingHeight::FollowsContent && !window.StateStorage.GetBool(kResizedByHand);
+}
+
+// The height of what the window drew when it was last drawn, as the toolkit measures it for its
+// size.
+float drawn_height(const ImGuiWindow& window) {
+  return ImFloor(ImMax(window.DC.CursorMaxPos.y, window.DC.IdealMaxPos.y) - window.DC.CursorStartPos.y);
+}
+
+// Whether the window drew content of another height when it was last drawn than the time before.
+bool content_changed_height(const ImGuiWindow& window) {
+  return window.StateStorage.GetFloat(kContentHeight, -1.0f) != drawn_height(window);
+}
+
 // The toolkit sizes a window before it places it, and asks this for every size it considers:
 // the fit to its content first, the size it takes last. So the window is moved here, each time
 // from where it stood when the frame began, and the last size asked for places it.
@@ -376,9 +398,11 @@ void size_and_place_inside(ImGuiSizeCallbackData* data) {
   const ImRect room = floating_room();
   const ImVec2 least = ImGui::GetStyle().WindowMinSize;
   if (window == nullptr || resized_by_hand(window)) {
-    // A size the cashier drags stops at the room's far edges; the window stays where it is.
+    // A size the cashier drags stops at the room's far edges; the window stays where it is,
+    // and keeps that size until it opens again.
     const ImVec2 left(room.Max.x - data->Pos.x, room.Max.y - data->Pos.y);
     data->DesiredSize = ImMin(data->DesiredSize, ImMax(least, left));
+    if (window != nullptr) window->StateStorage.SetBool(kResizedByHand, true);
     return;
   }
   data->DesiredSize = ImMin(data->DesiredSize, ImMax(least, room.GetSize()));
@@ -393,40 +417,34 @@ void size_and_place_inside(ImGuiSizeCallbackData* data) {
   window->Pos = ImFloor(ImClamp(*kept.standing, room.Min, ImMax(room.Min, last)));
 }
 
-// The height of what the window drew in this frame, as the toolkit measures it for the window's
-// size in the next.
-float content_height(const ImGuiWindow& window) {
-  return ImFloor(ImMax(window.DC.CursorMaxPos.y, window.DC.IdealMaxPos.y) - window.DC.CursorStartPos.y);
-}
-
-// Whether a window whose height the toolkit fits to its content drew content of another height in
-// this frame than in the last: the toolkit fits it to what it drew one frame late, so this frame
-// shows it at the old height. The height is kept in the window's own storage.
-bool outgrew_its_height(ImGuiWindow& window) {
-  if (window.AutoFitFramesY <= 0) return false;
-  const ImGuiID key = ImHashStr("brovik-content-height");
-  const float height = content_height(window);
-  const bool changed = window.StateStorage.GetFloat(key, -1.0f) != height;
-  window.StateStorage.SetFloat(key, height);
-  return changed;
-}
-
 }  // namespace
 
-void keep_next_window_inside(const char* name) {
+void keep_next_window_inside(const char* name, FloatingHeight height) {
   // A window that opens again would be sized from what it held when it closed (another
   // product, another size of the main window) in its first frame: it is hidden in that frame,
   // as the toolkit hides a new window, while its content is measured. The toolkit counts the
-  // frame down before it looks, hence two.
+  // frame down before it looks, hence two. A size the cashier gave it by hand is forgotten.
   ImGuiWindow* window = ImGui::FindWindowByName(name);
-  if (window != nullptr && window->LastFrameActive < ImGui::GetFrameCount() - 1)
+  if (window != nullptr && window->LastFrameActive < ImGui::GetFrameCount() - 1) {
     window->HiddenFramesCannotSkipItems = std::max<ImS8>(window->HiddenFramesCannotSkipItems, 2);
+    window->StateStorage.SetBool(kResizedByHand, false);
+  }
+  // A height that follows the content is fitted to it, as the toolkit fits a window that opens,
+  // in the frames after the content changed height, and only then: while the toolkit fits a
+  // window, the cashier cannot take hold of its edges.
+  if (window != nullptr && follows_content(*window, height)) {
+    if (content_changed_height(*window)) {
+      window->AutoFitFramesY = std::max<ImS8>(window->AutoFitFramesY, 1);
+      window->AutoFitOnlyGrows = false;
+    }
+    window->StateStorage.SetFloat(kContentHeight, drawn_height(*window));
+  }
   FrameMarks& noted = marks();
   if (noted.kept_frame != ImGui::GetFrameCount()) {
     noted.kept_frame = ImGui::GetFrameCount();
     noted.kept.clear();
   }
-  noted.kept.push_back(ImHashStr(name));
+  noted.kept.push_back({ImHashStr(name), height});
   kept_inside = KeptInside{name, std::nullopt};
   ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, FLT_MAX), size_and_place_inside,
                                       &kept_inside);
@@ -445,16 +463,19 @@ bool floating_windows_settle() {
     next = true;
   }
   if (noted.kept_frame == frame) {
-    for (const ImGuiID id : noted.kept) {
+    for (const auto& [id, height] : noted.kept) {
       ImGuiWindow* window = ImGui::FindWindowByID(id);
-      if (window != nullptr && window->Active && outgrew_its_height(*window)) next = true;
+      if (window != nullptr && window->Active && follows_content(*window, height) && content_changed_height(*window))
+        next = true;
     }
   }
   return next;
 }
 
 float height_left_inside(const ImVec2& place) {
-  // Counted from the window's own top, so that it is the same wherever the window stands.
+  // Sized by hand, the window's own height is what is left; otherwise the room below where it
+  // opens, counted from the window's own top, so that it is the same wherever the window stands.
+  if (ImGui::GetCurrentWindow()->StateStorage.GetBool(kResizedByHand)) return ImGui::GetContentRegionAvail().y;
   const float bottom = floating_room().Max.y - ImGui::GetStyle().WindowPadding.y;
   return std::max(0.0f, bottom - place.y - ImGui::GetCursorPosY());
 }

@@ -119,24 +119,31 @@ bool spinner_drawn();
 // into the central area, and stands at least that far inside the main window's edges.
 inline constexpr float kFloatingInset = 16.0f;
 
+// How a floating window's height is set: as it opened (by the size given for it with
+// `ImGuiCond_Appearing`, a height of 0 fitting its content then), or following its content every
+// frame, as a window whose content changes while it is open needs (a photo that arrives, a status
+// a step leaves), until the cashier resizes it by hand.
+enum class FloatingHeight { AsOpened, FollowsContent };
+
 // Keeps the floating window begun next, `name` as given to `ImGui::Begin`, inside the main
 // window, `kFloatingInset` from its edges: a window that would run past them (moved there, opened
 // there, or left there by a main window made smaller) is moved back in whole, with the size its
 // content needs; it is made smaller only where the main window is smaller than that size, and
-// then its content wraps, ends with "…" or scrolls. A size the cashier drags stops at the edges.
-// The window is hidden in the frame it opens again in, while its content is measured.
-void keep_next_window_inside(const char* name);
+// then its content wraps, ends with "…" or scrolls. A size the cashier drags stops at the edges,
+// and holds until the window opens again. The window is hidden in the frame it opens again in,
+// while its content is measured.
+void keep_next_window_inside(const char* name, FloatingHeight height = FloatingHeight::AsOpened);
 // Called once a frame, after its windows are drawn: whether the floating windows need the next
 // frame at once to show whole. So they do after a frame in which one was hidden while its content
 // was measured (it shows in the next); one in which a window measured in the frame before first
 // showed (the toolkit found the pointer's hover before the window was there: the tooltips of what
 // lies beneath it are left out of this frame, and the next finds the hover again); and one in which
-// a window whose height follows its content (a height of 0 given every frame) drew content of
-// another height (the toolkit fits the window to it one frame late).
+// a window whose height follows its content drew content of another height (the toolkit measures
+// content for the next frame's size).
 bool floating_windows_settle();
 // In a window kept inside that opens at `place`: the height left from the cursor to where its
-// contents must end where it opens. It does not change as the cashier moves the window, which is
-// kept inside whole.
+// contents must end where it opens, which moving the window does not change; once the cashier has
+// resized the window by hand, what its own height leaves.
 float height_left_inside(const ImVec2& place);
 
 // The entries of the label printer drop-down: one selectable line per name in list order, the

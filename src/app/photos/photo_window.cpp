@@ -27,8 +27,13 @@ void show_product_photo_window(RetailApp& app, const Product& product, const ImV
   if (const PhotoEntry* entry = find_photo(photos_of(app), product.id)) {
     if (const auto* loaded = std::get_if<photo_entry::Loaded>(entry)) {
       // Within the window's width and the main window's height below where the window opens:
-      // the window moved anywhere keeps its photo whole.
-      const float side = std::min({kPhotoWindowSide, ImGui::GetContentRegionAvail().x, height_left_inside(place)});
+      // the window moved anywhere keeps its photo whole. The square the photo is fitted into is
+      // as large as lets its longer side fit, so that a window resized by hand, which keeps its
+      // height, does not shrink a wide photo.
+      const ImVec2 room(ImGui::GetContentRegionAvail().x, height_left_inside(place));
+      const float longest = static_cast<float>(std::max(loaded->width, loaded->height));
+      const float side = std::min({kPhotoWindowSide, room.x * longest / static_cast<float>(std::max(loaded->width, 1)),
+                                   room.y * longest / static_cast<float>(std::max(loaded->height, 1))});
       const PhotoSize size = fit_photo(loaded->width, loaded->height, side, PhotoFit::NeverEnlarge);
       ImGui::Image(loaded->texture->id(), ImVec2(size.width, size.height));
       return;
@@ -51,9 +56,9 @@ void draw_photo_window(RetailApp& app, const ImVec2& place) {
   if (!photos_of(app).product) return;
   bool open = true;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
-  // Its height fits the photo as the main window is when it opens.
+  // Its height follows the photo, which may arrive while it is open.
   ImGui::SetNextWindowSize(ImVec2(kPhotoWindowWidth, 0.0f), ImGuiCond_Appearing);
-  keep_next_window_inside(text::photo_window_title.data());
+  keep_next_window_inside(text::photo_window_title.data(), FloatingHeight::FollowsContent);
   if (ImGui::Begin(text::photo_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings))
     show_product_photo_window(app, *photos_of(app).product, place);
   ImGui::End();

@@ -55,7 +55,9 @@ void show_sales_window(RetailApp& app, const ImVec2& place) {
   if (!outbox.sales_window_open || !app.sale_scope) return;
   ImGui::SetNextWindowPos(place, ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(kSalesWindowWidth, 0.0f), ImGuiCond_Appearing);
-  keep_next_window_inside(text::sales_window_title.data());
+  // Its height follows the sales and the lines it shows as they come, up to the list's own
+  // height, past which the list scrolls.
+  keep_next_window_inside(text::sales_window_title.data(), FloatingHeight::FollowsContent);
   bool open = true;
   if (ImGui::Begin(text::sales_window_title.data(), &open, ImGuiWindowFlags_NoSavedSettings)) {
     char count[64];

@@ -194,6 +194,12 @@ void expect_the_photo_whole(const ImGuiWindow& photo) {
   EXPECT_EQ(photo.ScrollMax.y, 0.0f);
 }
 
+// What the window drew in the last frame ends within it, and it shows no scroll bar.
+void expect_content_whole(const ImGuiWindow& window) {
+  EXPECT_FALSE(window.ScrollbarY) << "a scroll bar";
+  EXPECT_LE(window.DC.CursorMaxPos.y, window.InnerRect.Max.y) << "its content runs past its bottom";
+}
+
 // The floating windows, each opened over the demo's longest texts.
 void open_the_photo_window(SmallestWindow& w) {
   w.app().section = Section::Products;
@@ -432,8 +438,9 @@ TEST(SmallestWindow, AFloatingWindowMovedPastAnyCornerStaysWholeInside) {
 }
 
 // Resized by hand past the main window's edges, a floating window that the cashier may resize
-// stops growing at the edges and stays where it stands.
-TEST(SmallestWindow, AFloatingWindowResizedByHandStopsAtTheEdges) {
+// stops growing at the edges and stays where it stands; it keeps that size, a photo fitted to it,
+// until it opens again, sized then as it opened before.
+TEST(SmallestWindow, AFloatingWindowResizedByHandStopsAtTheEdgesAndKeepsThatSizeUntilItOpensAgain) {
   for (const FloatingWindow& floating : kFloatingWindows) {
     if (floating.name == text::label_dialog_title) continue;  // its size is its content's
     SCOPED_TRACE(floating.name);
@@ -441,6 +448,7 @@ TEST(SmallestWindow, AFloatingWindowResizedByHandStopsAtTheEdges) {
     const ImGuiWindow* window = opened(w, floating);
     ASSERT_NE(window, nullptr);
     const ImVec2 at = window->Pos;
+    const ImVec2 as_opened = window->Size;
     // The resize grip in the window's lower right corner, dragged past the main window's corner.
     w.ui_.drag(ImVec2(window->Pos.x + window->Size.x - 3.0f, window->Pos.y + window->Size.y - 3.0f),
                ImVec2(959.0f, 639.0f));
@@ -451,7 +459,92 @@ TEST(SmallestWindow, AFloatingWindowResizedByHandStopsAtTheEdges) {
     expect_at_the_far_corner(*window);
     const std::string outside = w.windows_outside();
     EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+    // Left alone, it keeps the size the cashier gave it.
+    EXPECT_TRUE(w.cut_once_settled().empty());
+    window = w.ui_.window(floating.name);
+    ASSERT_NE(window, nullptr);
+    expect_at_the_far_corner(*window);
+    if (floating.name == text::photo_window_title) expect_the_photo_whole(*window);
+    floating.close(w);
+    for (int i = 0; i < 2; ++i) w.ui_.frame();
+    floating.open(w);
+    for (int i = 0; i < 3; ++i) w.ui_.frame();
+    window = w.ui_.window(floating.name);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(window->Size.x, as_opened.x, 1.0f) << "opened again at the size given by hand";
+    EXPECT_NEAR(window->Size.y, as_opened.y, 1.0f) << "opened again at the size given by hand";
   }
+}
+
+// A floating window whose content grows while it is open grows with it, within the room floating
+// windows keep: the photo that arrives after the window opened, the sales that come in while the
+// sales window is open; and a window left open while the main window is made smaller stays whole
+// inside it. The frame that stays on screen shows it whole, with no scroll bar. So also after the
+// window was resized by hand, closed and opened again.
+TEST(SmallestWindow, AFloatingWindowShowsWholeWhatComesWhileItIsOpen) {
+  struct Case {
+    const char* name;
+    std::string_view window;
+    std::function<void(SmallestWindow&)> open, change;
+  };
+  const Case cases[] = {
+      {"the photo arriving", text::photo_window_title,
+       [](SmallestWindow& w) {
+         w.app().section = Section::Products;
+         open_photo_window(w.app(), *catalogue_of(w.app()).catalog->find(100188));
+       },
+       [](SmallestWindow& w) { load_photo(w.app(), 100188); }},
+      {"sales coming in", text::sales_window_title,
+       [](SmallestWindow& w) {
+         open_the_sales_window(w);
+         sales_of(w.app()).recent_sales.resize(1);
+       },
+       [](SmallestWindow& w) {
+         auto& sales = sales_of(w.app()).recent_sales;
+         for (int i = 0; i < 4; ++i) sales.push_back(sales[0]);
+       }},
+      {"the main window made smaller", text::photo_window_title, open_the_photo_window,
+       [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }},
+      {"the main window made smaller", text::label_dialog_title, open_the_label_dialog,
+       [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }},
+      {"the main window made smaller", text::sales_window_title, open_the_sales_window,
+       [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }},
+      {"the main window made smaller", text::add_products_title, open_the_products_window,
+       [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }},
+  };
+  const auto show = [](const Case& c, ImVec2 display, bool resized_before) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::string(c.window) + ", from " +
+                 std::to_string(static_cast<int>(display.x)) + " × " + std::to_string(static_cast<int>(display.y)) +
+                 (resized_before ? ", once resized by hand" : ""));
+    SmallestWindow w;
+    w.ui_.resize(display);
+    w.sign_in_with_demo();
+    if (resized_before) {
+      c.open(w);
+      for (int i = 0; i < 3; ++i) w.ui_.frame();
+      const ImGuiWindow* window = w.ui_.window(c.window);
+      ASSERT_NE(window, nullptr);
+      const ImVec2 grip(window->Pos.x + window->Size.x - 3.0f, window->Pos.y + window->Size.y - 3.0f);
+      w.ui_.drag(grip, ImVec2(grip.x - 120.0f, grip.y - 40.0f));
+      for (const FloatingWindow& floating : kFloatingWindows)
+        if (floating.name == c.window) floating.close(w);
+      for (int i = 0; i < 2; ++i) w.ui_.frame();
+    }
+    c.open(w);
+    for (int i = 0; i < 3; ++i) w.ui_.frame();
+    ASSERT_NE(w.ui_.window(c.window), nullptr);
+    c.change(w);
+    const auto cut = w.cut_once_settled();
+    EXPECT_TRUE(cut.empty()) << listed(cut);
+    const ImGuiWindow* window = w.ui_.window(c.window);
+    ASSERT_NE(window, nullptr);
+    expect_content_whole(*window);
+    const std::string outside = w.windows_outside();
+    EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
+  };
+  for (const bool resized_before : {false, true})
+    for (const ImVec2 display : {ImVec2(960.0f, 640.0f), ImVec2(1280.0f, 820.0f)})
+      for (const Case& c : cases) show(c, display, resized_before);
 }
 
 // A floating window opened again after the main window changed size is sized for the main
@@ -542,8 +635,7 @@ TEST(SmallestWindow, TheLabelDialogOpenedAgainShowsEachStatusWhole) {
       EXPECT_TRUE(cut.empty()) << listed(cut);
       const ImGuiWindow* dialog = w.ui_.window(text::label_dialog_title);
       ASSERT_NE(dialog, nullptr);
-      EXPECT_FALSE(dialog->ScrollbarY) << "a scroll bar";
-      EXPECT_LE(dialog->DC.CursorMaxPos.y, dialog->InnerRect.Max.y) << "its content runs past its bottom";
+      expect_content_whole(*dialog);
       const std::string outside = w.windows_outside();
       EXPECT_TRUE(outside.empty()) << "reaching past the main window:" << outside;
     }
