@@ -3,7 +3,6 @@
 // for the life of the program (-noreset: a render child starting as the last one leaves is not
 // refused by a resetting server), with GTK kept off the session's buses; and the main of those
 // whose renders start this program again as the render child.
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 
 #include "labels/render_child.hpp"
 #include "platform/child_process.hpp"
+#include "run_benchmarks.hpp"
 #include "support/own_home.hpp"
 #include "support/run_program.hpp"
 
@@ -42,12 +42,7 @@ inline int render_bench_main(int argc, char** argv) {
   const testing::OwnHome home;
   std::optional<platform::ChildProcess> xvfb;
   if (!ensure_display(xvfb)) return 2;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  // A filter that matches nothing ran nothing: that is no success.
-  const bool ran = benchmark::RunSpecifiedBenchmarks() > 0;
-  benchmark::Shutdown();
-  return ran ? 0 : 1;
+  return run_benchmarks(argc, argv);
 }
 
 }  // namespace brovik::bench

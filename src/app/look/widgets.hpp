@@ -120,9 +120,9 @@ bool spinner_drawn();
 inline constexpr float kFloatingInset = 16.0f;
 
 // How a floating window's height is set: as it opened (by the size given for it with
-// `ImGuiCond_Appearing`, a height of 0 fitting its content then), or following its content every
-// frame, as a window whose content changes while it is open needs (a photo that arrives, a status
-// a step leaves), until the cashier resizes it by hand.
+// `ImGuiCond_Appearing`, a height of 0 fitting its content then), or following its content, fitted
+// to it again in the frame after it changed height, as a window whose content changes while it is
+// open needs (a photo that arrives, a status a step leaves), until the cashier resizes it by hand.
 enum class FloatingHeight { AsOpened, FollowsContent };
 
 // Keeps the floating window begun next, `name` as given to `ImGui::Begin`, inside the main

@@ -27,9 +27,9 @@ void show_product_photo_window(RetailApp& app, const Product& product, const ImV
   if (const PhotoEntry* entry = find_photo(photos_of(app), product.id)) {
     if (const auto* loaded = std::get_if<photo_entry::Loaded>(entry)) {
       // Within the window's width and the main window's height below where the window opens:
-      // the window moved anywhere keeps its photo whole. The square the photo is fitted into is
-      // as large as lets its longer side fit, so that a window resized by hand, which keeps its
-      // height, does not shrink a wide photo.
+      // the window moved anywhere keeps its photo whole. The photo is scaled to fit that room
+      // itself, not a square of the room's smaller side, which would leave a wide photo in a
+      // window resized by hand smaller than the window allows.
       const ImVec2 room(ImGui::GetContentRegionAvail().x, height_left_inside(place));
       const float longest = static_cast<float>(std::max(loaded->width, loaded->height));
       const float side = std::min({kPhotoWindowSide, room.x * longest / static_cast<float>(std::max(loaded->width, 1)),
