@@ -1,10 +1,12 @@
 #pragma once
 // The folders of a test or benchmark program's own, made before anything can open one: HOME
 // and the XDG base folders (data, configuration, cache, state, runtime) under one new temporary
-// folder, and no session bus (the user's would lead to the user's keyring), so that neither the program nor any
-// child it starts reads or writes the user's store, settings or keyring. A test that needs a
-// folder or a bus of its own sets it over these (`temp_folder.hpp`, `private_keyring.hpp`).
-// Made once at the start of main; everything under the folder is removed when it ends.
+// folder, and no session bus (the user's would lead to the user's keyring), so that neither the
+// program nor any child it starts reads or writes the user's store, settings or keyring. A test
+// that needs a folder or a bus of its own sets it over these (`temp_folder.hpp`,
+// `private_keyring.hpp`). Made once at the start of main; everything under the folder is
+// removed when it ends. It reports no failure through gtest, as `TempFolder` does: benchmarks
+// that do not link it make one too.
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -20,7 +22,6 @@ class OwnHome {
     std::string pattern = (std::filesystem::temp_directory_path() / "brovik-home-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) refuse("cannot make a temporary folder");
     folder_ = pattern;
-    // mkdtemp's 0700 is also what a runtime folder must have.
     const struct {
       const char* variable;
       const char* folder;
@@ -28,6 +29,7 @@ class OwnHome {
                  {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"}};
     for (const auto& home : homes) {
       const std::filesystem::path path = folder_ / home.folder;
+      // The user's alone, as a runtime folder must be.
       if (::mkdir(path.c_str(), 0700) != 0) refuse("cannot make its folders");
       setenv(home.variable, path.c_str(), 1);
     }
@@ -39,8 +41,6 @@ class OwnHome {
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
-
-  const std::filesystem::path& folder() const { return folder_; }
 
  private:
   // Without folders of its own the program would reach the user's: it does not start.

@@ -180,6 +180,11 @@ class SmallestWindow : public SignedInWindow {
   bool next_frame_asked_ = false;
 };
 
+// "960 × 640", for a case's trace.
+std::string size_name(ImVec2 display) {
+  return std::to_string(static_cast<int>(display.x)) + " × " + std::to_string(static_cast<int>(display.y));
+}
+
 // No text cut in any view of what the window shows, and no window past the main window's edges.
 void expect_nothing_cut_or_outside(SmallestWindow& w) {
   const auto cut = w.cut_in_every_view();
@@ -487,7 +492,7 @@ TEST(SmallestWindow, AFloatingWindowShowsWholeWhatComesWhileItIsOpen) {
     std::string_view window;
     std::function<void(SmallestWindow&)> open, change;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {"the photo arriving", text::photo_window_title,
        [](SmallestWindow& w) {
          w.app().section = Section::Products;
@@ -503,18 +508,12 @@ TEST(SmallestWindow, AFloatingWindowShowsWholeWhatComesWhileItIsOpen) {
          auto& sales = sales_of(w.app()).recent_sales;
          for (int i = 0; i < 4; ++i) sales.push_back(sales[0]);
        }},
-      {"the main window made smaller", text::photo_window_title, open_the_photo_window,
-       [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }},
-      {"the main window made smaller", text::label_dialog_title, open_the_label_dialog,
-       [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }},
-      {"the main window made smaller", text::sales_window_title, open_the_sales_window,
-       [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }},
-      {"the main window made smaller", text::add_products_title, open_the_products_window,
-       [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }},
   };
+  for (const FloatingWindow& floating : kFloatingWindows)
+    cases.push_back({"the main window made smaller", floating.name, floating.open,
+                     [](SmallestWindow& w) { w.ui_.resize(ImVec2(960.0f, 640.0f)); }});
   const auto show = [](const Case& c, ImVec2 display, bool resized_before) {
-    SCOPED_TRACE(std::string(c.name) + ", " + std::string(c.window) + ", from " +
-                 std::to_string(static_cast<int>(display.x)) + " × " + std::to_string(static_cast<int>(display.y)) +
+    SCOPED_TRACE(std::string(c.name) + ", " + std::string(c.window) + ", from " + size_name(display) +
                  (resized_before ? ", once resized by hand" : ""));
     SmallestWindow w;
     w.ui_.resize(display);
@@ -617,8 +616,7 @@ TEST(SmallestWindow, TheLabelDialogOpenedAgainShowsEachStatusWhole) {
   };
   for (const ImVec2 display : {ImVec2(960.0f, 640.0f), ImVec2(1280.0f, 820.0f)}) {
     for (const Status& status : statuses) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(display.x)) + " × " + std::to_string(static_cast<int>(display.y)) +
-                   ", " + (status.busy ? std::string("printing") : std::string(status.text)));
+      SCOPED_TRACE(size_name(display) + ", " + (status.busy ? std::string("printing") : std::string(status.text)));
       SmallestWindow w;
       w.ui_.resize(display);
       ASSERT_NE(opened(w, kFloatingWindows[1]), nullptr);
@@ -644,38 +642,33 @@ TEST(SmallestWindow, TheLabelDialogOpenedAgainShowsEachStatusWhole) {
 
 // The sales window opened again with more sales than at its first opening is sized for them.
 TEST(SmallestWindow, TheSalesWindowOpenedAgainIsSizedForTheSalesItHoldsThen) {
-  for (const ImVec2 display : {ImVec2(960.0f, 640.0f), ImVec2(1280.0f, 820.0f)}) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(display.x)) + " × " + std::to_string(static_cast<int>(display.y)));
-    const auto sales_window = [&](SmallestWindow& w) { return w.ui_.window(text::sales_window_title); };
-    ImVec2 with_three;
-    {
-      SmallestWindow w;
-      w.ui_.resize(display);
-      ASSERT_NE(opened(w, kFloatingWindows[2]), nullptr);
-      const auto two = sales_of(w.app()).recent_sales;
-      sales_of(w.app()).recent_sales.push_back(two[0]);
-      for (int i = 0; i < 3; ++i) w.ui_.frame();
-      sales_of(w.app()).sales_window_open = false;
-      for (int i = 0; i < 2; ++i) w.ui_.frame();
-      sales_of(w.app()).sales_window_open = true;
-      for (int i = 0; i < 3; ++i) w.ui_.frame();
-      ASSERT_NE(sales_window(w), nullptr);
-      with_three = sales_window(w)->Size;
-    }
-    SmallestWindow w;
+  // The sales window opened with `first` of the demo's sales, closed, and opened again with three.
+  const auto reopened = [](SmallestWindow& w, ImVec2 display, std::size_t first) -> const ImGuiWindow* {
     w.ui_.resize(display);
-    ASSERT_NE(opened(w, kFloatingWindows[2]), nullptr);
+    EXPECT_NE(opened(w, kFloatingWindows[2]), nullptr);
     SalesState& sales = sales_of(w.app());
-    const auto two = sales.recent_sales;
-    sales.recent_sales.resize(1);
+    const auto demo = sales.recent_sales;
+    sales.recent_sales.resize(first, demo[0]);
     for (int i = 0; i < 3; ++i) w.ui_.frame();
     sales.sales_window_open = false;
     for (int i = 0; i < 2; ++i) w.ui_.frame();
-    sales.recent_sales = two;
-    sales.recent_sales.push_back(two[0]);
+    sales.recent_sales = demo;
+    sales.recent_sales.push_back(demo[0]);
     sales.sales_window_open = true;
     for (int i = 0; i < 3; ++i) w.ui_.frame();
-    const ImGuiWindow* window = sales_window(w);
+    return w.ui_.window(text::sales_window_title);
+  };
+  for (const ImVec2 display : {ImVec2(960.0f, 640.0f), ImVec2(1280.0f, 820.0f)}) {
+    SCOPED_TRACE(size_name(display));
+    ImVec2 with_three;
+    {
+      SmallestWindow w;
+      const ImGuiWindow* window = reopened(w, display, 3);
+      ASSERT_NE(window, nullptr);
+      with_three = window->Size;
+    }
+    SmallestWindow w;
+    const ImGuiWindow* window = reopened(w, display, 1);
     ASSERT_NE(window, nullptr);
     EXPECT_NEAR(window->Size.y, with_three.y, 1.0f) << "not sized for three sales";
     EXPECT_FALSE(window->ScrollbarY) << "a scroll bar";
